@@ -1,0 +1,79 @@
+// veskadv: the game engine's entry point.
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "engine/core/mainwindow.h"
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int) {
+    char c = 1;
+    ssize_t ignored = write(g_signalPipe[1], &c, 1);
+    (void)ignored;
+}
+
+bool HasDisplay() {
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    for (const char* n : names) {
+        const char* v = std::getenv(n);
+        if (v && *v) return true;
+    }
+    return false;
+}
+
+// Ctrl+C or SIGTERM closes the window the ordinary way, so the settings are written.
+void CloseOnTerminateSignals(QWidget* window) {
+    if (pipe(g_signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char buf[16];
+        ssize_t ignored = read(g_signalPipe[0], buf, sizeof buf);
+        (void)ignored;
+        window->close();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminateSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "veskadv: no display found (DISPLAY is not set); start it from a desktop session.\n");
+        return 1;
+    }
+    if (std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 0);
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("VESK Adventure SYSTEM"));
+
+    auto* form = new TForm1();
+    bool destroyed = false;
+    form->OnClose = [form, &destroyed] {
+        if (!destroyed) {
+            destroyed = true;
+            form->FormDestroy();
+        }
+        Application->Terminate();
+    };
+    RunHandler([form] { form->FormCreate(); });
+    CloseOnTerminateSignals(form);
+    form->show();
+    int rc = app.exec();
+    if (!destroyed) {
+        destroyed = true;
+        form->FormDestroy();
+    }
+    delete form;
+    return rc;
+}

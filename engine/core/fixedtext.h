@@ -1,0 +1,53 @@
+// Fixed-size Shift-JIS text fields: every copy into them is bounded and is cut at a character
+// boundary, so a long text never overflows a field and never leaves half a double-byte character.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vesk {
+
+// A byte 0x81..0x9F or 0xE0..0xEF starts a double-byte character.
+inline bool IsSjisLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF); }
+
+// Number of bytes of src[0..len) that fit in limit bytes without splitting a double-byte character.
+inline size_t SjisFitLength(const char* src, size_t len, size_t limit) {
+    if (len <= limit) return len;
+    size_t i = 0;
+    while (i < limit) {
+        size_t step = IsSjisLeadByte(static_cast<uint8_t>(src[i])) ? 2 : 1;
+        if (i + step > limit) break;
+        i += step;
+    }
+    return i;
+}
+
+// Copies at most cap - 1 bytes of the first len bytes of src into dst and terminates it.
+inline void CopyTextN(char* dst, size_t cap, const char* src, size_t len) {
+    if (cap == 0) return;
+    if (!src) { dst[0] = 0; return; }
+    size_t n = SjisFitLength(src, len, cap - 1);
+    std::memmove(dst, src, n);
+    dst[n] = 0;
+}
+
+inline void CopyText(char* dst, size_t cap, const char* src) {
+    CopyTextN(dst, cap, src, src ? std::strlen(src) : 0);
+}
+
+template <size_t N>
+inline void StoreText(char (&dst)[N], const char* src) { CopyText(dst, N, src); }
+
+template <size_t N>
+inline void StoreText(char (&dst)[N], const char* src, size_t len) { CopyTextN(dst, N, src, len); }
+
+// Appends src to the text in dst, bounded the same way.
+template <size_t N>
+inline void AppendText(char (&dst)[N], const char* src) {
+    size_t used = std::strlen(dst);
+    if (used + 1 >= N) return;
+    CopyText(dst + used, N - used, src);
+}
+
+}  // namespace vesk

@@ -1,0 +1,244 @@
+// The engine's main window: one record that holds the whole engine state, its components,
+// and every engine operation as a method. There is one instance, reachable through Form1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/fixedtext.h"
+#include "platform/forms.h"
+
+using vesk::AppendText;
+using vesk::CopyText;
+using vesk::CopyTextN;
+using vesk::StoreText;
+
+class TBitmap;
+class TImage;
+class TMediaPlayer;
+class TNMHTTP;
+
+// Run state of the interpreter (stored as this number in saved games).
+enum AdvMode : int { Ready = 0, PageWait = 1, TextWait = 2, SelectWait = 3, Busy = 4, MouseWait = 5 };
+
+// The window the next tick opens.
+enum WindowRequestCode : int { WindowNone = 0, WindowSave = 1, WindowLoad = 2, WindowSaveLoad = 3 };
+
+// Whether saving is offered.
+enum SavePermissionCode : int { SaveNotOffered = 0, SaveOffered = 1, SaveOfferedOnce = 2 };
+
+// State of the debug monitor window.
+enum DebugMonitorStateCode : int { MonitorNone = 0, MonitorRequested = 1, MonitorOpen = 2, MonitorToClose = 3 };
+
+// What a closed dialog asks the engine to do.
+enum DialogRequestCode : int {
+    DialogNothing = 0, DialogSaveOrFile = 1, DialogLoadOrHelp = 2, DialogExitBox = 3, DialogQuit = 9
+};
+
+// The number by which saved games name the current wait icon.
+enum WaitIconKind : int { WaitIconNoneKind = 0, WaitIconMouseKind = 1, WaitIconEndKind = 2, WaitIconNextKind = 3, WaitIconSelectKind = 4 };
+
+struct TRectI {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// One script variable: a name (empty = free slot, compared exactly) and a value text.
+struct VariableSlot {
+    char name[64];
+    char value[256];
+};
+
+constexpr int kVariableCount = 512;
+constexpr size_t kNoPosition = static_cast<size_t>(-1);
+
+class TForm1 : public TForm {
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // ---- components ----------------------------------------------------------------------------
+    TTimer* Timer1 = nullptr;
+    TImage* Image1 = nullptr;  // BackBuffer: hidden, scenes are composed here
+    TMediaPlayer* MediaPlayer1 = nullptr;
+    TImage* Image2 = nullptr;  // ScreenImage: what the player sees
+    TMediaPlayer* MediaPlayer2 = nullptr;
+    TNMHTTP* NMHTTP1 = nullptr;
+    TPanel* Panel_DISPLAY = nullptr;
+    TImage* Image_FONT = nullptr;
+    TImage* Image_CLOSE = nullptr;
+    TImage* Image_WAIT_END = nullptr;
+    TImage* Image_WAIT_NEXT = nullptr;
+    TImage* Image_WAIT_SELECT = nullptr;
+    TImage* Image_WAIT_MOUSE = nullptr;
+
+    // ---- scenario and position -------------------------------------------------------------------
+    char script[256] = {};
+    char MAIN_SCENARIO[256] = {};
+    std::vector<char> ScriptBuffer;  // zero-terminated; empty = no scenario loaded
+    size_t ScriptPos = kNoPosition;  // offset of the next line to run; kNoPosition = none
+    uint32_t ScriptGeneration = 0;   // grows with every scenario load, saved-game load and reset
+    char scene[256] = {};
+    char picture[512] = {};
+    char bgm[512] = {};
+    char wav[512] = {};
+    char chara[512] = {};
+    int CharaCount = 0;
+    int CharaCenterX[3] = {};
+    TBitmap* CharaBackground[3] = {};
+    int FRAME = 0;
+    TBitmap* FrameBackground = nullptr;
+
+    // ---- run state -------------------------------------------------------------------------------
+    int adv_mode = Ready;
+    int skip_mode = 0;
+    int TypingSkip = 0;
+    int SavePermission = SaveOffered;
+    int DebugMonitorState = MonitorNone;
+    char JumpRequest[256] = {};
+    int WindowRequest = WindowNone;
+
+    // ---- message window --------------------------------------------------------------------------
+    int MESSAGEX = 0;
+    int MESSAGEY = 0;
+    int MESSAGELINE = 0;
+    int MESSAGEMOJISUU = 0;
+    int MESSAGEWIDTH = 0;
+    char MessageText[2048] = {};
+    int MessageRest = -1;  // offset into MessageText of the next page; -1 = none
+    int MessageContinues = 0;
+    TBitmap* bMESSAAGE_BAK = nullptr;
+    int message_exist = 0;
+    int TELOWAIT = 0;
+
+    // ---- choice list -----------------------------------------------------------------------------
+    char select_text[1024] = {};
+    int select_number = 0;
+    int select_now = 0;
+    int select_x = 0;
+    int select_y = 0;
+    int SelectLinesDrawn = 0;
+    TBitmap* SelectBackground = nullptr;
+
+    // ---- wait icons ------------------------------------------------------------------------------
+    char WaitIconNextFile[256] = {};
+    char WaitIconEndFile[256] = {};
+    char WaitIconMouseFile[256] = {};
+    char WaitIconSelectFile[256] = {};
+    int MESSAGE_INTERVAL = 0;
+    int MESSAGEPX = 0;
+    int MESSAGEPY = 0;
+    uint32_t WaitIconShownAt = 0;
+    int WaitIconInterval = 0;
+    int WaitIconX = 0;
+    int WaitIconY = 0;
+    int wait_mode = 0;
+    TBitmap* wait_bmp = nullptr;  // one of the four icon pictures, or none
+    TBitmap* WaitIconBackground = nullptr;
+    TBitmap* WaitIconNext = nullptr;
+    TBitmap* WaitIconEnd = nullptr;
+    TBitmap* WaitIconSelect = nullptr;
+    TBitmap* WaitIconMouse = nullptr;
+    TRectI WaitIconSourceRect;
+    TRectI WaitIconRect;
+
+    // ---- colours (red + green * 256 + blue * 65536) ------------------------------------------------
+    int textcolor = 0;
+    int bgtextcolor = 0;
+    int graphicbrushcolor = 0;
+    int graphicpencolor = 0;
+    int selectcolor = 0;
+    int selectbackcolor = 0;
+    int selecttextcolor = 0;
+
+    // ---- sound and closing -----------------------------------------------------------------------
+    int NormalVolume = 0;
+    int MusicFadeCounter = 0;
+    int MusicFadeDirection = 0;
+    int soundfadetime = 0;
+    char QueuedMusic[512] = {};
+    int BGMLOOP = 0;
+    int WAVLOOP = 0;
+    char CDDRIVE[12] = {};
+    char END_BGM[512] = {};
+    char END_PIC[512] = {};
+    char EndingSound[512] = {};
+    char EndingPicture[512] = {};
+
+    // ---- timing ----------------------------------------------------------------------------------
+    uint32_t TickTime = 0;
+    uint32_t StartTime = 0;
+    int UntilMark = 0;
+    int WaitRemaining = 0;
+
+    // ---- screen and settings ---------------------------------------------------------------------
+    int SCREEN_FULL = 0;
+    int POS_TOP = 0;
+    int POS_LEFT = 0;
+    int DEBUG_X = 0;
+    int DEBUG_Y = 0;
+    int SCENARIOSET = 0;
+    char FILE_DATA[512] = {};
+    TBitmap* FadeBitmaps[3] = {};
+    char SystemName[100] = {};
+    char VersionText[12] = {};
+
+    // ---- variables and dialog hand-over ------------------------------------------------------------
+    VariableSlot VariableTable[kVariableCount] = {};
+    int MouseVarX = -1;  // slot index of the variable that receives the click's x; -1 = none
+    int MouseVarY = -1;
+    int DialogRequest = DialogNothing;
+    char RequestFileName[512] = {};
+    char AskVariableName[256] = {};
+    char AskPrompt[256] = {};
+    char AskAnswer[256] = {};
+    uint64_t RandomState = 0;  // the generator that RND draws from, seeded by ResetGameState
+
+    // =============================================================================================
+    // Methods, grouped by area. Each area's declarations stay in its own section.
+
+    // ---- state and reset (mainwindow.cpp) --------------------------------------------------------
+    void ResetGameState();
+    // Marks that the script or the game was replaced: loops waiting on the old one end.
+    void BumpGeneration() { ++ScriptGeneration; }
+
+    // Creates the picture components (Image1, Image2, Image_FONT, Image_CLOSE, Image_WAIT_*).
+    void CreateImageComponents();
+
+    // ---- start-up and shut-down (startup.cpp) ----------------------------------------------------
+    void FormCreate();
+    void FormDestroy();
+
+    // ---- settings (settings.cpp) -----------------------------------------------------------------
+
+    // ---- main loop (mainloop.cpp) ----------------------------------------------------------------
+    void Timer1Timer();
+
+    // ---- input (input.cpp) -----------------------------------------------------------------------
+    void FormKeyDown(uint16_t& Key, unsigned Shift);
+    void Image2MouseDown(int button, unsigned Shift, int X, int Y);
+    void Image2MouseMove(unsigned Shift, int X, int Y);
+
+    // ---- script lines and arguments (script.cpp) -------------------------------------------------
+
+    // ---- variables and expressions (variables.cpp) -----------------------------------------------
+
+    // ---- interpreter step and waits (interpreter.cpp, waits.cpp) ---------------------------------
+
+    // ---- resources and archive (resources.cpp) ---------------------------------------------------
+
+    // ---- scenario loading (scenario.cpp) ---------------------------------------------------------
+    void NMHTTP1Failure();
+
+    // ---- pictures, characters, frame, fades, wait icons (engine/present) ---------------------------
+
+    // ---- picture and drawing commands (picturecommands.cpp) ---------------------------------------
+
+    // ---- message window, free text, choice list (engine/present) ---------------------------------
+
+    // ---- text and choice commands (textcommands.cpp) ---------------------------------------------
+
+    // ---- end of the method areas -----------------------------------------------------------------
+};
+
+extern TForm1* Form1;

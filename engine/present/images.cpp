@@ -1,0 +1,3 @@
+#include "engine/core/mainwindow.h"
+
+void TForm1::CreateImageComponents() {}
