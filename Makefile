@@ -26,7 +26,7 @@ run: build
 	cd $(GAME) && ./veskadv
 
 check: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
 
 fuzz: build
 	cd $(BUILD) && VESK_FUZZ_SECONDS=300 ctest -R '^fuzz\.' --output-on-failure -j $(JOBS)

@@ -50,6 +50,11 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
+    // The program's arguments after the program name, as given.
+    std::vector<std::string> Arguments;
+    // The program's own path as started (argv[0]).
+    std::string ExeName;
+
 private:
     bool terminated_ = false;
 };
