@@ -49,6 +49,8 @@ public:
     void ProcessMessagesAndIdle(uint32_t maxMs);
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // Tests that run several windows one after another start each with a fresh quit state.
+    void ResetTerminated() { terminated_ = false; }
 
     // The program's arguments after the program name, as given.
     std::vector<std::string> Arguments;

@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
     }
     if (std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 0);
     QApplication app(argc, argv);
+    Application->ExeName = argv[0];
+    for (int i = 1; i < argc; ++i) Application->Arguments.emplace_back(argv[i]);
     QApplication::setApplicationDisplayName(QStringLiteral("VESK Adventure SYSTEM"));
 
     auto* form = new TForm1();
