@@ -1,0 +1,417 @@
+#include "platform/graphics.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/base/sjis.h"
+#include "platform/forms.h"
+
+namespace {
+
+uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t ReadLe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+void WriteLe16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void WriteLe32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// Header facts of a Windows bitmap file that matter before decoding it.
+struct BmpHeader {
+    int64_t width = 0, height = 0;
+    int bitCount = 0;
+};
+
+bool ReadBmpHeader(const uint8_t* data, size_t size, BmpHeader& h) {
+    if (!data || size < 26 || data[0] != 'B' || data[1] != 'M') return false;
+    uint32_t infoSize = ReadLe32(data + 14);
+    if (infoSize == 12) {  // OS/2 core header
+        h.width = ReadLe16(data + 18);
+        h.height = ReadLe16(data + 20);
+        h.bitCount = ReadLe16(data + 24);
+    } else {
+        if (size < 30) return false;
+        h.width = static_cast<int32_t>(ReadLe32(data + 18));
+        h.height = static_cast<int32_t>(ReadLe32(data + 22));
+        h.bitCount = ReadLe16(data + 28);
+    }
+    if (h.height < 0) h.height = -h.height;  // top-down
+    return true;
+}
+
+TPixelFormat FormatOfBitCount(int bits) {
+    switch (bits) {
+        case 1: return pf1bit;
+        case 4: return pf4bit;
+        case 8: return pf8bit;
+        case 16: return pf16bit;
+        case 24: return pf24bit;
+        case 32: return pf32bit;
+        default: return pfDevice;
+    }
+}
+
+int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+QString FontFamilyFromSjis(const std::string& sjis) { return QString::fromStdString(vesk::SjisToUtf8(sjis)); }
+
+QFont QtFontOf(const TFont& f) {
+    QFont font(FontFamilyFromSjis(f.Name));
+    font.setPixelSize(std::max(1, f.Height));
+    font.setBold(f.Style & fsBold);
+    font.setItalic(f.Style & fsItalic);
+    font.setUnderline(f.Style & fsUnderline);
+    font.setStrikeOut(f.Style & fsStrikeOut);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+QColor QtColorOf(TColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+}  // namespace
+
+namespace vesk::gfx {
+bool LooksLikeBmp(const uint8_t* data, size_t size) {
+    BmpHeader h;
+    if (!ReadBmpHeader(data, size, h)) return false;
+    return h.width > 0 && h.height > 0 && h.width <= kMaxBitmapSide && h.height <= kMaxBitmapSide;
+}
+}  // namespace vesk::gfx
+
+// ---- TBitmap -----------------------------------------------------------------------------------
+
+TBitmap::TBitmap() : canvas_(this) {}
+
+TBitmap::TBitmap(int width, int height) : canvas_(this) { SetSize(width, height); }
+
+TBitmap::TBitmap(const TBitmap& other) : canvas_(this) { Assign(&other); }
+
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+    Assign(&other);
+    return *this;
+}
+
+TBitmap::~TBitmap() = default;
+
+void TBitmap::Allocate(int width, int height) {
+    width_ = std::clamp(width, 0, kMaxBitmapSide);
+    height_ = std::clamp(height, 0, kMaxBitmapSide);
+    if (width_ == 0 || height_ == 0) width_ = height_ = 0;
+    stride_ = vesk::gfx::Stride24(width_);
+    pixels_.assign(static_cast<size_t>(stride_) * height_, 0xFF);
+}
+
+void TBitmap::SetSize(int width, int height) {
+    width = std::clamp(width, 0, kMaxBitmapSide);
+    height = std::clamp(height, 0, kMaxBitmapSide);
+    if (width == width_ && height == height_) return;
+    std::vector<uint8_t> old;
+    old.swap(pixels_);
+    int oldW = width_, oldH = height_, oldStride = stride_;
+    Allocate(width, height);
+    int keepW = std::min(oldW, width_), keepH = std::min(oldH, height_);
+    for (int y = 0; y < keepH; ++y)
+        std::memcpy(ScanLine(y), old.data() + static_cast<size_t>(y) * oldStride, static_cast<size_t>(keepW) * 3);
+}
+
+void TBitmap::Assign(const TBitmap* other) {
+    if (other == this) return;
+    if (!other) {
+        Allocate(0, 0);
+        format_ = pfDevice;
+        return;
+    }
+    width_ = other->width_;
+    height_ = other->height_;
+    stride_ = other->stride_;
+    format_ = other->format_;
+    pixels_ = other->pixels_;
+}
+
+void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
+    BmpHeader h;
+    if (!ReadBmpHeader(data, size, h)) throw EngineError("Bitmap image is not valid");
+    if (h.width <= 0 || h.height <= 0 || h.width > kMaxBitmapSide || h.height > kMaxBitmapSide)
+        throw EngineError("Bitmap image is not valid");
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "BMP");
+    reader.setAutoTransform(false);
+    QImage image = reader.read();
+    if (image.isNull() || image.width() != h.width || image.height() != h.height)
+        throw EngineError("Bitmap image is not valid");
+    image = image.convertToFormat(QImage::Format_BGR888);
+    if (image.isNull()) throw EngineError("Out of memory");
+    Allocate(image.width(), image.height());
+    for (int y = 0; y < height_; ++y) std::memcpy(ScanLine(y), image.constScanLine(y), static_cast<size_t>(width_) * 3);
+    format_ = FormatOfBitCount(h.bitCount);
+}
+
+std::vector<uint8_t> TBitmap::SaveToBytes() const {
+    std::vector<uint8_t> out;
+    uint32_t imageSize = static_cast<uint32_t>(stride_) * static_cast<uint32_t>(height_);
+    out.reserve(54 + imageSize);
+    out.push_back('B');
+    out.push_back('M');
+    WriteLe32(out, 54 + imageSize);
+    WriteLe32(out, 0);
+    WriteLe32(out, 54);
+    WriteLe32(out, 40);
+    WriteLe32(out, static_cast<uint32_t>(width_));
+    WriteLe32(out, static_cast<uint32_t>(height_));
+    WriteLe16(out, 1);
+    WriteLe16(out, 24);
+    WriteLe32(out, 0);
+    WriteLe32(out, imageSize);
+    WriteLe32(out, 2835);
+    WriteLe32(out, 2835);
+    WriteLe32(out, 0);
+    WriteLe32(out, 0);
+    for (int y = height_ - 1; y >= 0; --y) out.insert(out.end(), ScanLine(y), ScanLine(y) + stride_);
+    return out;
+}
+
+// ---- TCanvas -----------------------------------------------------------------------------------
+
+namespace {
+
+inline void PutPixel(TBitmap& b, int x, int y, TColor c) {
+    uint8_t* p = b.ScanLine(y) + x * 3;
+    p[0] = BlueOf(c);
+    p[1] = GreenOf(c);
+    p[2] = RedOf(c);
+}
+
+// Fills [x1, x2) x [y1, y2), already clipped.
+void FillClipped(TBitmap& b, int64_t x1, int64_t y1, int64_t x2, int64_t y2, TColor c) {
+    x1 = Clamp64(x1, 0, b.Width());
+    x2 = Clamp64(x2, 0, b.Width());
+    y1 = Clamp64(y1, 0, b.Height());
+    y2 = Clamp64(y2, 0, b.Height());
+    for (int64_t y = y1; y < y2; ++y)
+        for (int64_t x = x1; x < x2; ++x) PutPixel(b, static_cast<int>(x), static_cast<int>(y), c);
+}
+
+inline bool Inside(const TBitmap& b, int64_t x, int64_t y) {
+    return x >= 0 && y >= 0 && x < b.Width() && y < b.Height();
+}
+
+// Floor division for a positive divisor.
+__int128 FloorDiv(__int128 a, __int128 b) {
+    __int128 q = a / b;
+    if ((a % b != 0) && (a < 0)) --q;
+    return q;
+}
+
+}  // namespace
+
+TColor TCanvas::GetPixel(int x, int y) const {
+    if (!Inside(*owner_, x, y)) return -1;
+    const uint8_t* p = owner_->ScanLine(y) + x * 3;
+    return RGBColor(p[2], p[1], p[0]);
+}
+
+void TCanvas::SetPixel(int x, int y, TColor c) {
+    if (Inside(*owner_, x, y)) PutPixel(*owner_, x, y, c);
+}
+
+void TCanvas::FillRect(const TRect& r) {
+    if (Brush.Style == bsClear) return;
+    int64_t x1 = std::min<int64_t>(r.Left, r.Right), x2 = std::max<int64_t>(r.Left, r.Right);
+    int64_t y1 = std::min<int64_t>(r.Top, r.Bottom), y2 = std::max<int64_t>(r.Top, r.Bottom);
+    FillClipped(*owner_, x1, y1, x2, y2, Brush.Color);
+}
+
+void TCanvas::MoveTo(int x, int y) {
+    penX_ = x;
+    penY_ = y;
+}
+
+void TCanvas::LineTo(int x, int y) {
+    const int64_t x0 = penX_, y0 = penY_, x1 = x, y1 = y;
+    penX_ = x;
+    penY_ = y;
+    if (Pen.Style == psClear) return;
+    const int64_t dx = x1 - x0, dy = y1 - y0;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    if (adx == 0 && ady == 0) return;  // the end pixel is left out, so nothing is drawn
+    const bool xMajor = adx >= ady;
+    const int64_t major = xMajor ? adx : ady;
+    const int64_t majorStart = xMajor ? x0 : y0, minorStart = xMajor ? y0 : x0;
+    const int64_t majorDir = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const int64_t minorDelta = xMajor ? dy : dx;
+    const int64_t majorLimit = xMajor ? owner_->Width() : owner_->Height();
+    // Only the steps i in [0, major) whose major coordinate lies in the bitmap are visited.
+    int64_t iLo, iHi;
+    if (majorDir > 0) {
+        iLo = -majorStart;
+        iHi = majorLimit - 1 - majorStart;
+    } else {
+        iLo = majorStart - (majorLimit - 1);
+        iHi = majorStart;
+    }
+    iLo = std::max<int64_t>(iLo, 0);
+    iHi = std::min<int64_t>(iHi, major - 1);
+    for (int64_t i = iLo; i <= iHi; ++i) {
+        int64_t m = majorStart + majorDir * i;
+        // rounded position on the minor axis
+        __int128 num = static_cast<__int128>(2) * i * minorDelta + major;
+        int64_t n = minorStart + static_cast<int64_t>(FloorDiv(num, static_cast<__int128>(2) * major));
+        int64_t px = xMajor ? m : n, py = xMajor ? n : m;
+        if (Inside(*owner_, px, py)) PutPixel(*owner_, static_cast<int>(px), static_cast<int>(py), Pen.Color);
+    }
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    int64_t l = std::min<int64_t>(x1, x2), r = std::max<int64_t>(x1, x2);
+    int64_t t = std::min<int64_t>(y1, y2), b = std::max<int64_t>(y1, y2);
+    if (r - l <= 0 || b - t <= 0) return;
+    const bool pen = Pen.Style != psClear;
+    if (Brush.Style != bsClear) {
+        if (pen) FillClipped(*owner_, l + 1, t + 1, r - 1, b - 1, Brush.Color);
+        else FillClipped(*owner_, l, t, r - 1, b - 1, Brush.Color);  // a clear pen shrinks the fill by one
+    }
+    if (!pen) return;
+    const int64_t w = std::max<int64_t>(1, Pen.Width);
+    FillClipped(*owner_, l, t, r, std::min(t + w, b), Pen.Color);
+    FillClipped(*owner_, l, std::max(b - w, t), r, b, Pen.Color);
+    FillClipped(*owner_, l, t, std::min(l + w, r), b, Pen.Color);
+    FillClipped(*owner_, std::max(r - w, l), t, r, b, Pen.Color);
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    const int64_t l = std::min<int64_t>(x1, x2), r = std::max<int64_t>(x1, x2);
+    const int64_t t = std::min<int64_t>(y1, y2), b = std::max<int64_t>(y1, y2);
+    if (r - l <= 0 || b - t <= 0) return;
+    const bool pen = Pen.Style != psClear;
+    // The ellipse inscribed in [l, r) x [t, b), tested at pixel centres.
+    const double cx = (static_cast<double>(l) + static_cast<double>(r)) / 2.0;
+    const double cy = (static_cast<double>(t) + static_cast<double>(b)) / 2.0;
+    const double rx = (static_cast<double>(r) - static_cast<double>(l)) / 2.0;
+    const double ry = (static_cast<double>(b) - static_cast<double>(t)) / 2.0;
+    // Horizontal span [from, to) of row py, empty when from >= to.
+    auto span = [&](int64_t py, int64_t& from, int64_t& to) {
+        if (py < t || py >= b) {
+            from = to = 0;
+            return;
+        }
+        double v = (static_cast<double>(py) + 0.5 - cy) / ry;
+        double k = 1.0 - v * v;
+        if (k < 0) {
+            from = to = 0;
+            return;
+        }
+        double half = rx * std::sqrt(k);
+        from = static_cast<int64_t>(std::ceil(cx - half - 0.5));
+        to = static_cast<int64_t>(std::floor(cx + half - 0.5)) + 1;
+        from = std::max(from, l);
+        to = std::min(to, r);
+    };
+    const int64_t yLo = std::max<int64_t>(t, 0), yHi = std::min<int64_t>(b, owner_->Height());
+    const int64_t width = owner_->Width();
+    for (int64_t py = yLo; py < yHi; ++py) {
+        int64_t from, to, aFrom, aTo, bFrom, bTo;
+        span(py, from, to);
+        if (from >= to) continue;
+        if (!pen) {
+            if (Brush.Style != bsClear) FillClipped(*owner_, from, py, to, py + 1, Brush.Color);
+            continue;
+        }
+        span(py - 1, aFrom, aTo);
+        span(py + 1, bFrom, bTo);
+        const int64_t cFrom = std::max<int64_t>(from, 0), cTo = std::min<int64_t>(to, width);
+        for (int64_t px = cFrom; px < cTo; ++px) {
+            // a pixel whose four neighbours all lie inside is interior, else it is outline
+            bool interior = px > from && px + 1 < to && px >= aFrom && px < aTo && aFrom < aTo && px >= bFrom &&
+                            px < bTo && bFrom < bTo;
+            if (interior) {
+                if (Brush.Style != bsClear) PutPixel(*owner_, static_cast<int>(px), static_cast<int>(py), Brush.Color);
+            } else {
+                PutPixel(*owner_, static_cast<int>(px), static_cast<int>(py), Pen.Color);
+            }
+        }
+    }
+}
+
+void TCanvas::CopyRect(const TRect& dest, const TCanvas& src, const TRect& source) {
+    const TBitmap& from = *src.owner_;
+    TBitmap& to = *owner_;
+    const int64_t w = std::min<int64_t>(static_cast<int64_t>(dest.Right) - dest.Left,
+                                        static_cast<int64_t>(source.Right) - source.Left);
+    const int64_t h = std::min<int64_t>(static_cast<int64_t>(dest.Bottom) - dest.Top,
+                                        static_cast<int64_t>(source.Bottom) - source.Top);
+    if (w <= 0 || h <= 0) return;
+    // Clip so that both the source and destination stay inside their bitmaps.
+    int64_t i0 = std::max<int64_t>({0, -static_cast<int64_t>(dest.Left), -static_cast<int64_t>(source.Left)});
+    int64_t i1 = std::min<int64_t>({w, to.Width() - static_cast<int64_t>(dest.Left),
+                                    from.Width() - static_cast<int64_t>(source.Left)});
+    int64_t j0 = std::max<int64_t>({0, -static_cast<int64_t>(dest.Top), -static_cast<int64_t>(source.Top)});
+    int64_t j1 = std::min<int64_t>({h, to.Height() - static_cast<int64_t>(dest.Top),
+                                    from.Height() - static_cast<int64_t>(source.Top)});
+    if (i1 <= i0 || j1 <= j0) return;
+    const size_t bytes = static_cast<size_t>(i1 - i0) * 3;
+    if (&from == &to) {
+        std::vector<uint8_t> copy(bytes * static_cast<size_t>(j1 - j0));
+        for (int64_t j = j0; j < j1; ++j)
+            std::memcpy(copy.data() + (j - j0) * bytes, from.ScanLine(static_cast<int>(source.Top + j)) + (source.Left + i0) * 3,
+                        bytes);
+        for (int64_t j = j0; j < j1; ++j)
+            std::memcpy(to.ScanLine(static_cast<int>(dest.Top + j)) + (dest.Left + i0) * 3, copy.data() + (j - j0) * bytes,
+                        bytes);
+        return;
+    }
+    for (int64_t j = j0; j < j1; ++j)
+        std::memcpy(to.ScanLine(static_cast<int>(dest.Top + j)) + (dest.Left + i0) * 3,
+                    from.ScanLine(static_cast<int>(source.Top + j)) + (source.Left + i0) * 3, bytes);
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+    CopyRect(Rect(x, y, static_cast<int>(std::min<int64_t>(static_cast<int64_t>(x) + bitmap.Width(), INT32_MAX)),
+                  static_cast<int>(std::min<int64_t>(static_cast<int64_t>(y) + bitmap.Height(), INT32_MAX))),
+             *bitmap.Canvas(), Rect(0, 0, bitmap.Width(), bitmap.Height()));
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& sjisText) {
+    TBitmap& b = *owner_;
+    if (b.Empty() || sjisText.empty()) return;
+    QString text = QString::fromStdString(vesk::SjisToUtf8(sjisText));
+    QImage view(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888);
+    QPainter painter(&view);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    QFont font = QtFontOf(Font);
+    painter.setFont(font);
+    QFontMetrics metrics(font);
+    if (Brush.Style != bsClear)
+        painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), QtColorOf(Brush.Color));
+    painter.setPen(QtColorOf(Font.Color));
+    painter.drawText(QPoint(x, y + metrics.ascent()), text);
+    painter.end();
+    penX_ = x + metrics.horizontalAdvance(text);
+    penY_ = y;
+}
+
+int TCanvas::TextWidth(const std::string& sjisText) const {
+    QFontMetrics metrics(QtFontOf(Font));
+    return metrics.horizontalAdvance(QString::fromStdString(vesk::SjisToUtf8(sjisText)));
+}
+
+int TCanvas::TextHeight(const std::string&) const {
+    QFontMetrics metrics(QtFontOf(Font));
+    return metrics.height();
+}

@@ -1,0 +1,160 @@
+// Bitmaps and their canvas: a 24-bit BGR pixel buffer with 4-byte aligned rows (like a DIB),
+// pens, brushes and fonts, and the drawing the engine does on them. Pixel work is plain loops;
+// text goes through QPainter on a QImage view of the same memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A colour value: red + green * 256 + blue * 65536.
+using TColor = int32_t;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+
+inline TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) {
+    return static_cast<TColor>(r | (g << 8) | (b << 16));
+}
+inline uint8_t RedOf(TColor c) { return static_cast<uint8_t>(c & 0xFF); }
+inline uint8_t GreenOf(TColor c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
+inline uint8_t BlueOf(TColor c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
+
+// A rectangle: right and bottom edges are outside it.
+struct TRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+};
+inline TRect Rect(int left, int top, int right, int bottom) { return TRect{left, top, right, bottom}; }
+
+// The depth a bitmap says it has. Pixels are always kept as 24-bit BGR; the tag records the depth
+// of the file a bitmap was loaded from, as the engine can observe it.
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+
+enum TPenStyle { psSolid, psClear };
+enum TBrushStyle { bsSolid, bsClear };
+
+struct TPen {
+    TColor Color = clBlack;
+    int Width = 1;
+    TPenStyle Style = psSolid;
+};
+
+struct TBrush {
+    TColor Color = clWhite;
+    TBrushStyle Style = bsSolid;
+};
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+
+struct TFont {
+    std::string Name;                   // Shift-JIS bytes; empty = the default font
+    int Height = 12;                    // pixels (cell height)
+    TColor Color = clBlack;
+    unsigned Style = 0;                 // TFontStyle bits
+};
+
+class TBitmap;
+
+// Drawing on one bitmap. Coordinates are clipped to the bitmap; lines leave out their end pixel,
+// rectangles and ellipses their right and bottom edges.
+class TCanvas {
+public:
+    explicit TCanvas(TBitmap* owner) : owner_(owner) {}
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TPen Pen;
+    TBrush Brush;
+    TFont Font;
+
+    TColor GetPixel(int x, int y) const;  // -1 outside the bitmap
+    void SetPixel(int x, int y, TColor c);
+
+    // Fills with the brush (nothing when the brush is clear).
+    void FillRect(const TRect& r);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    int PenX() const { return penX_; }
+    int PenY() const { return penY_; }
+    // Brush inside, pen outline.
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void Ellipse(int x1, int y1, int x2, int y2);
+
+    // Copies src's rectangle into dest's place on this canvas; both sizes must match (no scaling).
+    void CopyRect(const TRect& dest, const TCanvas& src, const TRect& source);
+    // Draws the whole bitmap opaque with its top-left corner at (x, y).
+    void Draw(int x, int y, const TBitmap& bitmap);
+
+    // Text drawn from the cell top at (x, y) in the font; background filled with the brush
+    // unless the brush is clear. Texts are Shift-JIS.
+    void TextOut(int x, int y, const std::string& sjisText);
+    int TextWidth(const std::string& sjisText) const;
+    int TextHeight(const std::string& sjisText) const;
+
+    TBitmap* Owner() const { return owner_; }
+
+private:
+    TBitmap* owner_;
+    int penX_ = 0, penY_ = 0;
+};
+
+// Largest side a bitmap may have; larger pictures are refused.
+constexpr int kMaxBitmapSide = 16384;
+
+class TBitmap {
+public:
+    TBitmap();
+    TBitmap(int width, int height);
+    TBitmap(const TBitmap& other);
+    TBitmap& operator=(const TBitmap& other);
+    ~TBitmap();
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return width_ == 0 || height_ == 0; }
+    // Resizes keeping the pixels that stay inside; new pixels are white. Sizes are clamped to
+    // 0..kMaxBitmapSide.
+    void SetSize(int width, int height);
+    void SetWidth(int width) { SetSize(width, height_); }
+    void SetHeight(int height) { SetSize(width_, height); }
+
+    TPixelFormat PixelFormat() const { return format_; }
+    // Only the tag changes: pixels are already 24-bit.
+    void SetPixelFormat(TPixelFormat f) { format_ = f; }
+
+    // Row y from the top: Width() pixels of blue, green, red.
+    uint8_t* ScanLine(int y) { return pixels_.data() + static_cast<size_t>(y) * stride_; }
+    const uint8_t* ScanLine(int y) const { return pixels_.data() + static_cast<size_t>(y) * stride_; }
+    int RowBytes() const { return stride_; }
+    uint8_t* Bits() { return pixels_.data(); }
+    const uint8_t* Bits() const { return pixels_.data(); }
+
+    // Becomes an exact copy of other (size, format, pixels); null makes it empty.
+    void Assign(const TBitmap* other);
+
+    TCanvas* Canvas() { return &canvas_; }
+    const TCanvas* Canvas() const { return &canvas_; }
+
+    // Decodes a Windows bitmap file; throws EngineError when the bytes are no valid bitmap.
+    void LoadFromBytes(const uint8_t* data, size_t size);
+    void LoadFromBytes(const std::vector<uint8_t>& bytes) { LoadFromBytes(bytes.data(), bytes.size()); }
+    // Writes a 24-bit bottom-up Windows bitmap file.
+    std::vector<uint8_t> SaveToBytes() const;
+
+private:
+    void Allocate(int width, int height);
+
+    int width_ = 0, height_ = 0, stride_ = 0;
+    TPixelFormat format_ = pfDevice;
+    std::vector<uint8_t> pixels_;
+    TCanvas canvas_;
+};
+
+namespace vesk::gfx {
+// Row size of a 24-bit row: 3 bytes a pixel rounded up to a multiple of 4.
+inline int Stride24(int width) { return (width * 3 + 3) & ~3; }
+// True when the bytes start like a Windows bitmap file and its header dimensions are sane.
+bool LooksLikeBmp(const uint8_t* data, size_t size);
+}  // namespace vesk::gfx
