@@ -1,0 +1,334 @@
+#!/usr/bin/env python3
+"""Draws the sample game's pictures and writes its scenario and settings.
+
+Everything the game folder ships is made here from nothing but python3 (and
+ImageMagick's `convert` for the JPEG backgrounds), so the files can be made
+again at any time:
+
+    python3 games/sample/tools/make-sample.py
+
+Outputs, relative to games/sample/:
+    razezivi.ini             settings, CR LF line ends
+    story.zns                the scenario, Shift-JIS with CR LF line ends (from tools/story.txt)
+    bg/sky.bmp               24-bit BMP background
+    bg/sea.jpg, bg/forest.jpg  JPEG backgrounds
+    chara/girl.bmp           keyed character (top-left pixel is the key colour)
+    frame/frame2.bmp         the shadow under the message window
+    frame/frame.bmp          the keyed frame picture drawn over the shadow
+    wait_next.bmp, wait_ent.bmp, wait_mouse.bmp, wait_q.bmp   32x32 wait icons, white transparent
+    se/sleep.wav             the closing sound
+"""
+
+import math
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GAME = os.path.dirname(HERE)
+
+W, H = 640, 480
+
+
+class Picture:
+    """A 24-bit RGB picture held as rows of [r, g, b] values."""
+
+    def __init__(self, w, h, colour=(255, 255, 255)):
+        self.w, self.h = w, h
+        self.px = bytearray(bytes(colour) * (w * h))
+
+    def set(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            i = (y * self.w + x) * 3
+            self.px[i:i + 3] = bytes(c)
+
+    def get(self, x, y):
+        i = (y * self.w + x) * 3
+        return tuple(self.px[i:i + 3])
+
+    def fill_rect(self, x0, y0, x1, y1, c):
+        for y in range(max(0, y0), min(self.h, y1)):
+            row = bytes(c) * (min(self.w, x1) - max(0, x0))
+            i = (y * self.w + max(0, x0)) * 3
+            self.px[i:i + len(row)] = row
+
+    def fill_circle(self, cx, cy, r, c):
+        for y in range(cy - r, cy + r + 1):
+            dy = y - cy
+            if dy * dy > r * r:
+                continue
+            dx = int(math.sqrt(r * r - dy * dy))
+            self.fill_rect(cx - dx, y, cx + dx + 1, y + 1, c)
+
+    def fill_polygon(self, points, c):
+        ys = [p[1] for p in points]
+        n = len(points)
+        for y in range(max(0, min(ys)), min(self.h, max(ys) + 1)):
+            xs = []
+            for i in range(n):
+                (xa, ya), (xb, yb) = points[i], points[(i + 1) % n]
+                if (ya <= y < yb) or (yb <= y < ya):
+                    xs.append(xa + (y - ya) * (xb - xa) / (yb - ya))
+            xs.sort()
+            for a, b in zip(xs[0::2], xs[1::2]):
+                self.fill_rect(int(round(a)), y, int(round(b)) + 1, y + 1, c)
+
+    def rounded_rect(self, x0, y0, x1, y1, r, c):
+        self.fill_rect(x0 + r, y0, x1 - r, y1, c)
+        self.fill_rect(x0, y0 + r, x1, y1 - r, c)
+        for cx, cy in ((x0 + r, y0 + r), (x1 - r - 1, y0 + r), (x0 + r, y1 - r - 1), (x1 - r - 1, y1 - r - 1)):
+            self.fill_circle(cx, cy, r, c)
+
+
+def mix(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
+
+
+def write_bmp(path, pic):
+    """Writes a bottom-up 24-bit BMP (BITMAPINFOHEADER), rows padded to 4 bytes."""
+    stride = (pic.w * 3 + 3) & ~3
+    data = bytearray()
+    for y in range(pic.h - 1, -1, -1):
+        row = bytearray()
+        for x in range(pic.w):
+            r, g, b = pic.get(x, y)
+            row += bytes((b, g, r))
+        row += b"\0" * (stride - len(row))
+        data += row
+    header = struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 14 + 40)
+    info = struct.pack("<IiiHHIIiiII", 40, pic.w, pic.h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    save(path, header + info + bytes(data))
+
+
+def write_jpeg(path, pic):
+    with tempfile.TemporaryDirectory() as tmp:
+        ppm = os.path.join(tmp, "pic.ppm")
+        with open(ppm, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (pic.w, pic.h))
+            f.write(bytes(pic.px))
+        out = os.path.join(tmp, "pic.jpg")
+        subprocess.run(["convert", ppm, "-strip", "-quality", "90", "-sampling-factor", "2x2", out], check=True)
+        with open(out, "rb") as f:
+            save(path, f.read())
+
+
+def save(path, data):
+    full = os.path.join(GAME, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "wb") as f:
+        f.write(data)
+    print("wrote", path, len(data), "bytes")
+
+
+# --- backgrounds -------------------------------------------------------------
+
+def sky_background():
+    """Spring hill under a blue sky; the top band is plain sky, the bottom green."""
+    pic = Picture(W, H)
+    top, horizon = (70, 130, 220), (190, 220, 250)
+    for y in range(H):
+        pic.fill_rect(0, y, W, y + 1, mix(top, horizon, min(1.0, y / 300)))
+    pic.fill_circle(540, 80, 36, (255, 250, 215))
+    for x in range(W):
+        ridge = int(300 + 30 * math.sin(x / 110.0) + 12 * math.sin(x / 37.0))
+        for y in range(ridge, H):
+            pic.set(x, y, mix((110, 190, 90), (60, 130, 50), (y - ridge) / max(1, H - ridge)))
+    # a path climbing the hill
+    pic.fill_polygon([(300, H), (420, H), (340, 300), (326, 300)], (215, 190, 140))
+    # cherry trees on the ridge
+    for cx in (90, 200, 470, 590):
+        ridge = int(300 + 30 * math.sin(cx / 110.0) + 12 * math.sin(cx / 37.0))
+        pic.fill_rect(cx - 4, ridge - 40, cx + 4, ridge + 5, (100, 70, 50))
+        pic.fill_circle(cx, ridge - 55, 32, (250, 190, 210))
+        pic.fill_circle(cx - 20, ridge - 40, 20, (245, 175, 200))
+        pic.fill_circle(cx + 22, ridge - 42, 20, (245, 180, 205))
+    return pic
+
+
+def sea_background():
+    """Evening sea: orange sky above, deep blue water below."""
+    pic = Picture(W, H)
+    for y in range(H):
+        if y < 240:
+            c = mix((245, 170, 110), (255, 215, 160), y / 240)
+        else:
+            c = mix((30, 70, 150), (15, 40, 100), (y - 240) / 240)
+        pic.fill_rect(0, y, W, y + 1, c)
+    pic.fill_circle(200, 235, 44, (255, 235, 190))
+    pic.fill_rect(0, 240, W, 280, (30, 70, 150))
+    for i, y in enumerate(range(250, H, 22)):
+        x0 = (i * 97) % 200
+        for x in range(x0, W, 230):
+            pic.fill_rect(x, y, x + 70, y + 3, (90, 130, 200))
+    pic.fill_rect(150, 250, 250, 254, (250, 210, 150))
+    pic.fill_rect(170, 262, 230, 265, (240, 190, 140))
+    return pic
+
+
+def forest_background():
+    """Deep forest: dark green canopy with light falling between the trunks."""
+    pic = Picture(W, H)
+    for y in range(H):
+        pic.fill_rect(0, y, W, y + 1, mix((30, 95, 55), (20, 60, 35), y / H))
+    for x in range(40, W, 120):
+        pic.fill_polygon([(x + 30, 180), (x + 70, 180), (x + 120, H), (x - 20, H)], (60, 130, 70))
+    for x in range(0, W, 80):
+        pic.fill_rect(x + 20, 140, x + 36, H, (70, 50, 35))
+    for x in range(-20, W, 70):
+        pic.fill_circle(x + 30, 150, 45, (35, 110, 60))
+    return pic
+
+
+# --- character, frame, icons -------------------------------------------------
+
+KEY = (255, 0, 255)
+
+
+def girl_character():
+    """A girl in a pink dress, 180x360; magenta is the key colour."""
+    pic = Picture(180, 360, KEY)
+    skin, hair, dress, ribbon = (250, 222, 195), (90, 55, 35), (220, 80, 120), (255, 240, 120)
+    pic.fill_polygon([(90, 110), (40, 360), (140, 360)], dress)      # skirt
+    pic.fill_rect(62, 110, 118, 200, dress)                            # body
+    pic.fill_polygon([(62, 118), (30, 230), (44, 234), (70, 150)], skin)   # arms
+    pic.fill_polygon([(118, 118), (150, 230), (136, 234), (110, 150)], skin)
+    pic.fill_rect(82, 96, 98, 112, skin)                               # neck
+    pic.fill_circle(90, 60, 44, hair)                                  # hair behind
+    pic.fill_rect(48, 60, 132, 130, hair)
+    pic.fill_circle(90, 66, 36, skin)                                  # face
+    pic.fill_rect(54, 28, 126, 50, hair)                               # fringe
+    pic.fill_circle(76, 70, 4, (60, 40, 30))                           # eyes
+    pic.fill_circle(104, 70, 4, (60, 40, 30))
+    pic.fill_rect(84, 86, 96, 89, (200, 90, 90))                       # mouth
+    pic.fill_circle(124, 34, 10, ribbon)
+    pic.fill_rect(86, 120, 94, 200, (255, 255, 255))                   # collar line
+    return pic
+
+
+FRAME_H = 144
+
+
+def frame_shadow():
+    """Shadow under the message window: white leaves the scene, grey darkens it."""
+    pic = Picture(W, FRAME_H)
+    pic.rounded_rect(4, 6, W - 4, FRAME_H - 4, 12, (125, 125, 125))
+    return pic
+
+
+def frame_picture():
+    """The frame line around the message window; magenta is the key colour."""
+    pic = Picture(W, FRAME_H, KEY)
+    pic.rounded_rect(4, 6, W - 4, FRAME_H - 4, 12, (235, 205, 135))
+    pic.rounded_rect(9, 11, W - 9, FRAME_H - 9, 8, KEY)
+    for x in (16, W - 24):
+        pic.fill_circle(x + 4, 13, 5, (255, 235, 180))
+    return pic
+
+
+def icon(shape, colour):
+    pic = Picture(32, 32)
+    dark = tuple(c // 3 for c in colour)
+    if shape == "down":
+        pic.fill_polygon([(4, 8), (28, 8), (16, 28)], dark)
+        pic.fill_polygon([(7, 10), (25, 10), (16, 25)], colour)
+    elif shape == "square":
+        pic.fill_rect(6, 6, 26, 26, dark)
+        pic.fill_rect(8, 8, 24, 24, colour)
+    elif shape == "diamond":
+        pic.fill_polygon([(16, 2), (30, 16), (16, 30), (2, 16)], dark)
+        pic.fill_polygon([(16, 5), (27, 16), (16, 27), (5, 16)], colour)
+    elif shape == "ring":
+        pic.fill_circle(16, 16, 13, dark)
+        pic.fill_circle(16, 16, 11, colour)
+        pic.fill_circle(16, 16, 5, (255, 255, 255))
+    return pic
+
+
+# --- sound -------------------------------------------------------------------
+
+def closing_sound():
+    """Three soft falling notes, 8-bit mono 11025 Hz, about 2.6 seconds."""
+    rate, samples = 11025, bytearray()
+    for freq, length in ((880.0, 0.6), (660.0, 0.6), (440.0, 1.4)):
+        n = int(rate * length)
+        for i in range(n):
+            env = math.exp(-3.0 * i / n)
+            v = 128 + int(80 * env * math.sin(2 * math.pi * freq * i / rate))
+            samples.append(max(0, min(255, v)))
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate, 1, 8)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+# --- scenario and settings ---------------------------------------------------
+
+def shift_jis_lines(text):
+    """UTF-8 lines to Shift-JIS with CR LF; refuses characters whose second byte
+    is a backslash, since the text escapes read that byte as the escape mark."""
+    out = bytearray()
+    for number, line in enumerate(text.split("\n"), 1):
+        data = line.encode("cp932")
+        i = 0
+        while i < len(data):
+            b = data[i]
+            if 0x81 <= b <= 0x9F or 0xE0 <= b <= 0xEF:
+                if i + 1 < len(data) and data[i + 1] == 0x5C:
+                    sys.exit("story.txt line %d: %r has a backslash as its second byte" % (number, data[i:i + 2].decode("cp932")))
+                i += 2
+            else:
+                i += 1
+        out += data + b"\r\n"
+    return bytes(out)
+
+
+SETTINGS = """[SCREEN]
+FULL=0
+[MAIN]
+SCENARIO=story.zns
+SCENARIOSET=0
+[FILE]
+DATA=veskadv.dat
+[TEXT]
+TELOWAIT=30
+[MESSAGE]
+INTERVAL=500
+SELECT_X=32
+[POS]
+MESSAGEX=12
+MESSAGEY=348
+MESSAGELINE=6
+MESSAGEMOJISUU=56
+MESSAGEWIDTH=630
+MESSAGEPX=604
+MESSAGEPY=442
+[TITLE]
+TIME=1
+FADE=500
+[END]
+BGM=se\\sleep.wav
+PIC=VESK
+"""
+
+
+def main():
+    write_bmp("bg/sky.bmp", sky_background())
+    write_jpeg("bg/sea.jpg", sea_background())
+    write_jpeg("bg/forest.jpg", forest_background())
+    write_bmp("chara/girl.bmp", girl_character())
+    write_bmp("frame/frame2.bmp", frame_shadow())
+    write_bmp("frame/frame.bmp", frame_picture())
+    write_bmp("wait_next.bmp", icon("down", (255, 215, 0)))
+    write_bmp("wait_ent.bmp", icon("square", (230, 40, 40)))
+    write_bmp("wait_q.bmp", icon("diamond", (40, 200, 80)))
+    write_bmp("wait_mouse.bmp", icon("ring", (0, 170, 230)))
+    save("se/sleep.wav", closing_sound())
+    with open(os.path.join(HERE, "story.txt"), encoding="utf-8") as f:
+        story = f.read()
+    save("story.zns", shift_jis_lines(story.rstrip("\n")))
+    save("razezivi.ini", SETTINGS.replace("\n", "\r\n").encode("ascii"))
+
+
+if __name__ == "__main__":
+    main()
