@@ -1,0 +1,307 @@
+#include "platform/base/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/base/sjis.h"
+
+namespace vesk {
+namespace {
+
+bool IsTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// Length of the character at s[i]: 2 for a lead byte followed by a valid trail byte, else 1.
+size_t CharLength(std::string_view s, size_t i) {
+    if (IsLeadByteSjis(static_cast<uint8_t>(s[i])) && i + 1 < s.size() && IsTrailByte(static_cast<uint8_t>(s[i + 1])))
+        return 2;
+    return 1;
+}
+
+uint8_t FoldAscii(uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + ('a' - 'A')) : b; }
+
+// UTF-8 multi-byte sequences hold only bytes >= 0x80, so plain ASCII folding is safe on them.
+bool SameUtf8IgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(static_cast<uint8_t>(a[i])) != FoldAscii(static_cast<uint8_t>(b[i]))) return false;
+    return true;
+}
+
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        uint8_t b = static_cast<uint8_t>(s[i]);
+        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+bool HasHighByte(std::string_view s) {
+    for (char c : s)
+        if (static_cast<uint8_t>(c) >= 0x80) return true;
+    return false;
+}
+
+std::string Join(const std::string& folder, std::string_view leaf) {
+    if (folder.empty()) return std::string(leaf);
+    std::string out = folder;
+    if (out.back() != '/') out.push_back('/');
+    out.append(leaf);
+    return out;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Finds the entry of folder whose name matches part without regard to case. Raw-byte matches
+// win over matches of the UTF-8 form; among several, the smallest name wins, so the choice does
+// not depend on the order in which the directory lists its entries.
+bool FindEntryIgnoringCase(const std::string& folder, std::string_view part, std::string& match) {
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
+    std::string utf8;
+    bool haveUtf8 = HasHighByte(part) && TrySjisToUtf8(part, utf8);
+    // A name written in UTF-8 already (a game made on Linux) is compared as UTF-8 too.
+    bool partIsUtf8 = HasHighByte(part) && IsValidUtf8(part);
+    std::string rawMatch, convertedMatch;
+    while (dirent* e = readdir(dir)) {
+        std::string_view entry(e->d_name);
+        if (entry == "." || entry == "..") continue;
+        if (SameNameIgnoringCase(entry, part) || (partIsUtf8 && SameUtf8IgnoringCase(entry, part))) {
+            if (rawMatch.empty() || entry < rawMatch) rawMatch.assign(entry);
+        } else if (haveUtf8 && SameUtf8IgnoringCase(entry, utf8)) {
+            if (convertedMatch.empty() || entry < convertedMatch) convertedMatch.assign(entry);
+        }
+    }
+    closedir(dir);
+    match = !rawMatch.empty() ? rawMatch : convertedMatch;
+    return !match.empty();
+}
+
+std::vector<std::string_view> SplitComponents(std::string_view path) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) slash = path.size();
+        if (slash > start) parts.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+// Walks an already converted path component by component.
+bool FindConvertedPath(const std::string& path, std::string& found) {
+    if (path.empty()) return false;
+    if (Exists(path)) {
+        found = path;
+        return true;
+    }
+    std::string current = path[0] == '/' ? "/" : "";
+    for (std::string_view part : SplitComponents(path)) {
+        std::string exact = Join(current, part);
+        if (part == "." || part == ".." || Exists(exact)) {
+            current = exact;
+            continue;
+        }
+        std::string match;
+        if (!FindEntryIgnoringCase(current, part, match)) return false;
+        current = Join(current, match);
+    }
+    if (!Exists(current)) return false;
+    found = current;
+    return true;
+}
+
+bool IsRegular(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+mode_t NewFileMode() {
+    mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ToFileSystemPath(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    size_t i = 0;
+    if (name.size() >= 2 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) &&
+        name[1] == ':' && (name.size() == 2 || name[2] == '\\' || name[2] == '/'))
+        i = 2;
+    while (i < name.size()) {
+        size_t len = CharLength(name, i);
+        if (len == 1 && name[i] == '\\')
+            out.push_back('/');
+        else
+            out.append(name.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    size_t i = 0;
+    while (i < a.size()) {
+        size_t len = CharLength(a, i);
+        if (len == 2) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+        } else if (FoldAscii(static_cast<uint8_t>(a[i])) != FoldAscii(static_cast<uint8_t>(b[i]))) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+bool FindPath(std::string_view name, std::string& found) { return FindConvertedPath(ToFileSystemPath(name), found); }
+
+bool FindRegularFile(std::string_view name, std::string& found) {
+    std::string path;
+    if (!FindPath(name, path) || !IsRegular(path)) return false;
+    found = path;
+    return true;
+}
+
+bool RegularFileExists(std::string_view name) {
+    std::string found;
+    return FindRegularFile(name, found);
+}
+
+bool DirectoryExists(std::string_view name) {
+    std::string found;
+    struct stat st {};
+    return FindPath(name, found) && stat(found.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string PathForWriting(std::string_view name) {
+    std::string path = ToFileSystemPath(name);
+    if (path.empty() || path.back() == '/') return {};
+    size_t slash = path.rfind('/');
+    std::string folder;
+    std::string_view leaf = path;
+    if (slash != std::string::npos) {
+        std::string wanted = path.substr(0, slash + 1);
+        struct stat st {};
+        if (!FindConvertedPath(wanted, folder) || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+        leaf = std::string_view(path).substr(slash + 1);
+    }
+    if (leaf == "." || leaf == "..") return {};
+    std::string exact = Join(folder, leaf);
+    if (Exists(exact)) return exact;
+    std::string match;
+    if (FindEntryIgnoringCase(folder, leaf, match)) return Join(folder, match);
+    std::string utf8;
+    if (HasHighByte(leaf) && TrySjisToUtf8(leaf, utf8)) return Join(folder, utf8);
+    return exact;
+}
+
+int OpenRegularFile(std::string_view name) {
+    std::string path;
+    if (!FindRegularFile(name, path)) return -1;
+    // O_NONBLOCK keeps a FIFO swapped in after the check from blocking the open.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ReadWholeFile(std::string_view name, std::string& bytes, size_t maxBytes) {
+    bytes.clear();
+    int fd = OpenRegularFile(name);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) > maxBytes) {
+        close(fd);
+        return false;
+    }
+    std::string out;
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<size_t>(n) > maxBytes) {
+            close(fd);
+            return false;
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    bytes.swap(out);
+    return true;
+}
+
+bool WriteFileAtomic(std::string_view name, std::string_view bytes) {
+    std::string target = PathForWriting(name);
+    if (target.empty()) return false;
+    mode_t mode = NewFileMode();
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return false;
+        // A file the user made read-only is not replaced behind their back.
+        if (access(target.c_str(), W_OK) != 0) return false;
+        mode = st.st_mode & 07777;
+    }
+    std::string folder = FolderOf(target);
+    std::string leaf = target.substr(folder.size());
+    std::string temp = folder + "." + leaf + ".tmpXXXXXX";
+    std::vector<char> tempName(temp.begin(), temp.end());
+    tempName.push_back(0);
+    int fd = mkstemp(tempName.data());
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(tempName.data(), target.c_str()) != 0) ok = false;
+    if (!ok) unlink(tempName.data());
+    return ok;
+}
+
+std::string FolderOf(std::string_view path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return std::string(path.substr(0, slash + 1));
+}
+
+}  // namespace vesk

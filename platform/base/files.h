@@ -1,0 +1,57 @@
+// File-system helpers that every reader and writer goes through.
+//
+// Games are folders made on Windows: scripts name files with backslashes, in any letter case,
+// in Shift-JIS, while the disk usually holds UTF-8 names. Every name is looked up exactly first
+// and then case-insensitively, one component at a time, comparing each directory entry with the
+// component both as raw bytes and converted from CP932 to UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vesk {
+
+// Upper bound of a file read whole into memory; larger files count as unreadable.
+constexpr size_t kMaxWholeFileBytes = size_t{1} << 30;
+
+// Backslashes become '/', except the second byte of a Shift-JIS double-byte character (0x5C is a
+// valid trail byte: "表" is 0x95 0x5C). A drive-letter prefix "X:" before a separator is dropped,
+// so "C:\game\a.bmp" names "/game/a.bmp".
+std::string ToFileSystemPath(std::string_view name);
+
+// Compares two names the way the lookup does: ASCII letters without regard to case, never
+// folding the second byte of a double-byte character.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+// Finds an existing file system object for name (any kind). found receives the path as it is on
+// disk. False when no such object exists or the name is empty.
+bool FindPath(std::string_view name, std::string& found);
+
+// As FindPath, but only a regular file counts (never a directory, FIFO or device).
+bool FindRegularFile(std::string_view name, std::string& found);
+bool RegularFileExists(std::string_view name);
+bool DirectoryExists(std::string_view name);
+
+// The path to write name to: folders that exist are found as FindPath does, an existing file of
+// the last component is reused with its own spelling, and a new last component is converted from
+// CP932 to UTF-8 when it is valid Shift-JIS. Empty when the folder does not exist.
+std::string PathForWriting(std::string_view name);
+
+// Opens a regular file for reading (O_RDONLY | O_CLOEXEC); never blocks on a FIFO or device.
+// Returns the descriptor or -1.
+int OpenRegularFile(std::string_view name);
+
+// Reads the whole regular file into bytes, every read checked. False (bytes empty) when the file
+// is missing, not a regular file, unreadable or larger than maxBytes.
+bool ReadWholeFile(std::string_view name, std::string& bytes, size_t maxBytes = kMaxWholeFileBytes);
+
+// Writes bytes to a temporary file in the target's folder, flushes it and renames it into place.
+// On any failure the old file is left byte-identical and no temporary file remains. An existing
+// file keeps its permission bits; a new one gets 0644 less the umask.
+bool WriteFileAtomic(std::string_view name, std::string_view bytes);
+
+// The folder part of a path with its closing '/', or empty when it has none.
+std::string FolderOf(std::string_view path);
+
+}  // namespace vesk
