@@ -1,0 +1,152 @@
+#include "platform/jpeg.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/base/sjis.h"
+#include "platform/forms.h"
+
+extern "C" {
+#include <jpeglib.h>
+#include <jerror.h>
+}
+
+namespace {
+
+// libjpeg's default error manager calls exit(); ours jumps back with the message number.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+};
+
+void OnJpegError(j_common_ptr info) {
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    longjmp(manager->jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr, int) {}  // warnings are not shown
+
+}  // namespace
+
+namespace vesk::jpeg {
+
+namespace {
+
+// The libjpeg calls run in these small functions, which hold only trivially destructible locals,
+// so the jump back from the error handler skips no destructor.
+int ReadHeader(jpeg_decompress_struct& info, ErrorManager& errors, const uint8_t* data, size_t size) {
+    if (setjmp(errors.jump)) return errors.base.msg_code > 0 ? errors.base.msg_code : 1;
+    jpeg_mem_src(&info, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxBitmapSide ||
+        info.image_height > kMaxBitmapSide)
+        return JERR_IMAGE_TOO_BIG;
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 3) return JERR_BAD_IN_COLORSPACE;
+    return 0;
+}
+
+int ReadRows(jpeg_decompress_struct& info, ErrorManager& errors, uint8_t* pixels, int stride, uint8_t* row) {
+    if (setjmp(errors.jump)) return errors.base.msg_code > 0 ? errors.base.msg_code : 1;
+    const int w = static_cast<int>(info.output_width);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {row};
+        const int y = static_cast<int>(info.output_scanline);
+        if (jpeg_read_scanlines(&info, rows, 1) != 1) return JERR_INPUT_EOF;
+        uint8_t* dst = pixels + static_cast<size_t>(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            dst[x * 3 + 0] = row[x * 3 + 2];
+            dst[x * 3 + 1] = row[x * 3 + 1];
+            dst[x * 3 + 2] = row[x * 3 + 0];
+        }
+    }
+    jpeg_finish_decompress(&info);
+    return 0;
+}
+
+}  // namespace
+
+int Decode(const uint8_t* data, size_t size, TBitmap& out) {
+    if (!data || size == 0) return JERR_INPUT_EMPTY;
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnJpegError;
+    errors.base.emit_message = OnJpegMessage;
+    jpeg_create_decompress(&info);
+    int result = ReadHeader(info, errors, data, size);
+    if (result == 0) {
+        TBitmap picture(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+        std::vector<uint8_t> row(static_cast<size_t>(info.output_width) * 3);
+        result = ReadRows(info, errors, picture.Bits(), picture.RowBytes(), row.data());
+        if (result == 0) {
+            picture.SetPixelFormat(pf24bit);
+            out.Assign(&picture);
+        }
+    }
+    jpeg_destroy_decompress(&info);
+    return result;
+}
+
+namespace {
+
+int WriteAll(jpeg_compress_struct& info, ErrorManager& errors, const TBitmap& bitmap, int quality, uint8_t* row,
+             unsigned char** buffer, unsigned long* bufferSize) {
+    if (setjmp(errors.jump)) return 1;
+    jpeg_mem_dest(&info, buffer, bufferSize);
+    info.image_width = static_cast<JDIMENSION>(bitmap.Width());
+    info.image_height = static_cast<JDIMENSION>(bitmap.Height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        const uint8_t* src = bitmap.ScanLine(static_cast<int>(info.next_scanline));
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            row[x * 3 + 0] = src[x * 3 + 2];
+            row[x * 3 + 1] = src[x * 3 + 1];
+            row[x * 3 + 2] = src[x * 3 + 0];
+        }
+        JSAMPROW rows[1] = {row};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    return 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Encode(const TBitmap& bitmap, int quality) {
+    std::vector<uint8_t> result;
+    if (bitmap.Empty()) return result;
+    jpeg_compress_struct info;
+    ErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnJpegError;
+    errors.base.emit_message = OnJpegMessage;
+    unsigned char* buffer = nullptr;
+    unsigned long bufferSize = 0;
+    std::vector<uint8_t> row(static_cast<size_t>(bitmap.Width()) * 3);
+    jpeg_create_compress(&info);
+    if (WriteAll(info, errors, bitmap, quality, row.data(), &buffer, &bufferSize) == 0)
+        result.assign(buffer, buffer + bufferSize);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return result;
+}
+
+}  // namespace vesk::jpeg
+
+std::string JpegErrorText(int messageNumber) {
+    return vesk::Utf8ToSjis("JPEG エラー #" + std::to_string(messageNumber));
+}
+
+void TJPEGImage::LoadFromBytes(const uint8_t* data, size_t size) {
+    const int error = vesk::jpeg::Decode(data, size, bitmap_);
+    if (error != 0) throw EngineError(JpegErrorText(error));
+}

@@ -1,0 +1,193 @@
+#include "platform/keys.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include "platform/forms.h"
+
+// X key symbols (from the X protocol's keysym table).
+namespace {
+constexpr xcb_keysym_t XK_BackSpace = 0xff08, XK_Tab = 0xff09, XK_Return = 0xff0d, XK_Escape = 0xff1b,
+                       XK_Home = 0xff50, XK_Left = 0xff51, XK_Up = 0xff52, XK_Right = 0xff53, XK_Down = 0xff54,
+                       XK_Prior = 0xff55, XK_Next = 0xff56, XK_End = 0xff57, XK_Insert = 0xff63,
+                       XK_Delete = 0xffff, XK_KP_Enter = 0xff8d, XK_Shift_L = 0xffe1, XK_Shift_R = 0xffe2,
+                       XK_Control_L = 0xffe3, XK_Control_R = 0xffe4, XK_Alt_L = 0xffe9, XK_Alt_R = 0xffea,
+                       XK_space = 0x0020, XK_F1 = 0xffbe;
+
+std::array<bool, 256> g_keyTable{};
+
+std::vector<xcb_keysym_t> KeySymsOf(int vk) {
+    switch (vk) {
+        case VK_SHIFT: return {XK_Shift_L, XK_Shift_R};
+        case VK_CONTROL: return {XK_Control_L, XK_Control_R};
+        case VK_MENU: return {XK_Alt_L, XK_Alt_R};
+        case VK_RETURN: return {XK_Return, XK_KP_Enter};
+        case VK_SPACE: return {XK_space};
+        case VK_ESCAPE: return {XK_Escape};
+        case VK_BACK: return {XK_BackSpace};
+        case VK_TAB: return {XK_Tab};
+        case VK_LEFT: return {XK_Left};
+        case VK_UP: return {XK_Up};
+        case VK_RIGHT: return {XK_Right};
+        case VK_DOWN: return {XK_Down};
+        case VK_PRIOR: return {XK_Prior};
+        case VK_NEXT: return {XK_Next};
+        case VK_HOME: return {XK_Home};
+        case VK_END: return {XK_End};
+        case VK_INSERT: return {XK_Insert};
+        case VK_DELETE: return {XK_Delete};
+        default: break;
+    }
+    if (vk >= 'A' && vk <= 'Z') return {static_cast<xcb_keysym_t>(vk - 'A' + 'a')};
+    if (vk >= '0' && vk <= '9') return {static_cast<xcb_keysym_t>(vk)};
+    if (vk >= VK_F1 && vk <= VK_F12) return {static_cast<xcb_keysym_t>(XK_F1 + (vk - VK_F1))};
+    return {};
+}
+
+xcb_connection_t* QtXConnection() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Key symbols are mapped to key codes once per connection.
+xcb_key_symbols_t* KeySymbolsFor(xcb_connection_t* c) {
+    static xcb_connection_t* owner = nullptr;
+    static xcb_key_symbols_t* symbols = nullptr;
+    if (owner != c) {
+        if (symbols) xcb_key_symbols_free(symbols);
+        symbols = xcb_key_symbols_alloc(c);
+        owner = c;
+    }
+    return symbols;
+}
+
+bool XButtonDown(xcb_connection_t* c, int vk) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+    if (!screen) return false;
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+    if (!reply) return false;
+    uint16_t mask = reply->mask;
+    std::free(reply);
+    switch (vk) {
+        case VK_LBUTTON: return mask & XCB_KEY_BUT_MASK_BUTTON_1;
+        case VK_MBUTTON: return mask & XCB_KEY_BUT_MASK_BUTTON_2;
+        case VK_RBUTTON: return mask & XCB_KEY_BUT_MASK_BUTTON_3;
+        default: return false;
+    }
+}
+
+bool XKeyDown(xcb_connection_t* c, int vk) {
+    std::vector<xcb_keysym_t> syms = KeySymsOf(vk);
+    if (syms.empty()) return false;
+    xcb_key_symbols_t* symbols = KeySymbolsFor(c);
+    if (!symbols) return false;
+    xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+    if (!keymap) return false;
+    bool down = false;
+    for (xcb_keysym_t sym : syms) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, sym);
+        if (!codes) continue;
+        for (xcb_keycode_t* k = codes; *k != XCB_NO_SYMBOL; ++k)
+            if (keymap->keys[*k >> 3] & (1 << (*k & 7))) down = true;
+        std::free(codes);
+    }
+    std::free(keymap);
+    return down;
+}
+
+bool IsQueuedInput(QEvent::Type t) {
+    switch (t) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool BelongsTo(QObject* target, QWidget* window) {
+    for (QObject* o = target; o; o = o->parent())
+        if (o == window) return true;
+    return false;
+}
+
+// Swallows the window's input until the events that were queued at the purge have gone by: a
+// marker is posted a few times over, and each pass of the event loop delivers the already queued
+// window-system input after the posted events, so when the last marker arrives they are gone.
+class InputPurge : public QObject {
+public:
+    explicit InputPurge(QWidget* window) : window_(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+        PostMarker();
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* e) override {
+        if (!window_) return false;
+        return IsQueuedInput(e->type()) && BelongsTo(target, window_);
+    }
+    bool event(QEvent* e) override {
+        if (e->type() != kMarker) return QObject::event(e);
+        if (--passes_ > 0) PostMarker();
+        else deleteLater();
+        return true;
+    }
+
+private:
+    static constexpr QEvent::Type kMarker = static_cast<QEvent::Type>(QEvent::User + 0x5E1);
+    void PostMarker() { QCoreApplication::postEvent(this, new QEvent(kMarker), Qt::LowEventPriority); }
+
+    QPointer<QWidget> window_;
+    int passes_ = 3;
+};
+
+}  // namespace
+
+namespace vesk::keys {
+void SetKeyDown(int vk, bool down) {
+    if (vk >= 0 && vk < 256) g_keyTable[static_cast<size_t>(vk)] = down;
+}
+void ReleaseAllKeys() { g_keyTable.fill(false); }
+}  // namespace vesk::keys
+
+int16_t GetAsyncKeyState(int vk) {
+    if (vk < 0 || vk > 255) return 0;
+    bool down = g_keyTable[static_cast<size_t>(vk)];
+    if (!down) {
+        if (xcb_connection_t* c = QtXConnection()) {
+            if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON) down = XButtonDown(c, vk);
+            else down = XKeyDown(c, vk);
+        }
+    }
+    return down ? static_cast<int16_t>(0x8000) : 0;
+}
+
+void PurgeQueuedInput(QWidget* window) {
+    if (!window || !QCoreApplication::instance()) return;
+    const QEvent::Type types[] = {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride,
+                                  QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseMove, QEvent::Wheel};
+    std::vector<QObject*> targets{window};
+    for (QObject* child : window->findChildren<QObject*>()) targets.push_back(child);
+    for (QObject* target : targets)
+        for (QEvent::Type t : types) QCoreApplication::removePostedEvents(target, t);
+    new InputPurge(window);
+}

@@ -1,0 +1,21 @@
+// Live key state and the purge of queued input.
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+
+// The state of a key or mouse button now, without processing any event: the high bit (0x8000)
+// is set while it is held down. Key codes are the VK_* codes of platform/forms.h and 'A'..'Z',
+// '0'..'9'. On X11 the X server is asked; the in-process key table counts everywhere.
+int16_t GetAsyncKeyState(int vk);
+
+namespace vesk::keys {
+// The in-process key table (used by tests and where no X server answers).
+void SetKeyDown(int vk, bool down);
+void ReleaseAllKeys();
+}  // namespace vesk::keys
+
+// Drops the key and mouse input that waits in the queue for the window (and the controls on it),
+// without delivering any other event.
+void PurgeQueuedInput(QWidget* window);
