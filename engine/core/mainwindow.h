@@ -210,6 +210,15 @@ public:
     void FormDestroy();
 
     // ---- settings (settings.cpp) -----------------------------------------------------------------
+    // The debug monitor window (Form_DEBUG) while it exists: its position is written at exit.
+    TForm* DebugMonitorWindow = nullptr;
+    // FormCreate's reading of razezivi.ini, in the listed order, with the steps between the reads
+    // (ending copies, 640x480 desktop, client area before the TOP/LEFT defaults, select_y, script).
+    void ReadSettings();
+    // FormDestroy's writing; false when the file could not be written (it is then unchanged).
+    bool WriteSettings();
+    // MAIN/SCENARIO as written at exit (the scenario rule).
+    std::string ScenarioSettingAtExit() const;
 
     // ---- main loop (mainloop.cpp) ----------------------------------------------------------------
     void Timer1Timer();
@@ -231,6 +240,43 @@ public:
     void NMHTTP1Failure();
 
     // ---- pictures, characters, frame, fades, wait icons (engine/present) ---------------------------
+    // Image1, Image2, Image_FONT, Image_CLOSE and the wait-icon images (images.cpp).
+    void CreateWorkBitmaps();  // the eleven work bitmaps of FormCreate, in their order
+    void FreeWorkBitmaps();
+    // Reads a picture file named by a resolved path into out (24-bit pixels); the kind comes from
+    // the extension. Returns the kind read, or PictureNone when the file is missing or of another
+    // kind (out is then untouched). A damaged file raises EngineError.
+    enum PictureKind : int { PictureNone = 0, PictureBmp = 1, PictureJpeg = 2 };
+    static PictureKind PictureKindOfPath(const char* path);
+    PictureKind ReadPictureFile(const char* path, TBitmap& out);
+    // Bytes of a picture or icon by path: the data archive first, then the loose file.
+    bool ReadResourceBytes(const char* path, std::string& bytes);
+    static int CentredPosition(int area, int size) { return (area - size) >> 1; }
+    void LoadPicture(const char* name);
+    void FillBackBuffer(int colour);
+    void FlipBackBuffer();
+    void DrawPicture(int x, int y, const char* name);
+    int LoadPictureIntoBitmap(TBitmap* bitmap, const char* name);
+    void RepaintNow();  // repaints the window at once
+    // characters.cpp
+    void DrawKeyedPicture(int x, int y, int t, const char* name);
+    void ShowCharacters(const char* argument);
+    void DrawCharacter(int cx, int bottomOffset, TBitmap* background, const char* name);
+    void RemoveCharacter(int cx, int bottomOffset, TBitmap* background);
+    void DrawKeyedInto(int left, int top, int t, const TBitmap& picture);
+    // frame.cpp
+    void DrawFrame();
+    void RemoveFrame();
+    void DrawFrameShadow(int x, const char* name);
+    // fades.cpp
+    void CrossFade(uint32_t duration);
+    int FadeInBitmap(int x, int y, TBitmap* picture, uint32_t duration);
+    static bool SkipKeyHeld();
+    // waiticons.cpp
+    void LoadWaitIcons();
+    void ShowWaitIcon();
+    void HideWaitIcon();
+    void BlinkWaitIcon();  // one blink step of the main loop's tick
 
     // ---- picture and drawing commands (picturecommands.cpp) ---------------------------------------
 
