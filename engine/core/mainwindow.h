@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/fixedtext.h"
+#include "engine/core/variables.h"
 #include "platform/forms.h"
 
 using vesk::AppendText;
@@ -229,8 +230,40 @@ public:
     void Image2MouseMove(unsigned Shift, int X, int Y);
 
     // ---- script lines and arguments (script.cpp) -------------------------------------------------
+    // Positions are offsets into ScriptBuffer; kNoPosition = none.
+    static bool IsLeadByte(uint8_t b) { return vesk::IsSjisLeadByte(b); }
+    const char* ScriptText() const;  // the zero-terminated script; "" when none is loaded
+    void NextScriptLine();
+    void SkipToNextLabel();
+    size_t MatchCommandTag(const char* keyword, size_t pos) const;  // offset behind ']' or kNoPosition
+    bool MatchLabelName(const char* label, size_t pos) const;
+    size_t FindLabel(const char* label) const;
+    void CopyCompactArgument(size_t src, char* dst, size_t dstSize) const;
+    void CopyLineArgument(size_t src, char* dst, size_t dstSize) const;
+    void CollectScriptText(size_t src, char* dst, size_t dstSize);
+    template <size_t N> void CopyCompactArgument(size_t src, char (&dst)[N]) const { CopyCompactArgument(src, dst, N); }
+    template <size_t N> void CopyLineArgument(size_t src, char (&dst)[N]) const { CopyLineArgument(src, dst, N); }
+    template <size_t N> void CollectScriptText(size_t src, char (&dst)[N]) { CollectScriptText(src, dst, N); }
+    void ParseTwoValues(const char* text, int& v1, int& v2);
+    void ParseFourValues(const char* text, int& v1, int& v2, int& v3, int& v4);
+    void ParseFiveValues(const char* text, int& v1, int& v2, int& v3, int& v4, int& v5);
+    // The text behind the second comma (inside text), or nullptr.
+    static const char* ParseTextPosition(const char* text, int& x, int& y);
+    int ParseColor(const char* text);
 
     // ---- variables and expressions (variables.cpp) -----------------------------------------------
+    int FindVariableSlot(const char* name);   // slot 0..511, or -1 (table full, empty name)
+    char* VariableValue(const char* name);    // the 256-byte value, created when absent; nullptr if full
+    int GetVariableNumber(const char* name) const;  // never creates
+    void SetVariableNumber(const char* name, int number);
+    static int ParseSignedNumber(const char* text);
+    bool MusicPlayingNow();  // MediaPlayer1 in the playing mode; filled in by the media work
+    void UpdateSystemVariables();
+    int EvaluateFlatExpression(const char* text) const;
+    int EvaluateExpression(const char* text);
+    void AssignVariable(const char* argument);
+    size_t TestCondition(size_t pos);  // pos: behind "[if]"; the condition's end, or kNoPosition
+    vesk::VariableContext ScriptVariables();  // the table, RandomState and the built-ins' refresh
 
     // ---- interpreter step and waits (interpreter.cpp, waits.cpp) ---------------------------------
 
