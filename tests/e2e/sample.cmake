@@ -1,0 +1,26 @@
+# The real engine window on the sample game, under its own Xvfb (tests/e2e/sample_game.py).
+find_program(VESK_XVFB Xvfb)
+find_program(VESK_XDOTOOL xdotool)
+find_program(VESK_IMPORT import)
+find_program(VESK_XWININFO xwininfo)
+find_package(Python3 COMPONENTS Interpreter)
+
+if(TARGET veskadv AND VESK_XVFB AND VESK_XDOTOOL AND VESK_IMPORT AND VESK_XWININFO AND Python3_Interpreter_FOUND)
+    # Closes a window as a window manager's close button does; a bare X server has no such button.
+    add_executable(e2e_closewindow ${CMAKE_CURRENT_LIST_DIR}/closewindow.cpp)
+    target_link_libraries(e2e_closewindow PRIVATE PkgConfig::XCB)
+
+    set(VESK_E2E_ARGS
+        --veskadv $<TARGET_FILE:veskadv>
+        --game ${CMAKE_SOURCE_DIR}/games/sample
+        --out ${CMAKE_BINARY_DIR}/e2e-screenshots
+        --closer $<TARGET_FILE:e2e_closewindow>)
+    foreach(run startup sigterm play archive)
+        add_test(NAME e2e.sample.${run}
+                 COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/sample_game.py --run ${run} ${VESK_E2E_ARGS})
+        set_tests_properties(e2e.sample.${run} PROPERTIES
+            TIMEOUT 600 LABELS e2e SKIP_RETURN_CODE 77)
+    endforeach()
+else()
+    message(STATUS "e2e tests of the sample game left out: Xvfb, xdotool, ImageMagick or xwininfo missing")
+endif()

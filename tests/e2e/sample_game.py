@@ -1,0 +1,660 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the real veskadv window on a copy of the sample game.
+
+Starts its own Xvfb on a free display (stopped again by its own pid), copies the
+sample game into a temporary folder with a symlink to the built engine, starts
+the engine there, finds its window, drives it with xdotool and checks regions of
+screenshots taken with ImageMagick's `import`.  Every check prints what it
+compared; a failing check saves its screenshot under --out.
+
+Runs (--run):
+  startup   window, caption, client size, placement; closing the window writes
+            razezivi.ini back with the game's own keys kept
+  sigterm   SIGTERM ends the engine the same way
+  play      plays the sample game with mouse and keys and checks what it shows
+  archive   the same play with the pictures packed into veskadv.dat by the
+            archive writer and the loose pictures removed
+
+Exit status: 0 all checks passed (some may be skipped), 1 a check failed,
+77 every check of the run was skipped.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+CAPTION = "VESK Adventure SYSTEM"
+SCREEN_W, SCREEN_H = 1024, 768
+CLIENT_W, CLIENT_H = 640, 480
+
+# Engine areas that are not in yet: their checks are skipped with this reason
+# instead of failing.  Remove an entry once the engine shows that area.
+NOT_YET = {
+    "settings": "window placement and writing razezivi.ini at exit are not in yet (settings area)",
+    "pictures": "backgrounds, characters and the frame are not drawn yet (pictures area)",
+    "text": "the message window is not drawn yet (text area)",
+    "choices": "the choice list is not drawn yet (text area)",
+    "ending": "the closing sequence is not built yet",
+    "archive": "no command-line entry for the archive writer yet (resources area)",
+}
+
+# Message window and icon geometry as the sample game's razezivi.ini sets it.
+MESSAGE_X, MESSAGE_Y, MESSAGE_W, LINE_H = 12, 348, 630, 21
+ICON_X, ICON_Y = 604, 442
+ICON_COLOURS = {  # the inner colours the sample's icon files are drawn in
+    "next": (255, 215, 0),
+    "end": (230, 40, 40),
+    "select": (40, 200, 80),
+    "mouse": (0, 170, 230),
+}
+ICON_FILES = {"next": "wait_next.bmp", "end": "wait_ent.bmp", "select": "wait_q.bmp", "mouse": "wait_mouse.bmp"}
+SKY_REGION = (300, 40, 120, 50)  # x, y, w, h: plain background, away from text and characters
+GIRL_REGION = (298, 236, 44, 70)  # the dress of chara\girl.bmp standing at the centre
+GIRL_LEFT, GIRL_TOP = 320 - 180 // 2, 480 - 360
+SHADOW_REGION = (300, 440, 200, 24)  # inside the frame shadow, below two message lines
+SHADOW_GREY = 125
+PACKED_PICTURES = ["bg/sky.bmp", "bg/sea.jpg", "bg/forest.jpg", "chara/girl.bmp", "frame/frame.bmp",
+                   "frame/frame2.bmp", "wait_next.bmp", "wait_ent.bmp", "wait_mouse.bmp", "wait_q.bmp"]
+
+
+class CheckFailed(Exception):
+    pass
+
+
+class Skipped(Exception):
+    pass
+
+
+# --- pictures ----------------------------------------------------------------
+
+class Shot:
+    """An RGB picture read from a binary PPM (P6, maxval 255)."""
+
+    def __init__(self, data, source=""):
+        self.source = source
+        parts, pos = [], 0
+        while len(parts) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos) + 1
+                continue
+            start = pos
+            while not data[pos:pos + 1].isspace():
+                pos += 1
+            parts.append(data[start:pos])
+        if parts[0] != b"P6" or int(parts[3]) != 255:
+            raise CheckFailed("%s: not an 8-bit PPM picture" % source)
+        self.w, self.h = int(parts[1]), int(parts[2])
+        self.px = data[pos + 1:pos + 1 + self.w * self.h * 3]
+        self.raw = data
+
+    def pixel(self, x, y):
+        i = (y * self.w + x) * 3
+        return self.px[i], self.px[i + 1], self.px[i + 2]
+
+    def pixels(self, region):
+        x0, y0, w, h = region
+        for y in range(max(0, y0), min(self.h, y0 + h)):
+            for x in range(max(0, x0), min(self.w, x0 + w)):
+                yield x, y, self.pixel(x, y)
+
+    def mean(self, region):
+        total, n = [0, 0, 0], 0
+        for _, _, p in self.pixels(region):
+            for i in range(3):
+                total[i] += p[i]
+            n += 1
+        return tuple(round(t / n) for t in total) if n else (0, 0, 0)
+
+    def count(self, region, test):
+        return sum(1 for _, _, p in self.pixels(region) if test(p))
+
+    def points(self, region, test):
+        return {(x, y) for x, y, p in self.pixels(region) if test(p)}
+
+
+def picture_file(path):
+    """Decodes a BMP or JPEG of the game with ImageMagick, for expected values."""
+    out = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True, capture_output=True,
+                         timeout=60).stdout
+    return Shot(out, path)
+
+
+def near(colour, want, tolerance):
+    return all(abs(colour[i] - want[i]) <= tolerance for i in range(3))
+
+
+def is_white(p):
+    return p[0] >= 200 and p[1] >= 200 and p[2] >= 200
+
+
+def is_dark(p):
+    return p[0] <= 60 and p[1] <= 60 and p[2] <= 60
+
+
+def is_highlight(p):  # the default selectbackcolor, blue
+    return p[0] <= 50 and p[1] <= 50 and p[2] >= 200
+
+
+def line_region(n):
+    return (MESSAGE_X, MESSAGE_Y + (n - 1) * LINE_H, CLIENT_W - MESSAGE_X, LINE_H)
+
+
+def icon_region():
+    return (ICON_X + 6, ICON_Y + 8, 20, 16)
+
+
+# --- X server and engine -------------------------------------------------------
+
+def run(cmd, timeout=20, check=True, env=None):
+    return subprocess.run(cmd, capture_output=True, text=True, timeout=timeout, check=check, env=env)
+
+
+class Xvfb:
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                os.close(read_fd)
+                self.stop()
+                raise CheckFailed("Xvfb did not start")
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        self.display = ":" + number.decode().strip()
+        print("Xvfb %s (pid %d), screen %dx%d" % (self.display, self.proc.pid, SCREEN_W, SCREEN_H))
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class Engine:
+    """The engine running in a temporary copy of the game, and its window."""
+
+    def __init__(self, args, display, folder):
+        self.args, self.folder = args, folder
+        self.env = dict(os.environ)
+        runtime = os.path.join(folder, "..", "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        self.env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "SDL_AUDIODRIVER": "dummy",
+                         "XDG_RUNTIME_DIR": os.path.abspath(runtime)})
+        for name in ("WAYLAND_DISPLAY", "XAUTHORITY"):
+            self.env.pop(name, None)
+        self.log = open(os.path.join(folder, "..", "engine.log"), "w")
+        self.proc = subprocess.Popen(["./veskadv"], cwd=folder, env=self.env, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
+        self.window = None
+
+    def x(self, *cmd, check=True):
+        return run(list(cmd), env=self.env, check=check)
+
+    def find_window(self, timeout=30):
+        """The engine's main window: the one named CAPTION of the client size, viewable."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                raise CheckFailed("the engine ended (status %s) before its window opened" % self.proc.returncode)
+            found = self.x("xdotool", "search", "--onlyvisible", "--name", ".", check=False).stdout.split()
+            for wid in found:
+                info = self.window_info(wid)
+                if info.get("Width") == str(CLIENT_W) and info.get("Height") == str(CLIENT_H):
+                    self.window = wid
+                    return wid, info
+            time.sleep(0.1)
+        raise CheckFailed("no viewable %dx%d window within %d s" % (CLIENT_W, CLIENT_H, timeout))
+
+    def window_info(self, wid):
+        out = self.x("xwininfo", "-id", str(wid), check=False).stdout
+        info = {}
+        for line in out.splitlines():
+            if ":" in line:
+                key, _, value = line.strip().partition(":")
+                info[key.strip()] = value.strip()
+        return info
+
+    def caption(self):
+        return self.x("xdotool", "getwindowname", self.window).stdout.rstrip("\n")
+
+    def screenshot(self):
+        data = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], capture_output=True,
+                              timeout=30, env=self.env, check=True).stdout
+        return Shot(data, "window %s" % self.window)
+
+    def move(self, x, y):
+        self.x("xdotool", "mousemove", "--window", self.window, str(x), str(y))
+
+    def click(self, x, y):
+        self.move(x, y)
+        self.x("xdotool", "click", "1")
+
+    def focus(self):
+        self.move(CLIENT_W // 2, 120)
+        self.x("xdotool", "windowfocus", self.window, check=False)
+
+    def key(self, name):
+        self.x("xdotool", "key", name)
+
+    def key_down(self, name):
+        self.x("xdotool", "keydown", name)
+
+    def key_up(self, name):
+        self.x("xdotool", "keyup", name)
+
+    def wait_exit(self, timeout):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+
+# --- checks --------------------------------------------------------------------
+
+class Report:
+    def __init__(self, out_dir, run_name):
+        self.out_dir, self.run_name = out_dir, run_name
+        self.passed = self.failed = self.skipped = 0
+        self.last_shot = None
+
+    def ok(self, name, detail):
+        self.passed += 1
+        print("PASS %s: %s" % (name, detail))
+
+    def fail(self, name, detail, shot=None):
+        self.failed += 1
+        print("FAIL %s: %s" % (name, detail))
+        shot = shot or self.last_shot
+        if shot is not None:
+            os.makedirs(self.out_dir, exist_ok=True)
+            path = os.path.join(self.out_dir, "%s-%s.ppm" % (self.run_name, name))
+            with open(path, "wb") as f:
+                f.write(shot.raw)
+            png = path[:-4] + ".png"
+            if subprocess.run(["convert", path, png], capture_output=True).returncode == 0:
+                os.remove(path)
+                path = png
+            print("     screenshot saved: %s" % path)
+
+    def skip(self, name, reason):
+        self.skipped += 1
+        print("SKIP %s: %s" % (name, reason))
+
+
+class Session:
+    def __init__(self, args, report, engine):
+        self.args, self.report, self.engine = args, report, engine
+        self.expected = {}
+
+    def need(self, *areas):
+        for area in areas:
+            if area in NOT_YET:
+                raise Skipped(NOT_YET[area])
+
+    def check(self, name, condition, detail, shot=None):
+        if condition:
+            self.report.ok(name, detail)
+        else:
+            self.report.fail(name, detail, shot)
+            raise CheckFailed(name)
+
+    def wait_for(self, name, test, timeout=20):
+        """Takes screenshots until test(shot) gives (True, detail) or the time is up."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.engine.screenshot()
+            self.report.last_shot = shot
+            good, detail = test(shot)
+            if good:
+                self.report.ok(name, detail)
+                return shot
+            if time.monotonic() > deadline or self.engine.proc.poll() is not None:
+                self.report.fail(name, detail + " (waited %d s)" % timeout, shot)
+                raise CheckFailed(name)
+            time.sleep(0.05)
+
+    def source(self, path):
+        if path not in self.expected:
+            self.expected[path] = picture_file(os.path.join(self.args.game, path))
+        return self.expected[path]
+
+    # region tests, each returning (good, what was compared)
+
+    def background_test(self, path, region=SKY_REGION, tolerance=14):
+        want = self.source(path).mean(region)
+
+        def test(shot):
+            got = shot.mean(region)
+            return near(got, want, tolerance), "mean colour of %s is %s, %s has %s (tolerance %d)" % (
+                region, got, path, want, tolerance)
+        return test
+
+    def icon_test(self, kind):
+        colour = ICON_COLOURS[kind]
+        x0, y0, w, h = icon_region()
+        picture = self.source(ICON_FILES[kind])
+        want = picture.count((x0 - ICON_X, y0 - ICON_Y, w, h), lambda p: near(p, colour, 40))
+        need = want * 8 // 10
+
+        def test(shot):
+            n = shot.count(icon_region(), lambda p: near(p, colour, 40))
+            return n >= need, "%d pixels near the %s icon's colour %s at %d,%d (%s has %d, need %d)" % (
+                n, kind, colour, ICON_X, ICON_Y, ICON_FILES[kind], want, need)
+        return test
+
+    def text_lines_test(self, lines, minimum=40):
+        def test(shot):
+            counts = [shot.count(line_region(n), is_white) for n in lines]
+            return all(c >= minimum for c in counts), "white text pixels in message lines %s: %s (need %d each)" % (
+                list(lines), counts, minimum)
+        return test
+
+    def both(self, *tests):
+        return lambda shot: both_results(*(t(shot) for t in tests))
+
+
+# --- runs ----------------------------------------------------------------------
+
+def parse_ini(path):
+    sections, current = {}, None
+    with open(path, "rb") as f:
+        for raw in f.read().decode("cp932", "replace").splitlines():
+            line = raw.strip()
+            if line.startswith("[") and line.endswith("]"):
+                current = sections.setdefault(line[1:-1].upper(), {})
+            elif "=" in line and current is not None:
+                key, _, value = line.partition("=")
+                current.setdefault(key.strip().upper(), value.strip())
+    return sections
+
+
+def window_checks(s):
+    engine = s.engine
+    wid, info = engine.find_window()
+    s.check("window-opens", True, "window %s is viewable, %sx%s" % (wid, info.get("Width"), info.get("Height")))
+    caption = engine.caption()
+    s.check("caption", caption == CAPTION, "window name %r, want %r" % (caption, CAPTION))
+    size = (info.get("Width"), info.get("Height"))
+    s.check("client-size", size == (str(CLIENT_W), str(CLIENT_H)), "client area %sx%s, want %dx%d" % (
+        size[0], size[1], CLIENT_W, CLIENT_H))
+    pos = (info.get("Absolute upper-left X"), info.get("Absolute upper-left Y"))
+    want = (str((SCREEN_W - CLIENT_W) // 2), str((SCREEN_H - CLIENT_H) // 2))
+    if "settings" in NOT_YET:
+        s.report.skip("window-centred", NOT_YET["settings"])
+    else:
+        s.check("window-centred", pos == want, "window at %s,%s, want %s,%s (no POS keys: centred)" % (
+            pos[0], pos[1], want[0], want[1]))
+    return info
+
+
+def settings_written_checks(s, folder, left, top):
+    """What razezivi.ini holds after the engine has ended."""
+    s.need("settings")
+    ini = parse_ini(os.path.join(folder, "razezivi.ini"))
+
+    def value(section, key):
+        return ini.get(section, {}).get(key)
+
+    wanted = [("SCREEN", "FULL", "0"), ("END", "BGM", "se\\sleep.wav"), ("END", "PIC", "VESK"),
+              ("TEXT", "TELOWAIT", "30"), ("FILE", "DATA", "veskadv.dat"), ("POS", "TOP", top),
+              ("POS", "LEFT", left), ("MAIN", "SCENARIOSET", "0"), ("MAIN", "SCENARIO", "story.zns"),
+              ("MESSAGE", "INTERVAL", "500")]
+    written = ["%s/%s=%s" % (sec, key, value(sec, key)) for sec, key, _ in wanted]
+    s.check("ini-written", all(value(sec, key) == want for sec, key, want in wanted),
+            "after exit: %s; want %s" % (", ".join(written),
+                                         ", ".join("%s/%s=%s" % w for w in wanted)))
+    kept = [("TITLE", "TIME", "1"), ("TITLE", "FADE", "500"), ("POS", "MESSAGEX", "12"),
+            ("POS", "MESSAGEY", "348"), ("POS", "MESSAGELINE", "6"), ("POS", "MESSAGEMOJISUU", "56"),
+            ("POS", "MESSAGEWIDTH", "630"), ("POS", "MESSAGEPX", "604"), ("POS", "MESSAGEPY", "442"),
+            ("MESSAGE", "SELECT_X", "32")]
+    got = ["%s/%s=%s" % (sec, key, value(sec, key)) for sec, key, _ in kept]
+    s.check("ini-keeps-game-keys", all(value(sec, key) == want for sec, key, want in kept),
+            "game's own keys after exit: %s" % ", ".join(got))
+    s.check("ini-no-debug", "DEBUG" not in ini.get("SYSTEM", {}),
+            "SYSTEM/DEBUG absent outside debug mode: %s" % ini.get("SYSTEM", {}))
+
+
+def run_close(s, folder, how):
+    info = window_checks(s)
+    left, top = info.get("Absolute upper-left X"), info.get("Absolute upper-left Y")
+    engine = s.engine
+    if how == "window":
+        subprocess.run([s.args.closer, engine.window], env=engine.env, check=True, timeout=20)
+        what = "WM_DELETE_WINDOW sent to the window"
+    else:
+        engine.proc.send_signal(signal.SIGTERM)
+        what = "SIGTERM sent to pid %d" % engine.proc.pid
+    status = engine.wait_exit(30)
+    s.check("engine-exits", status == 0, "%s: the engine ended with status %s, want 0" % (what, status))
+    s.report.last_shot = None
+    try:
+        settings_written_checks(s, folder, left, top)
+    except Skipped as e:
+        s.report.skip("ini-written", str(e))
+
+
+def play(s, folder):
+    """Plays the sample game: both branches, then the ending."""
+    engine = s.engine
+    window_checks(s)
+    engine.focus()
+    s.need("pictures")
+    s.wait_for("first-background", s.background_test("bg/sky.bmp"))
+    s.need("text")
+
+    # Intro message: two lines typed, end-of-text icon, the caption of "telo" still on the screen.
+    s.wait_for("first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
+    shot = s.wait_for("telo-caption", lambda sh: (
+        sh.count((24, 20, 4 * 21, 21), is_white) >= 40,
+        "%d white pixels in the caption 24,20 4x21 wide (need 40)" % sh.count((24, 20, 4 * 21, 21), is_white)))
+    sky = s.source("bg/sky.bmp")
+    want_shadow = tuple(max(0, c + SHADOW_GREY - 255) for c in sky.mean(SHADOW_REGION))
+    got_shadow = shot.mean(SHADOW_REGION)
+    s.check("frame-shadow", near(got_shadow, want_shadow, 16),
+            "mean under the frame shadow %s is %s, sky darkened by grey %d gives %s" % (
+                SHADOW_REGION, got_shadow, SHADOW_GREY, want_shadow), shot)
+    first_line = shot.points(line_region(1), is_white)
+
+    engine.key("Return")
+    shot = s.wait_for("enter-next-text", lambda sh: different_line(sh, first_line, "after Enter"))
+    s.wait_for("second-text-waits", s.icon_test("end"))
+
+    # Space: the character appears, and the seven-line message is typed with Shift held.
+    engine.key_down("shift")
+    try:
+        engine.key("space")
+        girl = s.source("chara/girl.bmp")
+        want_dress = girl.mean((GIRL_REGION[0] - GIRL_LEFT, GIRL_REGION[1] - GIRL_TOP) + GIRL_REGION[2:])
+        s.wait_for("character", lambda sh: (
+            near(sh.mean(GIRL_REGION), want_dress, 14),
+            "mean of %s is %s, the dress of chara\\girl.bmp is %s" % (GIRL_REGION, sh.mean(GIRL_REGION),
+                                                                    want_dress)))
+        shot = s.wait_for("long-text-page", s.both(s.text_lines_test(range(1, 7)), s.icon_test("next")))
+    finally:
+        engine.key_up("shift")
+    first_line = shot.points(line_region(1), is_white)
+
+    engine.click(320, 200)
+    end_icon = s.icon_test("end")
+    s.wait_for("click-turns-page", lambda sh: both_results(different_line(sh, first_line, "after the click"),
+                                                          end_icon(sh)))
+
+    # The choice: shown with the one-line message above it.
+    engine.key("Return")
+    row1, row2 = choice_row(2), choice_row(3)
+    s.need("choices")
+    s.wait_for("choice-shown", s.icon_test("select"))
+    engine.move(100, row1[1] + 10)
+    s.wait_for("highlight-follows-mouse-1", highlight_test(row1, row2))
+    engine.move(100, row2[1] + 10)
+    s.wait_for("highlight-follows-mouse-2", highlight_test(row2, row1))
+    engine.click(100, row2[1] + 10)
+    s.wait_for("forest-branch", s.background_test("bg/forest.jpg"))
+
+    # The last scene, then "もう一度歩く" by keys: back to "#MENU".
+    s.wait_for("forest-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
+    engine.move(CLIENT_W // 2, 120)
+    engine.key("Return")
+    s.wait_for("last-choice", s.icon_test("select"))
+    engine.key("Down")
+    s.wait_for("highlight-by-key", highlight_test(choice_row(2), choice_row(3)))
+    engine.key("Return")
+    s.wait_for("again-first-background", s.background_test("bg/sky.bmp"))
+
+    # Second walk, advanced with Space and clicks, to the sea.
+    s.wait_for("again-first-text", s.icon_test("end"))
+    engine.key("space")
+    s.wait_for("again-second-text", s.icon_test("end"))
+    engine.click(320, 120)
+    s.wait_for("again-long-text", s.icon_test("next"))
+    engine.key("space")
+    s.wait_for("again-long-text-end", s.icon_test("end"))
+    engine.click(320, 120)
+    s.wait_for("again-choice", s.icon_test("select"))
+    engine.key("Down")
+    s.wait_for("again-highlight", highlight_test(choice_row(2), choice_row(3)))
+    engine.key("space")
+    s.wait_for("sea-branch", s.background_test("bg/sea.jpg"))
+    s.wait_for("btext-on-sea", lambda sh: (
+        sh.count((440, 40, 5 * 21, 21), is_dark) >= 40,
+        "%d dark pixels of the black back-buffer text at 440,40 (need 40)" % sh.count((440, 40, 5 * 21, 21),
+                                                                                     is_dark)))
+    s.wait_for("sea-text", s.icon_test("end"))
+
+    # Second visit: one extra line of thanks, then the last choice; "終わる" by mouse ends the game.
+    engine.key("Return")
+    s.wait_for("thanks-text", s.icon_test("end"))
+    engine.key("Return")
+    s.wait_for("final-choice", s.icon_test("select"))
+    s.need("ending")
+    engine.click(100, choice_row(3)[1] + 10)
+    status = engine.wait_exit(60)
+    s.check("end-closes", status == 0, "after choosing the end the engine ended with status %s, want 0" % status)
+
+
+def different_line(shot, before, when):
+    now = shot.points(line_region(1), is_white)
+    union = len(now | before) or 1
+    same = len(now & before) / union
+    return (len(now) >= 40 and same < 0.7,
+            "message line 1 %s has %d white pixels, %.0f%% the same as before (want other text)" % (
+                when, len(now), 100 * same))
+
+
+def both_results(*results):
+    return all(r[0] for r in results), "; ".join(r[1] for r in results)
+
+
+def choice_row(n):
+    """Screen rectangle of message line n, where a choice item under a message stands."""
+    return (32, MESSAGE_Y + (n - 1) * LINE_H, CLIENT_W - 32, LINE_H)
+
+
+def highlight_test(lit, dark):
+    def test(shot):
+        a, b = shot.count(lit, is_highlight), shot.count(dark, is_highlight)
+        return a >= 150 and b < 20, "blue highlight pixels: %d in the row at y %d (need 150), %d in the row at y %d" \
+            " (need under 20)" % (a, lit[1], b, dark[1])
+    return test
+
+
+def pack_archive(s, folder):
+    s.need("archive")
+    if not s.args.packer:
+        raise Skipped(NOT_YET["archive"])
+    names = [os.path.join(folder, p) for p in PACKED_PICTURES]
+    subprocess.run([s.args.packer, os.path.join(folder, "veskadv.dat")] + names, check=True, timeout=60)
+    for path in names:
+        os.remove(path)
+    print("packed %d pictures into veskadv.dat and removed the loose files" % len(names))
+
+
+def copy_game(args, root):
+    folder = os.path.join(root, "game")
+    shutil.copytree(args.game, folder, symlinks=False,
+                    ignore=shutil.ignore_patterns("tools", "veskadv", "veskadv.dat", "DATA*.znd"))
+    os.symlink(os.path.abspath(args.veskadv), os.path.join(folder, "veskadv"))
+    return folder
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive"])
+    parser.add_argument("--veskadv", required=True, help="the built engine")
+    parser.add_argument("--game", required=True, help="the sample game folder")
+    parser.add_argument("--out", required=True, help="folder for the screenshots of failed checks")
+    parser.add_argument("--closer", help="the e2e_closewindow helper")
+    parser.add_argument("--packer", help="command that writes an archive: <packer> <archive> <files...>")
+    args = parser.parse_args()
+
+    report = Report(args.out, args.run)
+    root = tempfile.mkdtemp(prefix="vesk-e2e-")
+    xvfb = engine = None
+    try:
+        folder = copy_game(args, root)
+        s = Session(args, report, None)
+        if args.run == "archive":
+            pack_archive(s, folder)
+        xvfb = Xvfb()
+        engine = Engine(args, xvfb.display, folder)
+        s.engine = engine
+        if args.run == "startup":
+            run_close(s, folder, "window")
+        elif args.run == "sigterm":
+            run_close(s, folder, "signal")
+        else:
+            play(s, folder)
+    except Skipped as e:
+        report.skip(args.run + "-rest", str(e))
+    except CheckFailed:
+        pass
+    except Exception as e:  # a broken tool or helper counts as a failed run, with its text
+        traceback.print_exc()
+        report.fail("harness", "%s: %s" % (type(e).__name__, e))
+    finally:
+        if engine:
+            engine.stop()
+            with open(os.path.join(root, "engine.log"), errors="replace") as f:
+                log = f.read().strip()
+            if log:
+                print("--- engine output ---\n" + log[-4000:])
+        if xvfb:
+            xvfb.stop()
+        shutil.rmtree(root, ignore_errors=True)
+
+    print("%s: %d passed, %d failed, %d skipped" % (args.run, report.passed, report.failed, report.skipped))
+    if report.failed:
+        return 1
+    if report.passed == 0:
+        return 77
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
