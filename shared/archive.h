@@ -1,0 +1,147 @@
+// The data archive: entries back to back, each a scrambled name line, a scrambled size line and
+// the raw bytes. No header and no directory, so archives joined end to end read as one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "shared/formatconstants.h"
+
+namespace vesk {
+
+// One entry as found in an archive: its bare name (unscrambled, as written) and where its bytes are.
+struct ArchiveEntry {
+    std::string name;
+    uint64_t offset = 0;
+    uint32_t size = 0;
+};
+
+// Lines longer than this (LF included) are not lines of an archive.
+constexpr size_t kArchiveLineMax = 510;
+
+// The bytes an archive is read from: a byte string, or a file read by offset.
+class ArchiveSource {
+public:
+    virtual ~ArchiveSource() = default;
+    virtual uint64_t Size() const = 0;
+    // Copies up to count bytes from offset; fewer only at the end of the source or on an error.
+    virtual size_t ReadAt(uint64_t offset, char* dst, size_t count) const = 0;
+};
+
+class ArchiveBytes : public ArchiveSource {
+public:
+    explicit ArchiveBytes(std::string_view bytes) : bytes_(bytes) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    size_t ReadAt(uint64_t offset, char* dst, size_t count) const override;
+
+private:
+    std::string_view bytes_;
+};
+
+// The name and size lines of one entry, scrambled with key, each followed by LF.
+std::string ArchiveEntryLines(std::string_view name, uint32_t size, uint8_t key = kScrambleKey);
+
+// The part of a path behind its last "\", "/" or ":"; a 0x5C that is the second byte of a
+// double-byte character is no separator.
+std::string_view ArchiveBareName(std::string_view path);
+
+// Names are compared with "A" to "Z" folded to lower case wherever they stand, also as the
+// second byte of a double-byte character; this gives the key of that comparison.
+std::string FoldArchiveName(std::string_view name);
+
+// The number reading the size line goes through: blanks and tabs skipped, signs before the first
+// digit, digits up to the first other byte; no digits give 0. Clamped to the int range.
+int32_t ParseArchiveSize(std::string_view text);
+
+// Entries from the start, in file order, up to the first that does not parse: a missing line, a
+// line without its LF or longer than kArchiveLineMax, a negative size, or data that runs past the
+// end. In strict form the size line must be exactly "%d" digits.
+struct ArchiveScan {
+    std::vector<ArchiveEntry> entries;
+    bool endsExactly = false;  // the last entry's data ends exactly at the end of the source
+};
+ArchiveScan ScanArchive(const ArchiveSource& source, uint8_t key, bool strict);
+
+// The archive's constant: ours when the archive parses with it exactly to its end, else the one
+// of the other 255 with which it does, else ours (a damaged archive is read as far as it goes).
+uint8_t FindArchiveKey(const ArchiveSource& source);
+
+// Bare names to entries; of entries with one name (letter case aside) the first wins.
+class ArchiveIndex {
+public:
+    ArchiveIndex() = default;
+    static ArchiveIndex Build(const ArchiveSource& source);
+
+    const ArchiveEntry* Find(std::string_view path) const;
+    uint8_t Key() const { return key_; }
+    size_t Count() const { return entries_.size(); }
+
+private:
+    uint8_t key_ = kScrambleKey;
+    std::vector<ArchiveEntry> entries_;
+    std::unordered_map<std::string, size_t> byName_;
+};
+
+// The plain reader: scans from the start, entry by entry, and returns the first entry whose
+// name matches the bare name of path. Kept as the reference the index must agree with.
+bool FindArchiveEntryByRescan(const ArchiveSource& source, uint8_t key, std::string_view path,
+                              ArchiveEntry& found);
+
+// Reads the bytes of an entry; false on a short read.
+bool ReadArchiveEntry(const ArchiveSource& source, const ArchiveEntry& entry, std::string& bytes);
+
+// An open archive file, read by offset; the size is the one it had when opened.
+class ArchiveFile : public ArchiveSource {
+public:
+    // Takes over fd (closed by the destructor).
+    explicit ArchiveFile(int fd);
+    ~ArchiveFile() override;
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    uint64_t Size() const override { return size_; }
+    size_t ReadAt(uint64_t offset, char* dst, size_t count) const override;
+
+    // What tells a changed file: identity, size and the change times.
+    struct Stamp {
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modified = 0, changed = 0;  // nanoseconds
+        bool operator==(const Stamp& o) const {
+            return device == o.device && inode == o.inode && size == o.size && modified == o.modified &&
+                   changed == o.changed;
+        }
+    };
+    const Stamp& FileStamp() const { return stamp_; }
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    Stamp stamp_;
+};
+
+// The index of each archive file is built the first time it is read and reused while the file
+// is unchanged on disk; a changed file is indexed anew, so a lookup always sees the file as it is.
+class ArchiveCache {
+public:
+    // The bytes of the first entry named like the bare name of wanted in the archive at
+    // archivePath (found as every data file is). False when the archive cannot be opened, holds
+    // no such entry, or the entry cannot be read whole.
+    bool Read(std::string_view archivePath, std::string_view wanted, std::string& bytes);
+    // How many indexes were built so far.
+    size_t IndexBuilds() const { return builds_; }
+
+private:
+    struct Cached {
+        ArchiveFile::Stamp stamp;
+        ArchiveIndex index;
+    };
+    std::unordered_map<std::string, Cached> archives_;
+    size_t builds_ = 0;
+};
+
+}  // namespace vesk

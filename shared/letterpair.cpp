@@ -1,0 +1,135 @@
+#include "shared/letterpair.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace vesk {
+
+namespace {
+
+char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+void AppendPair(std::string& out, uint8_t b, LetterBases bases, bool repeated) {
+    char high = static_cast<char>(bases.high + (b >> 4));
+    char low = static_cast<char>(bases.low + (b & 15));
+    if (repeated) {
+        high = ToUpper(high);
+        low = ToUpper(low);
+    }
+    out.push_back(high);
+    out.push_back(low);
+}
+
+bool IsTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// True when every letter is one the bases can produce, so no pair decodes by wrap-around.
+bool LettersFitBases(std::string_view letters, LetterBases bases) {
+    for (size_t i = 0; i + 1 < letters.size(); i += 2) {
+        char h = ToLower(letters[i]);
+        char l = ToLower(letters[i + 1]);
+        if (h < bases.high || h > bases.high + 15 || l < bases.low || l > bases.low + 15) return false;
+    }
+    return true;
+}
+
+// Shift-JIS script text: LF line ends, no control bytes but tab and CR, double-byte characters whole.
+bool LooksLikeScenarioText(std::string_view text) {
+    bool sawLineFeed = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint8_t b = static_cast<uint8_t>(text[i]);
+        if (b == '\n') {
+            sawLineFeed = true;
+        } else if (b < 0x20) {
+            if (b != '\t' && b != '\r') return false;
+        } else if (b == 0x7F || b == 0x80 || b == 0xA0 || b >= 0xFD) {
+            return false;
+        } else if (IsLeadByte(b)) {
+            if (i + 1 >= text.size() || !IsTrailByte(static_cast<uint8_t>(text[i + 1]))) return false;
+            ++i;
+        }
+    }
+    return sawLineFeed;
+}
+
+constexpr char kFirstBase = 'a';
+constexpr char kLastBase = 'z' - 15;
+
+}  // namespace
+
+std::string EncodeLetterPairs(std::string_view text, LetterBases bases) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    size_t i = 0;
+    while (i < text.size() && text[i] != 0) {
+        uint8_t b = static_cast<uint8_t>(text[i]);
+        bool repeated = i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) == b;
+        AppendPair(out, b, bases, repeated);
+        i += repeated ? 2 : 1;
+    }
+    return out;
+}
+
+size_t DecodeLetterPairAt(std::string_view letters, size_t pos, std::string& out, LetterBases bases) {
+    out.clear();
+    if (pos >= letters.size()) return letters.size();
+    if (pos + 1 >= letters.size()) return letters.size();
+    char first = letters[pos];
+    uint8_t high = static_cast<uint8_t>(ToLower(first));
+    uint8_t low = static_cast<uint8_t>(ToLower(letters[pos + 1]));
+    uint8_t b = static_cast<uint8_t>((high - static_cast<uint8_t>(bases.high)) * 16 +
+                                     (low - static_cast<uint8_t>(bases.low)));
+    if (b != 0) {
+        out.push_back(static_cast<char>(b));
+        // Only the first letter's case marks a repeated byte; anything below 'a' counts.
+        if (static_cast<uint8_t>(first) < 'a') out.push_back(static_cast<char>(b));
+    }
+    return pos + 2;
+}
+
+std::string DecodeLetterPairs(std::string_view letters, LetterBases bases) {
+    std::string out;
+    out.reserve(letters.size());
+    std::string piece;
+    size_t pos = 0;
+    while (pos < letters.size()) {
+        pos = DecodeLetterPairAt(letters, pos, piece, bases);
+        out += piece;
+    }
+    return out;
+}
+
+LetterBases FindScenarioLetterBases(std::string_view letters) {
+    auto fits = [&](LetterBases bases) {
+        return LettersFitBases(letters, bases) && LooksLikeScenarioText(DecodeLetterPairs(letters, bases));
+    };
+    if (letters.empty() || fits(kOurLetterBases)) return kOurLetterBases;
+    // An LF is the smallest byte of a script (high half 0), so its first letter is the high base
+    // itself: the smallest first letter of all pairs.
+    char high = 'z';
+    for (size_t i = 0; i + 1 < letters.size(); i += 2) high = std::min(high, ToLower(letters[i]));
+    if (high < kFirstBase || high > kLastBase) return kOurLetterBases;
+    for (char low = kFirstBase; low <= kLastBase; ++low) {
+        LetterBases bases{high, low};
+        if (fits(bases)) return bases;
+    }
+    return kOurLetterBases;
+}
+
+LetterBases FindSavedGameLetterBases(std::string_view firstLineLetters) {
+    static constexpr std::string_view kStart = "script:";
+    auto fits = [&](LetterBases bases) {
+        return DecodeLetterPairs(firstLineLetters.substr(0, 2 * kStart.size()), bases) == kStart;
+    };
+    if (fits(kOurLetterBases) || firstLineLetters.size() < 2) return kOurLetterBases;
+    // The first byte 's' (0x73) gives both bases directly.
+    LetterBases bases{static_cast<char>(ToLower(firstLineLetters[0]) - 7),
+                      static_cast<char>(ToLower(firstLineLetters[1]) - 3)};
+    if (bases.high >= kFirstBase && bases.high <= kLastBase && bases.low >= kFirstBase &&
+        bases.low <= kLastBase && fits(bases))
+        return bases;
+    return kOurLetterBases;
+}
+
+}  // namespace vesk

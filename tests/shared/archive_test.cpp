@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "shared/archive.h"
+#include "shared/scramble.h"
+
+using vesk::ArchiveBytes;
+using vesk::ArchiveEntry;
+using vesk::ArchiveEntryLines;
+using vesk::ArchiveIndex;
+
+namespace {
+
+struct Item { std::string name, data; };
+
+std::string MakeArchive(const std::vector<Item>& items, uint8_t key = vesk::kScrambleKey) {
+    std::string out;
+    for (const auto& it : items) out += ArchiveEntryLines(it.name, static_cast<uint32_t>(it.data.size()), key) + it.data;
+    return out;
+}
+
+// The lookup as the engine makes it: the index, checked against the plain rescan.
+bool Lookup(const std::string& archive, const std::string& wanted, std::string& data) {
+    ArchiveBytes source(archive);
+    ArchiveIndex index = ArchiveIndex::Build(source);
+    ArchiveEntry viaRescan;
+    bool rescanFound = vesk::FindArchiveEntryByRescan(source, index.Key(), wanted, viaRescan);
+    const ArchiveEntry* entry = index.Find(wanted);
+    EXPECT_EQ(entry != nullptr, rescanFound) << wanted;
+    if (!entry) return false;
+    EXPECT_EQ(entry->offset, viaRescan.offset) << wanted;
+    return vesk::ReadArchiveEntry(source, *entry, data);
+}
+
+const std::string kSjisHaikei = "\x94\x77\x8c\x69.bmp";  // 背景.bmp
+
+std::string SampleArchive() {
+    return MakeArchive({{"frame.bmp", "FRAME"},
+                        {"BG01.JPG", "JPEG1"},
+                        {"Frame.BMP", "SECOND"},
+                        {kSjisHaikei, "HAIKEI"},
+                        {"K.bmp", "K-DATA"},  // its first byte scrambles into a backslash
+                        {"Z:x.bmp", "COLON"},
+                        {"empty.bmp", ""}});
+}
+
+TEST(ArchiveLookup, FindsByBareNameWithoutRegardToCase) {
+    ASSERT_EQ(vesk::ScrambledLine("K")[0], '\\');
+    const std::string archive = SampleArchive();
+    struct Case { const char* wanted; const char* want; };  // want null: none
+    const Case cases[] = {
+        {"frame.bmp", "FRAME"},
+        {"frame\\frame.bmp", "FRAME"},
+        {"FRAME.BMP", "FRAME"},
+        {"FRAME\\Frame.Bmp", "FRAME"},  // the duplicate later in the archive never wins
+        {"bg\\bg01.jpg", "JPEG1"},
+        {"C:\\game\\BG\\Bg01.Jpg", "JPEG1"},
+        {"/home/player/game/BG01.JPG", "JPEG1"},
+        {"D:x.bmp", "COLON"},  // entry names are bare names too
+        {"x.bmp", "COLON"},
+        {"k.BMP", "K-DATA"},
+        {"empty.bmp", ""},
+        {"missing.bmp", nullptr},
+        {"frame", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string data;
+        bool found = Lookup(archive, c.wanted, data);
+        EXPECT_EQ(found, c.want != nullptr) << c.wanted;
+        if (found && c.want) EXPECT_EQ(data, c.want) << c.wanted;
+    }
+    std::string data;
+    ASSERT_TRUE(Lookup(archive, "bg\\" + kSjisHaikei, data));
+    EXPECT_EQ(data, "HAIKEI");
+}
+
+TEST(ArchiveLookup, FoldsLettersAlsoAsSecondByteOfDoubleByteCharacters) {
+    // 0x83 0x41 ("ア") folds its second byte like any "A", as the byte comparison does.
+    const std::string archive = MakeArchive({{"\x83\x41.bmp", "KANA"}});
+    std::string data;
+    EXPECT_TRUE(Lookup(archive, "\x83\x61.BMP", data));
+    // A 0x5C second byte is no folder separator.
+    const std::string hyou = "\x95\x5c.bmp";  // 表.bmp
+    EXPECT_EQ(vesk::ArchiveBareName("pic\\" + hyou), hyou);
+    EXPECT_TRUE(Lookup(MakeArchive({{hyou, "HYOU"}}), "pic\\" + hyou, data));
+    EXPECT_EQ(data, "HYOU");
+}
+
+TEST(ArchiveLookup, JoinedArchivesReadAsOneAndTheFirstWins) {
+    const std::string one = MakeArchive({{"a.bmp", "A1"}, {"b.bmp", "B1"}});
+    const std::string two = MakeArchive({{"B.BMP", "B2"}, {"c.bmp", "C2"}});
+    std::string data;
+    ASSERT_TRUE(Lookup(one + two, "c.bmp", data));
+    EXPECT_EQ(data, "C2");
+    ASSERT_TRUE(Lookup(one + two, "b.bmp", data));
+    EXPECT_EQ(data, "B1");
+    ASSERT_TRUE(Lookup(two + one, "b.bmp", data));
+    EXPECT_EQ(data, "B2");
+}
+
+TEST(ArchiveLookup, DamagedArchivesEndTheLookupWithNone) {
+    const std::string good = MakeArchive({{"a.bmp", "AAAA"}, {"b.bmp", "BBBB"}});
+    const std::string aOnly = MakeArchive({{"a.bmp", "AAAA"}});
+    auto withSizeLine = [&](const std::string& sizeText, const std::string& data) {
+        return aOnly + vesk::ScrambledLine("b.bmp") + "\n" + vesk::ScrambledLine(sizeText) + "\n" + data +
+               MakeArchive({{"c.bmp", "CCCC"}});
+    };
+    struct Case { std::string name, archive; };
+    const Case cases[] = {
+        {"cut inside the data", good.substr(0, good.size() - 1)},
+        {"cut after the name line", aOnly + vesk::ScrambledLine("b.bmp") + "\n"},
+        {"cut inside the name line", aOnly + vesk::ScrambledLine("b.bmp")},
+        {"cut inside the size line", aOnly + vesk::ScrambledLine("b.bmp") + "\n" + vesk::ScrambledLine("4")},
+        {"negative size", withSizeLine("-4", "BBBB")},
+        {"size past the end", withSizeLine("4000", "BBBB")},
+        {"size past 32 bits", withSizeLine("99999999999", "BBBB")},
+        {"name line too long", aOnly + std::string(600, 'n') + "\n" + vesk::ScrambledLine("4") + "\nBBBB"},
+    };
+    for (const auto& c : cases) {
+        std::string data;
+        EXPECT_TRUE(Lookup(c.archive, "a.bmp", data)) << c.name;
+        EXPECT_EQ(data, "AAAA") << c.name;
+        EXPECT_FALSE(Lookup(c.archive, "b.bmp", data)) << c.name;
+        EXPECT_FALSE(Lookup(c.archive, "c.bmp", data)) << c.name;
+        EXPECT_FALSE(Lookup(c.archive, "zzz.bmp", data)) << c.name;
+    }
+    // Garbage and nothing at all.
+    std::string data;
+    EXPECT_FALSE(Lookup("", "a.bmp", data));
+    EXPECT_FALSE(Lookup(std::string(5000, '\n'), "a.bmp", data));
+    EXPECT_FALSE(Lookup(std::string(5000, 'x'), "a.bmp", data));
+}
+
+TEST(ArchiveLookup, SizeLineIsReadWithTheEnginesNumberRule) {
+    struct Case { const char* text; int32_t want; };
+    const Case cases[] = {{"300", 300}, {"0", 0}, {" 1 2", 12}, {"+-3", -3}, {"--5", 5},
+                          {"12abc", 12}, {"abc", 0}, {"3-4", 3}, {"99999999999", 2147483647},
+                          {"-99999999999", -2147483647 - 1}};
+    for (const auto& c : cases) EXPECT_EQ(vesk::ParseArchiveSize(c.text), c.want) << c.text;
+}
+
+TEST(ArchiveLookup, ArchivesWrittenWithOtherConstantsAreRead) {
+    for (uint8_t key : {static_cast<uint8_t>(vesk::kScrambleKey), uint8_t{0x00}, uint8_t{0x5A}, uint8_t{0xA8}}) {
+        const std::string archive =
+            MakeArchive({{"bg01.jpg", std::string(300, 'j')}, {"wait_next.bmp", "ICON"}, {"chara.bmp", "CH"}}, key);
+        ArchiveBytes source(archive);
+        EXPECT_EQ(ArchiveIndex::Build(source).Key(), key);
+        std::string data;
+        ASSERT_TRUE(Lookup(archive, "WAIT_NEXT.BMP", data)) << int(key);
+        EXPECT_EQ(data, "ICON");
+        ASSERT_TRUE(Lookup(archive, "bg\\BG01.JPG", data)) << int(key);
+        EXPECT_EQ(data, std::string(300, 'j'));
+    }
+    // A damaged archive of ours is still read with our constant as far as it goes.
+    std::string damaged = MakeArchive({{"a.bmp", "AAAA"}, {"b.bmp", "BBBB"}});
+    damaged.pop_back();
+    EXPECT_EQ(ArchiveIndex::Build(ArchiveBytes(damaged)).Key(), vesk::kScrambleKey);
+}
+
+class ArchiveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vesk-archive-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+    }
+    std::string dir_;
+};
+
+TEST_F(ArchiveFileTest, IndexIsReusedUntilTheFileChanges) {
+    Write("veskadv.dat", MakeArchive({{"a.bmp", "ONE"}}));
+    vesk::ArchiveCache cache;
+    std::string data;
+    ASSERT_TRUE(cache.Read(dir_ + "/veskadv.dat", "a.bmp", data));
+    EXPECT_EQ(data, "ONE");
+    ASSERT_TRUE(cache.Read(dir_ + "/veskadv.dat", "A.BMP", data));
+    EXPECT_FALSE(cache.Read(dir_ + "/veskadv.dat", "b.bmp", data));
+    EXPECT_EQ(cache.IndexBuilds(), 1u);
+
+    // Replaced on disk (a new file renamed into place, as the builder does): seen at once.
+    Write("new.dat", MakeArchive({{"b.bmp", "TWO"}, {"a.bmp", "THREE"}}));
+    ASSERT_EQ(rename((dir_ + "/new.dat").c_str(), (dir_ + "/veskadv.dat").c_str()), 0);
+    ASSERT_TRUE(cache.Read(dir_ + "/veskadv.dat", "a.bmp", data));
+    EXPECT_EQ(data, "THREE");
+    EXPECT_EQ(cache.IndexBuilds(), 2u);
+
+    // Found case-insensitively like every data file; a folder or a missing archive gives none.
+    ASSERT_TRUE(cache.Read(dir_ + "/VESKADV.DAT", "b.bmp", data));
+    EXPECT_EQ(data, "TWO");
+    ASSERT_EQ(mkdir((dir_ + "/folder.dat").c_str(), 0755), 0);
+    EXPECT_FALSE(cache.Read(dir_ + "/folder.dat", "a.bmp", data));
+    EXPECT_FALSE(cache.Read(dir_ + "/missing.dat", "a.bmp", data));
+}
+
+TEST_F(ArchiveFileTest, FileCutShorterThanItsIndexGivesNone) {
+    const std::string archive = MakeArchive({{"a.bmp", "AAAA"}, {"b.bmp", std::string(1000, 'b')}});
+    Write("veskadv.dat", archive);
+    const std::string path = dir_ + "/veskadv.dat";
+    vesk::ArchiveCache cache;
+    std::string data;
+    ASSERT_TRUE(cache.Read(path, "b.bmp", data));
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(archive.size() - 10)), 0);
+    EXPECT_FALSE(cache.Read(path, "b.bmp", data));
+    EXPECT_TRUE(data.empty());
+    ASSERT_TRUE(cache.Read(path, "a.bmp", data));
+    EXPECT_EQ(data, "AAAA");
+}
+
+}  // namespace
