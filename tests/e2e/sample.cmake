@@ -10,11 +10,16 @@ if(TARGET veskadv AND VESK_XVFB AND VESK_XDOTOOL AND VESK_IMPORT AND VESK_XWININ
     add_executable(e2e_closewindow ${CMAKE_CURRENT_LIST_DIR}/closewindow.cpp)
     target_link_libraries(e2e_closewindow PRIVATE PkgConfig::XCB)
 
+    # Packs the sample's pictures into a data archive for the archive run.
+    add_executable(e2e_packarchive ${CMAKE_CURRENT_LIST_DIR}/packarchive.cpp)
+    target_link_libraries(e2e_packarchive PRIVATE vesk_shared)
+
     set(VESK_E2E_ARGS
         --veskadv $<TARGET_FILE:veskadv>
         --game ${CMAKE_SOURCE_DIR}/games/sample
         --out ${CMAKE_BINARY_DIR}/e2e-screenshots
-        --closer $<TARGET_FILE:e2e_closewindow>)
+        --closer $<TARGET_FILE:e2e_closewindow>
+        --packer $<TARGET_FILE:e2e_packarchive>)
     foreach(run startup sigterm play archive)
         add_test(NAME e2e.sample.${run}
                  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/sample_game.py --run ${run} ${VESK_E2E_ARGS})

@@ -41,7 +41,7 @@ NOT_YET = {
     "text": "the message window is not drawn yet (text area)",
     "choices": "the choice list is not drawn yet (text area)",
     "ending": "the closing sequence is not built yet",
-    "archive": "no command-line entry for the archive writer yet (resources area)",
+    "archive": "pictures are not read from veskadv.dat yet (resources area)",
 }
 
 # Message window and icon geometry as the sample game's razezivi.ini sets it.
@@ -585,9 +585,9 @@ def highlight_test(lit, dark):
 
 
 def pack_archive(s, folder):
-    s.need("archive")
+    s.need("pictures", "archive")
     if not s.args.packer:
-        raise Skipped(NOT_YET["archive"])
+        raise Skipped("no archive packer given (--packer)")
     names = [os.path.join(folder, p) for p in PACKED_PICTURES]
     subprocess.run([s.args.packer, os.path.join(folder, "veskadv.dat")] + names, check=True, timeout=60)
     for path in names:
