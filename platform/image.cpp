@@ -28,6 +28,11 @@ TImage::TImage(QWidget* parent) : QWidget(parent), bitmap_(std::make_unique<TBit
 
 TImage::~TImage() = default;
 
+TCanvas* TImage::Canvas() {
+    if (bitmap_->Empty() && width() > 0 && height() > 0) bitmap_->SetSize(width(), height());
+    return bitmap_->Canvas();
+}
+
 void TImage::Repaint() {
     if (isVisible()) repaint();
 }

@@ -19,7 +19,8 @@ public:
     // The bitmap the control shows; never null.
     TBitmap* Picture() { return bitmap_.get(); }
     const TBitmap* Picture() const { return bitmap_.get(); }
-    TCanvas* Canvas() { return bitmap_->Canvas(); }
+    // The canvas of the shown bitmap; an empty bitmap first takes the control's size (white).
+    TCanvas* Canvas();
     // Replaces the shown bitmap by a copy of other.
     void Assign(const TBitmap& other) { bitmap_->Assign(&other); }
 

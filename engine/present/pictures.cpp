@@ -1,0 +1,136 @@
+// Backgrounds, opaque pictures, the fill and the flip on the back buffer (Image1) and the screen
+// (Image2).
+#include <cstring>
+#include <strings.h>
+
+#include "engine/core/mainwindow.h"
+#include "engine/present/pixelwork.h"
+#include "platform/base/files.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
+#include "platform/jpeg.h"
+#include "shared/resolvepath.h"
+
+using vesk::present::kAreaHeight;
+using vesk::present::kAreaWidth;
+
+namespace vesk::present {
+
+TRect RectAt(int64_t left, int64_t top, int w, int h) {
+    auto clampInt = [](int64_t v) {
+        return static_cast<int>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+    };
+    return Rect(clampInt(left), clampInt(top), clampInt(left + w), clampInt(top + h));
+}
+
+}  // namespace vesk::present
+
+TForm1::PictureKind TForm1::PictureKindOfPath(const char* path) {
+    if (!path) return PictureNone;
+    // The file-name part starts behind the last separator; a trail byte 0x5C is no separator.
+    size_t nameStart = 0;
+    const size_t len = std::strlen(path);
+    for (size_t i = 0; i < len; ++i) {
+        const uint8_t b = static_cast<uint8_t>(path[i]);
+        if (vesk::IsSjisLeadByte(b) && i + 1 < len) {
+            ++i;
+            continue;
+        }
+        if (b == '\\' || b == '/' || b == ':') nameStart = i + 1;
+    }
+    const char* dot = std::strrchr(path + nameStart, '.');
+    if (!dot) return PictureNone;
+    if (strncasecmp(dot, ".BMP", 4) == 0) return PictureBmp;
+    if (strncasecmp(dot, ".JPG", 4) == 0 || strncasecmp(dot, ".JPE", 4) == 0) return PictureJpeg;
+    return PictureNone;
+}
+
+bool TForm1::ReadResourceBytes(const char* path, std::string& bytes) {
+    bytes.clear();
+    if (!path || !*path) return false;
+    // An empty file counts as missing.
+    return vesk::ReadWholeFile(vesk::ToFileSystemPath(vesk::ResolvePath(path)), bytes) && !bytes.empty();
+}
+
+TForm1::PictureKind TForm1::ReadPictureFile(const char* path, TBitmap& out) {
+    const PictureKind kind = PictureKindOfPath(path);
+    if (kind == PictureNone) return PictureNone;
+    std::string bytes;
+    if (!ReadResourceBytes(path, bytes)) return PictureNone;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (kind == PictureBmp) {
+        out.LoadFromBytes(data, bytes.size());
+    } else {
+        TJPEGImage jpeg;
+        jpeg.LoadFromBytes(data, bytes.size());
+        out.Assign(&jpeg.Bitmap());
+    }
+    return kind;
+}
+
+void TForm1::RepaintNow() {
+    if (Image2) Image2->Repaint();
+}
+
+void TForm1::LoadPicture(const char* name) {
+    FRAME = 0;
+    picture[0] = 0;
+    if (!name || !*name) return;
+    if (!ResolvePath(name, picture)) return;
+    char path[sizeof picture];
+    StoreText(path, picture);
+    TBitmap decoded;
+    switch (ReadPictureFile(path, decoded)) {
+        case PictureBmp:
+            Image1->Assign(decoded);
+            break;
+        case PictureJpeg:
+            Image1->Canvas()->Draw(CentredPosition(kAreaWidth, decoded.Width()),
+                                   CentredPosition(kAreaHeight, decoded.Height()), decoded);
+            break;
+        case PictureNone:
+            break;
+    }
+}
+
+void TForm1::FillBackBuffer(int colour) {
+    TCanvas* canvas = Image1->Canvas();
+    canvas->Brush.Color = colour;
+    canvas->FillRect(Rect(0, 0, kAreaWidth, kAreaHeight));
+}
+
+void TForm1::FlipBackBuffer() {
+    Image2->Assign(*Image1->Picture());
+    Image2->update();  // shown at the next repaint, none forced
+}
+
+void TForm1::DrawPicture(int x, int y, const char* name) {
+    char path[512] = {};
+    TBitmap decoded;
+    if (name && *name && ResolvePath(name, path) && ReadPictureFile(path, decoded) != PictureNone) {
+        if (x == -1 && y == -1) {
+            x = CentredPosition(kAreaWidth, decoded.Width());
+            y = CentredPosition(kAreaHeight, decoded.Height());
+        }
+        Image1->Canvas()->Draw(x, y, decoded);
+    }
+    RepaintNow();
+}
+
+int TForm1::LoadPictureIntoBitmap(TBitmap* bitmap, const char* name) {
+    if (!name || !*name) return 1;
+    if (!bitmap) return 0;
+    char path[512] = {};
+    if (!ResolvePath(name, path)) return 0;
+    const PictureKind kind = PictureKindOfPath(path);
+    TBitmap decoded;
+    const PictureKind read = ReadPictureFile(path, decoded);
+    if (read == PictureBmp) {
+        bitmap->Assign(&decoded);
+    } else if (kind == PictureJpeg) {
+        // a missing JPEG leaves an empty picture
+        bitmap->SetSize(decoded.Width(), decoded.Height());
+        bitmap->Canvas()->Draw(0, 0, decoded);
+    }
+    return 0;
+}
