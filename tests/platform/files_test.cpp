@@ -1,0 +1,182 @@
+#include "platform/base/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/base/sjis.h"
+#include "platform/tempfolder.h"
+
+namespace {
+
+using vesk::test::TempFolder;
+
+TEST(FileSystemPath, BackslashesAndDriveLetters) {
+    struct Case {
+        const char* name;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"frame\\frame.bmp", "frame/frame.bmp"},
+        {"a/b\\c", "a/b/c"},
+        {"C:\\game\\bg.jpg", "/game/bg.jpg"},
+        {"d:/x", "/x"},
+        {"D:x.bmp", "D:x.bmp"},                      // a colon alone is part of the name
+        {"\x95\x5C\\a.bmp", "\x95\x5C/a.bmp"},        // 0x5C as the second byte of a character stays
+        {"\x83\x5C\x83\x5C.zns", "\x83\x5C\x83\x5C.zns"},
+        {"\x95/x", "\x95/x"},                         // '/' is never a second byte
+    };
+    for (const auto& c : cases) EXPECT_EQ(vesk::ToFileSystemPath(c.name), c.want) << c.name;
+}
+
+TEST(FileSystemPath, NamesCompareWithoutCaseButNeverFoldASecondByte) {
+    EXPECT_TRUE(vesk::SameNameIgnoringCase("BG01.JPG", "bg01.jpg"));
+    EXPECT_FALSE(vesk::SameNameIgnoringCase("bg01.jpg", "bg01.jpeg"));
+    // "ア" is 0x83 0x41 and "ャ" is 0x83 0x61: they differ only in the case of the second byte.
+    EXPECT_FALSE(vesk::SameNameIgnoringCase("\x83\x41", "\x83\x61"));
+    EXPECT_TRUE(vesk::SameNameIgnoringCase("\x83\x41.BMP", "\x83\x41.bmp"));
+}
+
+class FileLookupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.Write("BG01.JPG", "jpeg");
+        dir.Write("Frame/Frame.bmp", "frame");
+        dir.Write("Data/Sub/Story.ZNS", "story");
+        dir.Write(vesk::SjisToUtf8("\x94\x77\x8C\x69") + "/" + vesk::SjisToUtf8("\x95\x5C\x8E\xA6") + ".BMP",
+                  "utf8 on disk");  // 背景/表示.BMP
+        dir.Write("exact.txt", "lower");
+        dir.Write("EXACT.TXT", "upper");
+    }
+    std::string Found(const std::string& name) {
+        std::string found;
+        if (!vesk::FindPath(dir.Path() + name, found)) return "(none)";
+        return found.substr(dir.Path().size());
+    }
+    TempFolder dir;
+};
+
+TEST_F(FileLookupTest, FindsEachComponentWithoutRegardToCase) {
+    struct Case {
+        const char* name;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"bg01.jpg", "BG01.JPG"},
+        {"BG01.JPG", "BG01.JPG"},
+        {"frame\\frame.bmp", "Frame/Frame.bmp"},
+        {"FRAME/FRAME.BMP", "Frame/Frame.bmp"},
+        {"data\\sub\\story.zns", "Data/Sub/Story.ZNS"},
+        {"Data/./sub/../Sub/story.zns", "Data/./Sub/../Sub/Story.ZNS"},
+        {"exact.txt", "exact.txt"},  // an exact match wins over a folded one
+        {"Exact.Txt", "EXACT.TXT"},  // among folded matches, the smallest name, whatever the disk order
+        {"missing.bmp", "(none)"},
+        {"frame\\missing.bmp", "(none)"},
+        {"bg01.jpg\\x", "(none)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Found(c.name), c.want) << c.name;
+}
+
+TEST_F(FileLookupTest, ShiftJisNamesFindUtf8NamesOnDisk) {
+    std::string wanted = "\x94\x77\x8C\x69\\\x95\x5C\x8E\xA6.bmp";  // 背景\表示.bmp in Shift-JIS
+    std::string found;
+    ASSERT_TRUE(vesk::FindRegularFile(dir.Path() + wanted, found));
+    std::string bytes;
+    ASSERT_TRUE(vesk::ReadWholeFile(dir.Path() + wanted, bytes));
+    EXPECT_EQ(bytes, "utf8 on disk");
+    // The UTF-8 spelling finds it too.
+    EXPECT_TRUE(vesk::RegularFileExists(dir.Path() + vesk::SjisToUtf8(wanted.substr(0, 4)) + "/" +
+                                        vesk::SjisToUtf8("\x95\x5C\x8E\xA6") + ".bmp"));
+}
+
+TEST_F(FileLookupTest, OnlyRegularFilesAreOpened) {
+    dir.MakeFolder("folder.bmp");
+    ASSERT_EQ(mkfifo((dir / "pipe.bmp").c_str(), 0644), 0);
+    std::string bytes = "stale";
+    EXPECT_FALSE(vesk::ReadWholeFile(dir / "folder.bmp", bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(vesk::ReadWholeFile(dir / "PIPE.BMP", bytes));  // returns at once, no writer needed
+    EXPECT_EQ(vesk::OpenRegularFile(dir / "pipe.bmp"), -1);
+    EXPECT_EQ(vesk::OpenRegularFile("/dev/null"), -1);
+    EXPECT_TRUE(vesk::DirectoryExists(dir / "FOLDER.BMP"));
+    EXPECT_FALSE(vesk::RegularFileExists(dir / "folder.bmp"));
+    EXPECT_FALSE(vesk::RegularFileExists(""));
+}
+
+TEST_F(FileLookupTest, ReadWholeFileChecksSizeAndContent) {
+    std::string bytes;
+    dir.Write("empty.bin", "");
+    EXPECT_TRUE(vesk::ReadWholeFile(dir / "empty.bin", bytes));
+    EXPECT_EQ(bytes, "");
+    std::string big(200000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+    dir.Write("big.bin", big);
+    ASSERT_TRUE(vesk::ReadWholeFile(dir / "BIG.BIN", bytes));
+    EXPECT_TRUE(bytes == big);
+    EXPECT_FALSE(vesk::ReadWholeFile(dir / "big.bin", bytes, big.size() - 1));
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(FileLookupTest, PathForWritingReusesExistingSpellings) {
+    EXPECT_EQ(vesk::PathForWriting(dir / "frame\\FRAME.BMP"), dir / "Frame/Frame.bmp");
+    EXPECT_EQ(vesk::PathForWriting(dir / "frame\\new.bmp"), dir / "Frame/new.bmp");
+    EXPECT_EQ(vesk::PathForWriting(dir / "\x94\x77\x8C\x69\\\x90\x56.znd"),  // 背景\新.znd
+              dir / (vesk::SjisToUtf8("\x94\x77\x8C\x69") + "/" + vesk::SjisToUtf8("\x90\x56") + ".znd"));
+    EXPECT_EQ(vesk::PathForWriting(dir / "nofolder\\x.znd"), "");
+    EXPECT_EQ(vesk::PathForWriting(dir / "frame\\"), "");
+}
+
+class AtomicWriteTest : public ::testing::Test {
+protected:
+    size_t EntryCount() { return std::distance(std::filesystem::directory_iterator(dir.Path()), {}); }
+    TempFolder dir;
+};
+
+TEST_F(AtomicWriteTest, ReplacesTheFileAndKeepsItsPermissions) {
+    dir.Write("save.znd", "old contents");
+    chmod((dir / "save.znd").c_str(), 0640);
+    ASSERT_TRUE(vesk::WriteFileAtomic(dir / "SAVE.ZND", "new"));
+    EXPECT_EQ(dir.Read("save.znd"), "new");
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "save.znd").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(EntryCount(), 1u);
+
+    ASSERT_TRUE(vesk::WriteFileAtomic(dir / "fresh.znd", std::string("a\0b", 3)));
+    EXPECT_EQ(dir.Read("fresh.znd"), std::string("a\0b", 3));
+    ASSERT_EQ(stat((dir / "fresh.znd").c_str(), &st), 0);
+    mode_t mask = umask(022);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+}
+
+TEST_F(AtomicWriteTest, FailuresLeaveEverythingAsItWas) {
+    dir.Write("keep.ini", "keep me");
+    {
+        vesk::test::FileSizeLimit limit(4);
+        EXPECT_FALSE(vesk::WriteFileAtomic(dir / "keep.ini", "longer than four bytes"));
+    }
+    EXPECT_EQ(dir.Read("keep.ini"), "keep me");
+    EXPECT_EQ(EntryCount(), 1u);  // the temporary file is gone
+
+    dir.MakeFolder("folder.ini");
+    EXPECT_FALSE(vesk::WriteFileAtomic(dir / "folder.ini", "x"));
+    EXPECT_FALSE(vesk::WriteFileAtomic(dir / "missing\\x.ini", "x"));
+    EXPECT_FALSE(vesk::WriteFileAtomic("", "x"));
+}
+
+TEST_F(AtomicWriteTest, ReadOnlyFileOrFolderIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
+    dir.Write("ro.ini", "read only");
+    chmod((dir / "ro.ini").c_str(), 0444);
+    EXPECT_FALSE(vesk::WriteFileAtomic(dir / "ro.ini", "x"));
+    EXPECT_EQ(dir.Read("ro.ini"), "read only");
+    chmod(dir.Path().c_str(), 0555);
+    EXPECT_FALSE(vesk::WriteFileAtomic(dir / "new.ini", "x"));
+    chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+}  // namespace
