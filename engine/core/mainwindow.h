@@ -266,6 +266,59 @@ public:
     vesk::VariableContext ScriptVariables();  // the table, RandomState and the built-ins' refresh
 
     // ---- interpreter step and waits (interpreter.cpp, waits.cpp) ---------------------------------
+    // One interpreter step's working data, handed to the command rows. The step keeps offsets
+    // only: a row that processes messages may see the script replaced under it.
+    struct CommandStep {
+        char arg[2048];            // the argument in the row's form (empty for none and condition)
+        size_t argPos = 0;         // offset just behind the keyword's ']'
+        int64_t number = 0;        // a decimal or signed reading of the argument
+        int color = 0;             // a colour argument
+        int values[5] = {};        // a value list
+        uint32_t generation = 0;   // ScriptGeneration as the step began
+        size_t linePos = 0;        // where this step has ScriptPos: its line, or the next one
+        bool movedOn = false;      // the row has already moved to the next line
+        int endState = Ready;      // the run state the ending leaves
+    };
+    // Steps nested inside waits of outer steps; a tick starts no step beyond the bound.
+    static constexpr int kMaxStepDepth = 32;
+    int ScriptStepDepth = 0;
+
+    void ExecuteScriptStep();
+    // "next line" inside a row: moves ScriptPos on and notes that the row has done so.
+    void StepNextLine(CommandStep& step);
+    // False once something run inside the row (a nested step, a jump, a load, a reset) moved the
+    // script away from this step: the step then leaves ScriptPos and adv_mode alone.
+    bool StepOwnsScript(const CommandStep& step) const;
+    void WaitTime(uint32_t N);
+    void WaitUntil(uint32_t N);
+    void WaitUntilNext(int32_t N);
+    // Control rows.
+    void CmdSkip(CommandStep& step);
+    void CmdSaveable(CommandStep& step);
+    void CmdSaveDisable(CommandStep& step);
+    void CmdEndPic(CommandStep& step);
+    void CmdEndBgm(CommandStep& step);
+    void CmdBgmFadeTime(CommandStep& step);
+    void CmdGbColor(CommandStep& step);
+    void CmdGpColor(CommandStep& step);
+    void CmdTextColor(CommandStep& step);
+    void CmdBgTextColor(CommandStep& step);
+    void CmdSelectColor(CommandStep& step);
+    void CmdSelectBackColor(CommandStep& step);
+    void CmdSelectTextColor(CommandStep& step);
+    void CmdGo(CommandStep& step);
+    void CmdSet(CommandStep& step);
+    void CmdIf(CommandStep& step);
+    void CmdWait(CommandStep& step);
+    void CmdStart(CommandStep& step);
+    void CmdUntil(CommandStep& step);
+    void CmdUntilN(CommandStep& step);
+    void CmdTextWait(CommandStep& step);
+    void CmdBgmLoop(CommandStep& step);
+    void CmdWavLoop(CommandStep& step);
+    void CmdSaveWin(CommandStep& step);
+    void CmdLoadWin(CommandStep& step);
+    void CmdSave(CommandStep& step);
 
     // ---- resources and archive (resources.cpp) ---------------------------------------------------
 

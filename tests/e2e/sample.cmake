@@ -5,6 +5,14 @@ find_program(VESK_IMPORT import)
 find_program(VESK_XWININFO xwininfo)
 find_package(Python3 COMPONENTS Interpreter)
 
+# The committed game is what its generator makes, and every picture its scenario names is there.
+if(Python3_Interpreter_FOUND)
+    add_test(NAME e2e.sample.content
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/sample_content.py
+                     --game ${CMAKE_SOURCE_DIR}/games/sample)
+    set_tests_properties(e2e.sample.content PROPERTIES TIMEOUT 300 LABELS e2e)
+endif()
+
 if(TARGET veskadv AND VESK_XVFB AND VESK_XDOTOOL AND VESK_IMPORT AND VESK_XWININFO AND Python3_Interpreter_FOUND)
     # Closes a window as a window manager's close button does; a bare X server has no such button.
     add_executable(e2e_closewindow ${CMAKE_CURRENT_LIST_DIR}/closewindow.cpp)

@@ -283,24 +283,31 @@ class Report:
         self.passed = self.failed = self.skipped = 0
         self.last_shot = None
 
-    def ok(self, name, detail):
+    keep_all = False
+
+    def ok(self, name, detail, shot=None):
         self.passed += 1
         print("PASS %s: %s" % (name, detail))
+        if self.keep_all and shot is not None:
+            self.save(name, shot)
 
     def fail(self, name, detail, shot=None):
         self.failed += 1
         print("FAIL %s: %s" % (name, detail))
         shot = shot or self.last_shot
         if shot is not None:
-            os.makedirs(self.out_dir, exist_ok=True)
-            path = os.path.join(self.out_dir, "%s-%s.ppm" % (self.run_name, name))
-            with open(path, "wb") as f:
-                f.write(shot.raw)
-            png = path[:-4] + ".png"
-            if subprocess.run(["convert", path, png], capture_output=True).returncode == 0:
-                os.remove(path)
-                path = png
-            print("     screenshot saved: %s" % path)
+            self.save(name, shot)
+
+    def save(self, name, shot):
+        os.makedirs(self.out_dir, exist_ok=True)
+        path = os.path.join(self.out_dir, "%s-%s.ppm" % (self.run_name, name))
+        with open(path, "wb") as f:
+            f.write(shot.raw)
+        png = path[:-4] + ".png"
+        if subprocess.run(["convert", path, png], capture_output=True).returncode == 0:
+            os.remove(path)
+            path = png
+        print("     screenshot saved: %s" % path)
 
     def skip(self, name, reason):
         self.skipped += 1
@@ -332,7 +339,7 @@ class Session:
             self.report.last_shot = shot
             good, detail = test(shot)
             if good:
-                self.report.ok(name, detail)
+                self.report.ok(name, detail, shot)
                 return shot
             if time.monotonic() > deadline or self.engine.proc.poll() is not None:
                 self.report.fail(name, detail + " (waited %d s)" % timeout, shot)
@@ -611,9 +618,14 @@ def main():
     parser.add_argument("--out", required=True, help="folder for the screenshots of failed checks")
     parser.add_argument("--closer", help="the e2e_closewindow helper")
     parser.add_argument("--packer", help="command that writes an archive: <packer> <archive> <files...>")
+    parser.add_argument("--keep-shots", action="store_true", help="save the screenshot of every check")
+    parser.add_argument("--all", action="store_true", help="run the checks of areas that are not in yet too")
     args = parser.parse_args()
+    if args.all:
+        NOT_YET.clear()
 
     report = Report(args.out, args.run)
+    report.keep_all = args.keep_shots
     root = tempfile.mkdtemp(prefix="vesk-e2e-")
     xvfb = engine = None
     try:

@@ -5,7 +5,9 @@ Everything the game folder ships is made here from nothing but python3 (and
 ImageMagick's `convert` for the JPEG backgrounds), so the files can be made
 again at any time:
 
-    python3 games/sample/tools/make-sample.py
+    python3 games/sample/tools/make-sample.py [--out FOLDER]
+
+(--out writes into another folder, which the content test uses to compare.)
 
 Outputs, relative to games/sample/:
     razezivi.ini             settings, CR LF line ends
@@ -28,6 +30,10 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GAME = os.path.dirname(HERE)
+if len(sys.argv) == 3 and sys.argv[1] == "--out":
+    GAME = os.path.abspath(sys.argv[2])
+elif len(sys.argv) != 1:
+    sys.exit("usage: make-sample.py [--out FOLDER]")
 
 W, H = 640, 480
 

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Checks the committed sample game against its generator and its own scenario.
+
+- Running games/sample/tools/make-sample.py again gives the committed files: byte for
+  byte, JPEGs within a small pixel difference (encoders of other ImageMagick versions
+  may round differently).
+- story.zns is Shift-JIS with CR LF line ends only.
+- Every picture the scenario names exists in the game folder, found as the engine
+  finds it: backslashes as folder separators, letter case ignored.
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+PICTURE_COMMANDS = ("pic", "p", "picture", "chara", "bpic", "bpicture")
+FIXED_PICTURES = ["frame\\frame.bmp", "frame\\frame2.bmp", "wait_next.bmp", "wait_ent.bmp", "wait_mouse.bmp",
+                  "wait_q.bmp"]
+
+failures = 0
+
+
+def report(name, good, detail):
+    global failures
+    print("%s %s: %s" % ("PASS" if good else "FAIL", name, detail))
+    if not good:
+        failures += 1
+
+
+def decoded(path):
+    return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True,
+                          timeout=60).stdout
+
+
+def compare_with_generator(game):
+    with tempfile.TemporaryDirectory(prefix="vesk-sample-") as tmp:
+        subprocess.run([sys.executable, os.path.join(game, "tools", "make-sample.py"), "--out", tmp], check=True,
+                       capture_output=True, timeout=300)
+        for folder, _, files in os.walk(tmp):
+            for name in sorted(files):
+                made = os.path.join(folder, name)
+                rel = os.path.relpath(made, tmp)
+                committed = os.path.join(game, rel)
+                if not os.path.exists(committed):
+                    report("generated", False, "%s is made by the generator but not in the game folder" % rel)
+                    continue
+                if name.endswith(".jpg"):
+                    a, b = decoded(made), decoded(committed)
+                    diff = sum(abs(x - y) for x, y in zip(a, b)) / max(1, len(a))
+                    report("generated", len(a) == len(b) and diff < 2.0,
+                           "%s: mean pixel difference %.2f to a fresh encoding (want below 2)" % (rel, diff))
+                else:
+                    with open(made, "rb") as f1, open(committed, "rb") as f2:
+                        same = f1.read() == f2.read()
+                    report("generated", same, "%s %s the generator's output" % (rel, "equals" if same else "differs from"))
+
+
+def find_case_insensitive(game, name):
+    path = game
+    for part in name.replace("\\", "/").split("/"):
+        try:
+            entries = os.listdir(path)
+        except OSError:
+            return None
+        match = [e for e in entries if e.lower() == part.lower()]
+        if not match:
+            return None
+        path = os.path.join(path, match[0])
+    return path if os.path.isfile(path) else None
+
+
+def picture_names(story):
+    for line in story.split(b"\n"):
+        text = line.strip(b" \t")
+        for command in PICTURE_COMMANDS:
+            tag = b"[" + command.encode() + b"]"
+            if text.startswith(tag):
+                argument = text[len(tag):].split(b"//")[0].replace(b" ", b"").replace(b"\t", b"")
+                if command == "chara":
+                    yield from (n for n in argument.split(b",") if n)
+                elif command in ("bpic", "bpicture") and argument.count(b",") >= 2:
+                    name = argument.split(b",", 2)[2]
+                    yield name.split(b":")[0] if command == "bpic" else name
+                else:
+                    yield argument
+
+
+def check_story(game):
+    with open(os.path.join(game, "story.zns"), "rb") as f:
+        raw = f.read()
+    lone = raw.replace(b"\r\n", b"").count(b"\n") + raw.replace(b"\r\n", b"").count(b"\r")
+    report("story-crlf", lone == 0 and raw.endswith(b"\r\n"), "%d line ends that are not CR LF" % lone)
+    try:
+        raw.decode("cp932")
+        report("story-shift-jis", True, "story.zns decodes as Shift-JIS")
+    except UnicodeDecodeError as e:
+        report("story-shift-jis", False, "story.zns: %s" % e)
+    story = raw.replace(b"\r\n", b"\n")
+    names = [n.decode("cp932") for n in picture_names(story)] + FIXED_PICTURES
+    for name in names:
+        found = find_case_insensitive(game, name)
+        report("picture-exists", found is not None, "%s -> %s" % (name, os.path.relpath(found, game) if found
+                                                                   else "not found"))
+    differs = [n for n in names if find_case_insensitive(game, n) and
+               os.path.relpath(find_case_insensitive(game, n), game) != n.replace("\\", "/")]
+    report("windows-style-names", bool(differs),
+           "%d names written in another letter case than on disk: %s" % (len(differs), differs))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--game", required=True)
+    args = parser.parse_args()
+    compare_with_generator(args.game)
+    check_story(args.game)
+    print("%d failed" % failures)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
