@@ -70,10 +70,15 @@ void TApplication::ProcessMessagesAndIdle(uint32_t maxMs) {
         return;
     }
     if (maxMs == 0) return;
-    if (QCoreApplication::instance()) {
-        // Sleeps until an event arrives or maxMs have passed, then handles what came.
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents,
-                                        static_cast<int>(maxMs));
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (QCoreApplication::instance() && dispatcher) {
+        // processEvents(flags, ms) drops WaitForMoreEvents and returns at once, which would spin a
+        // core; the dispatcher does sleep until an event arrives, and the one-shot timer bounds it.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(static_cast<int>(std::min<uint32_t>(maxMs, 1u << 30)));
+        dispatcher->processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     } else {
         Sleep(maxMs);
     }

@@ -1,0 +1,274 @@
+// The interpreter step: one line of the scenario per call, the table of the 55 commands in the
+// order they are tried, and the rows that need only the engine state.
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "engine/core/mainwindow.h"
+#include "platform/base/clock.h"
+
+namespace {
+
+// How the step reads a row's argument into CommandStep before the row runs.
+enum class ArgForm {
+    None,       // whatever stands behind ']' is ignored
+    OneLine,    // arg: compacted (blanks and tabs dropped, cut at LF, CR or "//")
+    Raw,        // arg: the rest of the line, leading blanks skipped
+    Block,      // arg: the text block with its escapes expanded
+    Condition,  // nothing copied; the row reads the text at argPos
+    Colour,     // one-line, then color
+    Decimal,    // one-line, then number: a sign and the digits up to the first other byte
+    Signed,     // one-line, then number through ParseSignedNumber
+    Values2,    // one-line, then values[0..1]
+    Values4,    // one-line, then values[0..3]
+    Values5,    // one-line, then values[0..4]
+};
+
+struct CommandRow {
+    const char* keyword;
+    ArgForm form;
+    void (TForm1::*run)(TForm1::CommandStep&);
+};
+
+// The 55 commands, tried in this order; the first keyword that matches the line wins.
+// To fill in a row: declare `void CmdName(CommandStep& step);` in your area of mainwindow.h,
+// define it in your file, and replace the row's nullptr with &TForm1::CmdName. A row left at
+// nullptr is passed over like an other line. After the row the step moves to the next line and
+// sets step.endState (Ready unless the row sets a wait state); a row that moves on before its
+// last action calls StepNextLine(step) at that point, and one that processes messages checks
+// StepOwnsScript(step) before it touches the position or the run state again.
+const CommandRow kCommandRows[] = {
+    {"skip", ArgForm::None, &TForm1::CmdSkip},                      // 1
+    {"saveable", ArgForm::None, &TForm1::CmdSaveable},              // 2
+    {"savedisable", ArgForm::None, &TForm1::CmdSaveDisable},        // 3
+    {"mouse", ArgForm::OneLine, nullptr},                           // 4
+    {"get", ArgForm::OneLine, nullptr},                             // 5
+    {"flip", ArgForm::None, nullptr},                               // 6
+    {"fade", ArgForm::Signed, nullptr},                             // 7
+    {"endpic", ArgForm::OneLine, &TForm1::CmdEndPic},               // 8
+    {"endbgm", ArgForm::OneLine, &TForm1::CmdEndBgm},               // 9
+    {"pic", ArgForm::OneLine, nullptr},                             // 10
+    {"bpic", ArgForm::OneLine, nullptr},                            // 11
+    {"bpicture", ArgForm::OneLine, nullptr},                        // 12
+    {"frame", ArgForm::None, nullptr},                              // 13
+    {"fill", ArgForm::Colour, nullptr},                             // 14
+    {"picture", ArgForm::OneLine, nullptr},                         // 15
+    {"chara", ArgForm::OneLine, nullptr},                           // 16
+    {"bgm", ArgForm::OneLine, nullptr},                             // 17
+    {"bgmfadein", ArgForm::OneLine, nullptr},                       // 18
+    {"bgmfadeout", ArgForm::OneLine, nullptr},                      // 19
+    {"bgmfadetime", ArgForm::Decimal, &TForm1::CmdBgmFadeTime},     // 20
+    {"cd", ArgForm::Decimal, nullptr},                              // 21
+    {"wav", ArgForm::OneLine, nullptr},                             // 22
+    {"gbcolor", ArgForm::Colour, &TForm1::CmdGbColor},              // 23
+    {"gpcolor", ArgForm::Colour, &TForm1::CmdGpColor},              // 24
+    {"gdot", ArgForm::Values2, nullptr},                            // 25
+    {"gline", ArgForm::Values4, nullptr},                           // 26
+    {"gsquare", ArgForm::Values5, nullptr},                         // 27
+    {"gcircle", ArgForm::Values4, nullptr},                         // 28
+    {"gellipse", ArgForm::Values5, nullptr},                        // 29
+    {"textcolor", ArgForm::Colour, &TForm1::CmdTextColor},          // 30
+    {"bgtextcolor", ArgForm::Colour, &TForm1::CmdBgTextColor},      // 31
+    {"selectcolor", ArgForm::Colour, &TForm1::CmdSelectColor},      // 32
+    {"selectbackcolor", ArgForm::Colour, &TForm1::CmdSelectBackColor},  // 33
+    {"selecttextcolor", ArgForm::Colour, &TForm1::CmdSelectTextColor},  // 34
+    {"go", ArgForm::OneLine, &TForm1::CmdGo},                       // 35
+    {"end", ArgForm::None, nullptr},                                // 36
+    {"set", ArgForm::OneLine, &TForm1::CmdSet},                     // 37
+    {"if", ArgForm::Condition, &TForm1::CmdIf},                     // 38
+    {"btext", ArgForm::Block, nullptr},                             // 39
+    {"telo", ArgForm::Block, nullptr},                              // 40
+    {"wait", ArgForm::Decimal, &TForm1::CmdWait},                   // 41
+    {"start", ArgForm::None, &TForm1::CmdStart},                    // 42
+    {"until", ArgForm::Decimal, &TForm1::CmdUntil},                 // 43
+    {"untiln", ArgForm::Decimal, &TForm1::CmdUntilN},               // 44
+    {"textwait", ArgForm::Decimal, &TForm1::CmdTextWait},           // 45
+    {"bgmloop", ArgForm::Decimal, &TForm1::CmdBgmLoop},             // 46
+    {"wavloop", ArgForm::Decimal, &TForm1::CmdWavLoop},             // 47
+    {"load", ArgForm::Raw, nullptr},                                // 48
+    {"savewin", ArgForm::None, &TForm1::CmdSaveWin},                // 49
+    {"loadwin", ArgForm::None, &TForm1::CmdLoadWin},                // 50
+    {"save", ArgForm::None, &TForm1::CmdSave},                      // 51
+    {"p", ArgForm::OneLine, nullptr},                               // 52
+    {"textnw", ArgForm::Block, nullptr},                            // 53
+    {"text", ArgForm::Block, nullptr},                              // 54
+    {"sel", ArgForm::Block, nullptr},                               // 55
+};
+static_assert(sizeof kCommandRows / sizeof kCommandRows[0] == 55, "the command table has 55 rows");
+
+// An optional sign and the digits up to the first other byte; no digits give 0. Saturates
+// instead of overflowing, so a huge number cannot wrap into a different one.
+int64_t ReadDecimal(const char* text) {
+    size_t i = 0;
+    bool negative = false;
+    if (text[i] == '-' || text[i] == '+') negative = text[i++] == '-';
+    int64_t n = 0;
+    constexpr int64_t kCap = std::numeric_limits<int64_t>::max() / 10 - 9;
+    for (; text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (n < kCap) n = n * 10 + (text[i] - '0');
+    }
+    return negative ? -n : n;
+}
+
+template <class T>
+T ClampTo(int64_t n, int64_t low = std::numeric_limits<T>::min()) {
+    if (n < low) return static_cast<T>(low);
+    if (n > static_cast<int64_t>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(n);
+}
+
+// A negative duration would be about 49.7 days as an unsigned wait: it counts as 0.
+uint32_t Duration(int64_t n) { return ClampTo<uint32_t>(n, 0); }
+
+// Keeps the count of steps running inside one another right, also when a row throws.
+class StepDepth {
+public:
+    explicit StepDepth(int& depth) : depth_(depth) { ++depth_; }
+    ~StepDepth() { --depth_; }
+    StepDepth(const StepDepth&) = delete;
+    StepDepth& operator=(const StepDepth&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace
+
+// ---- the step ----------------------------------------------------------------------------------
+
+void TForm1::ExecuteScriptStep() {
+    // No step after a quit, none without a script, and none beyond the nesting bound (a script
+    // that waits inside waits cannot grow the stack without limit).
+    if (Application->Terminated() || ScriptStepDepth >= kMaxStepDepth) return;
+    if (ScriptBuffer.empty() || ScriptPos == kNoPosition || ScriptPos >= ScriptBuffer.size()) return;
+    StepDepth depth(ScriptStepDepth);
+
+    adv_mode = Busy;
+    if (ScriptText()[ScriptPos] == '#') {
+        CopyCompactArgument(ScriptPos, scene);
+        NextScriptLine();
+        skip_mode = 0;
+        adv_mode = Ready;
+        return;
+    }
+
+    CommandStep step;
+    step.arg[0] = 0;
+    step.generation = ScriptGeneration;
+    step.linePos = ScriptPos;
+    for (const CommandRow& row : kCommandRows) {
+        const size_t behind = MatchCommandTag(row.keyword, ScriptPos);
+        if (behind == kNoPosition) continue;
+        if (!row.run) break;  // not built yet: passed over like an other line
+        step.argPos = behind;
+        switch (row.form) {
+            case ArgForm::None:
+            case ArgForm::Condition: break;
+            case ArgForm::Raw: CopyLineArgument(behind, step.arg); break;
+            case ArgForm::Block: CollectScriptText(behind, step.arg); break;
+            default: CopyCompactArgument(behind, step.arg); break;
+        }
+        switch (row.form) {
+            case ArgForm::Colour: step.color = ParseColor(step.arg); break;
+            case ArgForm::Decimal: step.number = ReadDecimal(step.arg); break;
+            case ArgForm::Signed: step.number = ParseSignedNumber(step.arg); break;
+            case ArgForm::Values2: ParseTwoValues(step.arg, step.values[0], step.values[1]); break;
+            case ArgForm::Values4:
+                ParseFourValues(step.arg, step.values[0], step.values[1], step.values[2], step.values[3]);
+                break;
+            case ArgForm::Values5:
+                ParseFiveValues(step.arg, step.values[0], step.values[1], step.values[2], step.values[3],
+                                step.values[4]);
+                break;
+            default: break;
+        }
+        (this->*row.run)(step);
+        // After "end" the later keywords are tried too, but none can match the same line.
+        break;
+    }
+
+    if (!StepOwnsScript(step)) return;
+    if (!step.movedOn) NextScriptLine();
+    adv_mode = step.endState;
+}
+
+void TForm1::StepNextLine(CommandStep& step) {
+    if (!StepOwnsScript(step)) return;
+    NextScriptLine();
+    step.linePos = ScriptPos;
+    step.movedOn = true;
+}
+
+// A handler run during the row may have loaded or reset (generation), or run steps, jumped or
+// skipped (position). Moving on from there would pass over a line of the new place and
+// overwrite the run state it left, so the step then leaves both as they stand.
+bool TForm1::StepOwnsScript(const CommandStep& step) const {
+    return !Application->Terminated() && ScriptGeneration == step.generation && ScriptPos == step.linePos;
+}
+
+// ---- control rows ------------------------------------------------------------------------------
+
+void TForm1::CmdSkip(CommandStep&) { skip_mode = 1; }
+void TForm1::CmdSaveable(CommandStep&) { SavePermission = SaveOffered; }
+void TForm1::CmdSaveDisable(CommandStep&) { SavePermission = SaveNotOffered; }
+void TForm1::CmdEndPic(CommandStep& step) { StoreText(EndingPicture, step.arg); }
+void TForm1::CmdEndBgm(CommandStep& step) { StoreText(EndingSound, step.arg); }
+
+void TForm1::CmdBgmFadeTime(CommandStep& step) {
+    soundfadetime = step.number < 1 ? 2000 : ClampTo<int>(step.number);
+}
+
+void TForm1::CmdGbColor(CommandStep& step) { graphicbrushcolor = step.color; }
+void TForm1::CmdGpColor(CommandStep& step) { graphicpencolor = step.color; }
+void TForm1::CmdTextColor(CommandStep& step) { textcolor = step.color; }
+void TForm1::CmdBgTextColor(CommandStep& step) { bgtextcolor = step.color; }
+void TForm1::CmdSelectColor(CommandStep& step) { selectcolor = step.color; }
+void TForm1::CmdSelectBackColor(CommandStep& step) { selectbackcolor = step.color; }
+void TForm1::CmdSelectTextColor(CommandStep& step) { selecttextcolor = step.color; }
+
+// The main loop carries the jump out after this step, in the same tick.
+void TForm1::CmdGo(CommandStep& step) { StoreText(JumpRequest, step.arg); }
+
+void TForm1::CmdSet(CommandStep& step) { AssignVariable(step.arg); }
+
+// True: the command behind the condition (or the rest of the line) runs at the next step.
+void TForm1::CmdIf(CommandStep& step) {
+    const size_t behind = TestCondition(step.argPos);
+    if (behind == kNoPosition || behind >= ScriptBuffer.size()) return;
+    ScriptPos = behind;
+    step.linePos = behind;
+    step.movedOn = true;
+}
+
+void TForm1::CmdWait(CommandStep& step) { WaitTime(Duration(step.number)); }
+
+void TForm1::CmdStart(CommandStep&) {
+    StartTime = timeGetTime();
+    UntilMark = 0;
+}
+
+void TForm1::CmdUntil(CommandStep& step) { WaitUntil(Duration(step.number)); }
+
+// The mark is a signed 32-bit number: a longer duration is cut to its largest value.
+void TForm1::CmdUntilN(CommandStep& step) { WaitUntilNext(ClampTo<int32_t>(step.number, 0)); }
+
+void TForm1::CmdTextWait(CommandStep& step) { TELOWAIT = ClampTo<int>(step.number, 0); }
+void TForm1::CmdBgmLoop(CommandStep& step) { BGMLOOP = ClampTo<int>(step.number); }
+void TForm1::CmdWavLoop(CommandStep& step) { WAVLOOP = ClampTo<int>(step.number); }
+
+void TForm1::CmdSaveWin(CommandStep& step) {
+    StepNextLine(step);
+    WindowRequest = WindowSave;
+    if (SavePermission == SaveNotOffered) SavePermission = SaveOfferedOnce;
+}
+
+void TForm1::CmdLoadWin(CommandStep& step) {
+    StepNextLine(step);
+    WindowRequest = WindowLoad;
+}
+
+void TForm1::CmdSave(CommandStep& step) {
+    StepNextLine(step);
+    WindowRequest = WindowSaveLoad;
+    if (SavePermission == SaveNotOffered) SavePermission = SaveOfferedOnce;
+}
