@@ -277,7 +277,7 @@ void TCanvas::LineTo(int x, int y) {
     }
 }
 
-void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+void TCanvas::Rectangle(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     int64_t l = std::min<int64_t>(x1, x2), r = std::max<int64_t>(x1, x2);
     int64_t t = std::min<int64_t>(y1, y2), b = std::max<int64_t>(y1, y2);
     if (r - l <= 0 || b - t <= 0) return;
@@ -294,7 +294,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     FillClipped(*owner_, std::max(r - w, l), t, r, b, Pen.Color);
 }
 
-void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+void TCanvas::Ellipse(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     const int64_t l = std::min<int64_t>(x1, x2), r = std::max<int64_t>(x1, x2);
     const int64_t t = std::min<int64_t>(y1, y2), b = std::max<int64_t>(y1, y2);
     if (r - l <= 0 || b - t <= 0) return;

@@ -79,8 +79,8 @@ public:
     int PenX() const { return penX_; }
     int PenY() const { return penY_; }
     // Brush inside, pen outline.
-    void Rectangle(int x1, int y1, int x2, int y2);
-    void Ellipse(int x1, int y1, int x2, int y2);
+    void Rectangle(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+    void Ellipse(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
 
     // Copies src's rectangle into dest's place on this canvas; both sizes must match (no scaling).
     void CopyRect(const TRect& dest, const TCanvas& src, const TRect& source);

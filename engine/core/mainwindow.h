@@ -365,6 +365,24 @@ public:
     void BlinkWaitIcon();  // one blink step of the main loop's tick
 
     // ---- picture and drawing commands (picturecommands.cpp) ---------------------------------------
+    void CmdFlip(CommandStep& step);
+    void CmdFade(CommandStep& step);
+    void CmdPic(CommandStep& step);
+    void CmdBpic(CommandStep& step);
+    void CmdBpicture(CommandStep& step);
+    void CmdFrame(CommandStep& step);
+    void CmdFill(CommandStep& step);
+    void CmdPicture(CommandStep& step);
+    void CmdChara(CommandStep& step);
+    void CmdGdot(CommandStep& step);
+    void CmdGline(CommandStep& step);
+    void CmdGsquare(CommandStep& step);
+    void CmdGcircle(CommandStep& step);
+    void CmdGellipse(CommandStep& step);
+    void CmdP(CommandStep& step);
+    // "bpic" / "bpicture": x, y and the file part of 'x,y,file' (-1, -1 and the whole argument
+    // without a comma); false when a comma stands without a second one.
+    static bool SplitPicturePosition(const char* argument, int& x, int& y, std::string& file);
 
     // ---- message window, free text, choice list (engine/present) ---------------------------------
 
