@@ -43,17 +43,17 @@ const CommandRow kCommandRows[] = {
     {"savedisable", ArgForm::None, &TForm1::CmdSaveDisable},        // 3
     {"mouse", ArgForm::OneLine, nullptr},                           // 4
     {"get", ArgForm::OneLine, nullptr},                             // 5
-    {"flip", ArgForm::None, nullptr},                               // 6
-    {"fade", ArgForm::Signed, nullptr},                             // 7
+    {"flip", ArgForm::None, &TForm1::CmdFlip},                      // 6
+    {"fade", ArgForm::Signed, &TForm1::CmdFade},                    // 7
     {"endpic", ArgForm::OneLine, &TForm1::CmdEndPic},               // 8
     {"endbgm", ArgForm::OneLine, &TForm1::CmdEndBgm},               // 9
-    {"pic", ArgForm::OneLine, nullptr},                             // 10
-    {"bpic", ArgForm::OneLine, nullptr},                            // 11
-    {"bpicture", ArgForm::OneLine, nullptr},                        // 12
-    {"frame", ArgForm::None, nullptr},                              // 13
-    {"fill", ArgForm::Colour, nullptr},                             // 14
-    {"picture", ArgForm::OneLine, nullptr},                         // 15
-    {"chara", ArgForm::OneLine, nullptr},                           // 16
+    {"pic", ArgForm::OneLine, &TForm1::CmdPic},                     // 10
+    {"bpic", ArgForm::OneLine, &TForm1::CmdBpic},                   // 11
+    {"bpicture", ArgForm::OneLine, &TForm1::CmdBpicture},           // 12
+    {"frame", ArgForm::None, &TForm1::CmdFrame},                    // 13
+    {"fill", ArgForm::Colour, &TForm1::CmdFill},                    // 14
+    {"picture", ArgForm::OneLine, &TForm1::CmdPicture},             // 15
+    {"chara", ArgForm::OneLine, &TForm1::CmdChara},                 // 16
     {"bgm", ArgForm::OneLine, nullptr},                             // 17
     {"bgmfadein", ArgForm::OneLine, nullptr},                       // 18
     {"bgmfadeout", ArgForm::OneLine, nullptr},                      // 19
@@ -62,11 +62,11 @@ const CommandRow kCommandRows[] = {
     {"wav", ArgForm::OneLine, nullptr},                             // 22
     {"gbcolor", ArgForm::Colour, &TForm1::CmdGbColor},              // 23
     {"gpcolor", ArgForm::Colour, &TForm1::CmdGpColor},              // 24
-    {"gdot", ArgForm::Values2, nullptr},                            // 25
-    {"gline", ArgForm::Values4, nullptr},                           // 26
-    {"gsquare", ArgForm::Values5, nullptr},                         // 27
-    {"gcircle", ArgForm::Values4, nullptr},                         // 28
-    {"gellipse", ArgForm::Values5, nullptr},                        // 29
+    {"gdot", ArgForm::Values2, &TForm1::CmdGdot},                   // 25
+    {"gline", ArgForm::Values4, &TForm1::CmdGline},                 // 26
+    {"gsquare", ArgForm::Values5, &TForm1::CmdGsquare},             // 27
+    {"gcircle", ArgForm::Values4, &TForm1::CmdGcircle},             // 28
+    {"gellipse", ArgForm::Values5, &TForm1::CmdGellipse},           // 29
     {"textcolor", ArgForm::Colour, &TForm1::CmdTextColor},          // 30
     {"bgtextcolor", ArgForm::Colour, &TForm1::CmdBgTextColor},      // 31
     {"selectcolor", ArgForm::Colour, &TForm1::CmdSelectColor},      // 32
@@ -89,7 +89,7 @@ const CommandRow kCommandRows[] = {
     {"savewin", ArgForm::None, &TForm1::CmdSaveWin},                // 49
     {"loadwin", ArgForm::None, &TForm1::CmdLoadWin},                // 50
     {"save", ArgForm::None, &TForm1::CmdSave},                      // 51
-    {"p", ArgForm::OneLine, nullptr},                               // 52
+    {"p", ArgForm::OneLine, &TForm1::CmdP},                         // 52
     {"textnw", ArgForm::Block, nullptr},                            // 53
     {"text", ArgForm::Block, nullptr},                              // 54
     {"sel", ArgForm::Block, nullptr},                               // 55
