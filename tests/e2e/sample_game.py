@@ -324,6 +324,13 @@ class Session:
             if area in NOT_YET:
                 raise Skipped(NOT_YET[area])
 
+    def expect(self, name, condition, detail, shot=None):
+        """A check whose failure does not end the run."""
+        if condition:
+            self.report.ok(name, detail)
+        else:
+            self.report.fail(name, detail, shot)
+
     def check(self, name, condition, detail, shot=None):
         if condition:
             self.report.ok(name, detail)
@@ -345,6 +352,17 @@ class Session:
                 self.report.fail(name, detail + " (waited %d s)" % timeout, shot)
                 raise CheckFailed(name)
             time.sleep(0.05)
+
+    def line_now(self):
+        """The white pixels of message line 1 in the latest screenshot."""
+        return self.report.last_shot.points(line_region(1), is_white)
+
+    def advance(self, name, action, *tests, when="after the input"):
+        """Gives one input while the engine waits, then waits for other text in message line 1
+        together with the tests; the changed line tells the new state from the old one."""
+        before = self.line_now()
+        action()
+        return self.wait_for(name, self.both(lambda sh: different_line(sh, before, when), *tests))
 
     def source(self, path):
         if path not in self.expected:
@@ -415,7 +433,7 @@ def window_checks(s):
     if "settings" in NOT_YET:
         s.report.skip("window-centred", NOT_YET["settings"])
     else:
-        s.check("window-centred", pos == want, "window at %s,%s, want %s,%s (no POS keys: centred)" % (
+        s.expect("window-centred", pos == want, "window at %s,%s, want %s,%s (no POS keys: centred)" % (
             pos[0], pos[1], want[0], want[1]))
     return info
 
@@ -486,64 +504,53 @@ def play(s, folder):
     s.check("frame-shadow", near(got_shadow, want_shadow, 16),
             "mean under the frame shadow %s is %s, sky darkened by grey %d gives %s" % (
                 SHADOW_REGION, got_shadow, SHADOW_GREY, want_shadow), shot)
-    first_line = shot.points(line_region(1), is_white)
 
-    engine.key("Return")
-    shot = s.wait_for("enter-next-text", lambda sh: different_line(sh, first_line, "after Enter"))
-    s.wait_for("second-text-waits", s.icon_test("end"))
+    s.advance("enter-next-text", lambda: engine.key("Return"), s.icon_test("end"), when="after Enter")
 
     # Space: the character appears, and the seven-line message is typed with Shift held.
     engine.key_down("shift")
     try:
+        before = s.line_now()
         engine.key("space")
         girl = s.source("chara/girl.bmp")
         want_dress = girl.mean((GIRL_REGION[0] - GIRL_LEFT, GIRL_REGION[1] - GIRL_TOP) + GIRL_REGION[2:])
         s.wait_for("character", lambda sh: (
             near(sh.mean(GIRL_REGION), want_dress, 14),
             "mean of %s is %s, the dress of chara\\girl.bmp is %s" % (GIRL_REGION, sh.mean(GIRL_REGION),
-                                                                    want_dress)))
-        shot = s.wait_for("long-text-page", s.both(s.text_lines_test(range(1, 7)), s.icon_test("next")))
+                                                                     want_dress)))
+        s.wait_for("long-text-page", s.both(lambda sh: different_line(sh, before, "after Space"),
+                                            s.text_lines_test(range(1, 7)), s.icon_test("next")))
     finally:
         engine.key_up("shift")
-    first_line = shot.points(line_region(1), is_white)
 
-    engine.click(320, 200)
-    end_icon = s.icon_test("end")
-    s.wait_for("click-turns-page", lambda sh: both_results(different_line(sh, first_line, "after the click"),
-                                                          end_icon(sh)))
+    s.advance("click-turns-page", lambda: engine.click(320, 200), s.text_lines_test(range(1, 7)),
+              s.icon_test("end"), when="after the click")
 
-    # The choice: shown with the one-line message above it.
-    engine.key("Return")
-    row1, row2 = choice_row(2), choice_row(3)
+    # The choice, shown with the one-line message above it; the highlight follows the pointer.
     s.need("choices")
-    s.wait_for("choice-shown", s.icon_test("select"))
+    s.advance("choice-shown", lambda: engine.key("Return"), s.icon_test("select"))
+    row1, row2 = choice_row(2), choice_row(3)
     engine.move(100, row1[1] + 10)
     s.wait_for("highlight-follows-mouse-1", highlight_test(row1, row2))
     engine.move(100, row2[1] + 10)
     s.wait_for("highlight-follows-mouse-2", highlight_test(row2, row1))
-    engine.click(100, row2[1] + 10)
-    s.wait_for("forest-branch", s.background_test("bg/forest.jpg"))
+    s.advance("forest-branch", lambda: engine.click(100, row2[1] + 10), s.background_test("bg/forest.jpg"),
+              s.text_lines_test([1, 2]), s.icon_test("end"), when="after choosing")
 
     # The last scene, then "もう一度歩く" by keys: back to "#MENU".
-    s.wait_for("forest-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
     engine.move(CLIENT_W // 2, 120)
-    engine.key("Return")
-    s.wait_for("last-choice", s.icon_test("select"))
+    s.advance("last-choice", lambda: engine.key("Return"), s.icon_test("select"))
     engine.key("Down")
     s.wait_for("highlight-by-key", highlight_test(choice_row(2), choice_row(3)))
     engine.key("Return")
     s.wait_for("again-first-background", s.background_test("bg/sky.bmp"))
 
     # Second walk, advanced with Space and clicks, to the sea.
-    s.wait_for("again-first-text", s.icon_test("end"))
-    engine.key("space")
-    s.wait_for("again-second-text", s.icon_test("end"))
-    engine.click(320, 120)
-    s.wait_for("again-long-text", s.icon_test("next"))
-    engine.key("space")
-    s.wait_for("again-long-text-end", s.icon_test("end"))
-    engine.click(320, 120)
-    s.wait_for("again-choice", s.icon_test("select"))
+    s.wait_for("again-first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
+    s.advance("again-second-text", lambda: engine.key("space"), s.icon_test("end"))
+    s.advance("again-long-text", lambda: engine.click(320, 120), s.icon_test("next"))
+    s.advance("again-long-text-end", lambda: engine.key("space"), s.icon_test("end"))
+    s.advance("again-choice", lambda: engine.click(320, 120), s.icon_test("select"))
     engine.key("Down")
     s.wait_for("again-highlight", highlight_test(choice_row(2), choice_row(3)))
     engine.key("space")
@@ -552,13 +559,11 @@ def play(s, folder):
         sh.count((440, 40, 5 * 21, 21), is_dark) >= 40,
         "%d dark pixels of the black back-buffer text at 440,40 (need 40)" % sh.count((440, 40, 5 * 21, 21),
                                                                                      is_dark)))
-    s.wait_for("sea-text", s.icon_test("end"))
+    s.wait_for("sea-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
 
     # Second visit: one extra line of thanks, then the last choice; "終わる" by mouse ends the game.
-    engine.key("Return")
-    s.wait_for("thanks-text", s.icon_test("end"))
-    engine.key("Return")
-    s.wait_for("final-choice", s.icon_test("select"))
+    s.advance("thanks-text", lambda: engine.key("Return"), s.icon_test("end"))
+    s.advance("final-choice", lambda: engine.key("Return"), s.icon_test("select"))
     s.need("ending")
     engine.click(100, choice_row(3)[1] + 10)
     status = engine.wait_exit(60)
