@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/core/mainwindow.h"
+#include "shared/resolvepath.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     if (std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 0);
     QApplication app(argc, argv);
     Application->ExeName = argv[0];
+    vesk::InitProgramFolder(argv[0]);
     for (int i = 1; i < argc; ++i) Application->Arguments.emplace_back(argv[i]);
     QApplication::setApplicationDisplayName(QStringLiteral("VESK Adventure SYSTEM"));
 

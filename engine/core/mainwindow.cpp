@@ -11,6 +11,7 @@ TForm1::TForm1() {
     Timer1 = new TTimer(this);
     Timer1->SetInterval(50);
     Timer1->OnTimer = [this] { RunHandler([this] { Timer1Timer(); }); };
+    Timer1->SetEnabled(true);
     OnKeyDown = [this](uint16_t& key, unsigned shift) { FormKeyDown(key, shift); };
     Panel_DISPLAY = new TPanel(this);
     Panel_DISPLAY->hide();

@@ -1,4 +1,60 @@
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstring>
+#include <string>
+
 #include "engine/core/mainwindow.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
+
+namespace {
+
+// The extension of an argument's file name ("" when it has none), as its first four bytes.
+std::string ArgumentExtension(const std::string& argument) {
+    size_t slash = argument.find_last_of("/\\");
+    size_t dot = argument.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    return argument.substr(dot, 4);
+}
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
+}
+
+}  // namespace
+
+void TForm1::PlaceWindow() {
+    RemoveMaximizeButton();
+    if (SCREEN_FULL != 0) {
+        SetPosition(0, 0);
+    } else {
+        SetPosition(POS_LEFT, POS_TOP);
+    }
+}
+
+void TForm1::FillScreensWhite() {
+    FillBackBuffer(0xFFFFFF);
+    TCanvas* screen = Image2->Canvas();
+    screen->Brush.Color = 0xFFFFFF;
+    screen->FillRect(TRect{0, 0, 640, 480});
+}
+
+bool TForm1::TakeCommandLineArgument() {
+    for (const std::string& argument : Application->Arguments) {
+        std::string extension = ArgumentExtension(argument);
+        if (SameIgnoringCase(extension, ".zns")) {
+            StoreText(script, argument.c_str());
+            return false;
+        }
+        if (SameIgnoringCase(extension, ".znd")) {
+            // Saved games are restored by their reader; until then nothing is loaded and the engine
+            // stays busy, as after a saved game that cannot be read.
+            return true;
+        }
+    }
+    return false;
+}
 
 void TForm1::FormCreate() {
     adv_mode = Busy;
@@ -7,13 +63,33 @@ void TForm1::FormCreate() {
     ScriptBuffer.clear();
     ScriptPos = kNoPosition;
     ResetGameState();
+    CreateWorkBitmaps();
+
+    ReadSettings();
+    PlaceWindow();
+    StoreText(WaitIconNextFile, "wait_next.bmp");
+    StoreText(WaitIconEndFile, "wait_ent.bmp");
+    StoreText(WaitIconMouseFile, "wait_mouse.bmp");
+    StoreText(WaitIconSelectFile, "wait_q.bmp");
+
     StoreText(SystemName, "VESK Adventure SYSTEM");
     StoreText(VersionText, "1.18");
     SetCaption(SystemName);
-    RemoveMaximizeButton();
-    SetClientSize(640, 480);
-    adv_mode = Ready;
-    Timer1->SetEnabled(true);
+
+    FillScreensWhite();
+    LoadWaitIcons();
+
+    if (TakeCommandLineArgument()) return;
+    if (LoadScenario(script) == 0) {
+        adv_mode = Ready;
+    } else {
+        RunEnding();
+    }
 }
 
-void TForm1::FormDestroy() { Timer1->SetEnabled(false); }
+void TForm1::FormDestroy() {
+    Timer1->SetEnabled(false);
+    FreeWorkBitmaps();
+    FreeScript();
+    WriteSettings();
+}
