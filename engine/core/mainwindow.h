@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/fixedtext.h"
 #include "engine/core/variables.h"
+#include "platform/base/streams.h"
 #include "platform/forms.h"
+#include "shared/archive.h"
+#include "shared/letterpair.h"
 
 using vesk::AppendText;
 using vesk::CopyText;
@@ -16,6 +20,7 @@ using vesk::CopyTextN;
 using vesk::StoreText;
 
 class TBitmap;
+class TCanvas;
 class TImage;
 class TMediaPlayer;
 class TNMHTTP;
@@ -209,6 +214,10 @@ public:
     // ---- start-up and shut-down (startup.cpp) ----------------------------------------------------
     void FormCreate();
     void FormDestroy();
+    void PlaceWindow();
+    void FillScreensWhite();
+    // Looks at the program's arguments; true when a saved game was named (no scenario is loaded).
+    bool TakeCommandLineArgument();
 
     // ---- settings (settings.cpp) -----------------------------------------------------------------
     // The debug monitor window (Form_DEBUG) while it exists: its position is written at exit.
@@ -223,11 +232,20 @@ public:
 
     // ---- main loop (mainloop.cpp) ----------------------------------------------------------------
     void Timer1Timer();
+    void StepDebugMonitorRequest();  // opens or closes the debug monitor; with the monitor window
+    void StepMusicFadeOfTick();      // one music-fade step; with the music
+    void ResetToMenuScreen();        // the screen preparation of a "#MENU" jump
+    void CarryOutJumpRequest();
+    void OpenRequestedWindow();      // the save, load or SAVE/LOAD/URL window of WindowRequest
 
     // ---- input (input.cpp) -----------------------------------------------------------------------
     void FormKeyDown(uint16_t& Key, unsigned Shift);
     void Image2MouseDown(int button, unsigned Shift, int X, int Y);
     void Image2MouseMove(unsigned Shift, int X, int Y);
+    void AdvanceInSkipMode();
+    void TurnMessagePage();
+    void ChooseSelection(int item);  // SELECT := item, and the list closes
+    void StoreMouseClick(int X, int Y);
 
     // ---- script lines and arguments (script.cpp) -------------------------------------------------
     // Positions are offsets into ScriptBuffer; kNoPosition = none.
@@ -321,9 +339,31 @@ public:
     void CmdSave(CommandStep& step);
 
     // ---- resources and archive (resources.cpp) ---------------------------------------------------
+    vesk::ArchiveCache ArchiveIndexes;  // the data archive's index, kept while the file is unchanged
+    // The entry named like the bare file name of path in the data archive (FILE_DATA).
+    bool ReadArchiveFile(const char* path, std::string& bytes);
+    // The whole loose file; an empty file counts as missing.
+    bool ReadLooseFile(const char* name, std::string& bytes);
+    // A picture's bytes from the archive, else the loose file; none when neither has it.
+    std::unique_ptr<TMemoryStream> OpenResourceStream(const char* name);
 
     // ---- scenario loading (scenario.cpp) ---------------------------------------------------------
+    bool DownloadInProgress = false;  // a scenario download waits; loads started meanwhile are refused
+    bool DownloadFailed = false;      // the server answered the running download with a failure status
+    // Base letters of the letter text being decoded: ours, unless the saved game being read was
+    // written with others (UseSavedGameLetterBases).
+    vesk::LetterBases LetterPairBases;
+    int LoadScenario(const char* name);
+    void FreeScript();
     void NMHTTP1Failure();
+    void EncodeLetterText(char* output, const char* input);
+    void DecodeLetterText(char* output, const char* input);
+    const char* DecodeLetterPair(char* output, const char* pair);
+    // Called with a saved game's first encoded line before it is decoded.
+    void UseSavedGameLetterBases(const char* firstLineLetters);
+    // The closing sequence (engine/present/closing.cpp): for now it ends the program without its
+    // picture and sound.
+    void RunEnding();
 
     // ---- pictures, characters, frame, fades, wait icons (engine/present) ---------------------------
     // Image1, Image2, Image_FONT, Image_CLOSE and the wait-icon images (images.cpp).
@@ -385,8 +425,38 @@ public:
     static bool SplitPicturePosition(const char* argument, int& x, int& y, std::string& file);
 
     // ---- message window, free text, choice list (engine/present) ---------------------------------
+    // message.cpp. Page positions are offsets into MessageText; -1 = none.
+    void SetMessageFont(TCanvas* canvas, int colour);  // "ＭＳ ゴシック", 21 px, clear brush
+    int LayoutMessagePage(int p);
+    void ShowPageWaitIcon();
+    void RestoreMessageBackground();
+    void DrawMessageText(const char* text, uint32_t delay);
+    int TypeTextLine(int x, int y, const char* text);  // 1 when a skip key cut it short
+    // freetext.cpp
+    void DrawBackText(int x, int y, const char* text);
+    void DrawScreenText(int x, int y, const char* text);
+    // choices.cpp
+    void LayoutSelectionList(const char* text);
+    void DrawSelectionList(int n);
+    void HighlightSelection(int n);
+    int SelectionLineHeight() const;
+    int SelectionItemAt(int X, int Y) const;  // the item in the list's click area, or 0
 
     // ---- text and choice commands (textcommands.cpp) ---------------------------------------------
+    void ShowText(const char* text);
+    void ShowTextNoWait(const char* text);
+    void ShowSelection(const char* text);
+    void BindMouseVariables(const char* text);
+    // The names MouseVarX and MouseVarY were bound with: a slot counts only while it holds them.
+    char MouseVarNameX[64] = {};
+    char MouseVarNameY[64] = {};
+    bool MouseVariableBound(int slot, const char* name) const;
+    void CmdMouse(CommandStep& step);
+    void CmdBText(CommandStep& step);
+    void CmdTelo(CommandStep& step);
+    void CmdTextNw(CommandStep& step);
+    void CmdText(CommandStep& step);
+    void CmdSel(CommandStep& step);
 
     // ---- end of the method areas -----------------------------------------------------------------
 };
