@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/base/sjis.h"
+#include "platform/fonts.h"
 #include "platform/forms.h"
 
 namespace {
@@ -69,6 +70,7 @@ int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > h
 QString FontFamilyFromSjis(const std::string& sjis) { return QString::fromStdString(vesk::SjisToUtf8(sjis)); }
 
 QFont QtFontOf(const TFont& f) {
+    vesk::fonts::RegisterFontSubstitutions();
     QFont font(FontFamilyFromSjis(f.Name));
     font.setPixelSize(std::max(1, f.Height));
     font.setBold(f.Style & fsBold);
@@ -386,6 +388,28 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
              *bitmap.Canvas(), Rect(0, 0, bitmap.Width(), bitmap.Height()));
 }
 
+// The fixed-pitch face is laid out on its character grid, one character at a time, so that lines
+// drawn at once stand exactly where the typed glyphs stand, whatever advances the substitute has.
+namespace {
+struct GridPiece {
+    QString text;
+    int x;
+};
+std::vector<GridPiece> FixedPitchPieces(const std::string& sjis, int pixelHeight, int& width) {
+    std::vector<GridPiece> pieces;
+    int x = 0;
+    for (size_t i = 0; i < sjis.size();) {
+        bool doubleByte = vesk::IsLeadByteSjis(static_cast<uint8_t>(sjis[i])) && i + 1 < sjis.size();
+        size_t n = doubleByte ? 2 : 1;
+        pieces.push_back({QString::fromStdString(vesk::SjisToUtf8(sjis.substr(i, n))), x});
+        x += vesk::fonts::FixedPitchAdvance(doubleByte, std::max(1, pixelHeight));
+        i += n;
+    }
+    width = x;
+    return pieces;
+}
+}  // namespace
+
 void TCanvas::TextOut(int x, int y, const std::string& sjisText) {
     TBitmap& b = *owner_;
     if (b.Empty() || sjisText.empty()) return;
@@ -397,16 +421,33 @@ void TCanvas::TextOut(int x, int y, const std::string& sjisText) {
     QFont font = QtFontOf(Font);
     painter.setFont(font);
     QFontMetrics metrics(font);
+    const bool grid = vesk::fonts::IsFixedPitchFace(Font.Name);
+    int width = 0;
+    std::vector<GridPiece> pieces;
+    if (grid)
+        pieces = FixedPitchPieces(sjisText, Font.Height, width);
+    else
+        width = metrics.horizontalAdvance(text);
     if (Brush.Style != bsClear)
-        painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), QtColorOf(Brush.Color));
+        painter.fillRect(QRect(x, y, width, grid ? std::max(1, Font.Height) : metrics.height()),
+                         QtColorOf(Brush.Color));
     painter.setPen(QtColorOf(Font.Color));
-    painter.drawText(QPoint(x, y + metrics.ascent()), text);
+    if (grid) {
+        for (const GridPiece& piece : pieces) painter.drawText(QPoint(x + piece.x, y + metrics.ascent()), piece.text);
+    } else {
+        painter.drawText(QPoint(x, y + metrics.ascent()), text);
+    }
     painter.end();
-    penX_ = x + metrics.horizontalAdvance(text);
+    penX_ = x + width;
     penY_ = y;
 }
 
 int TCanvas::TextWidth(const std::string& sjisText) const {
+    if (vesk::fonts::IsFixedPitchFace(Font.Name)) {
+        int width = 0;
+        FixedPitchPieces(sjisText, Font.Height, width);
+        return width;
+    }
     QFontMetrics metrics(QtFontOf(Font));
     return metrics.horizontalAdvance(QString::fromStdString(vesk::SjisToUtf8(sjisText)));
 }

@@ -41,7 +41,7 @@ const CommandRow kCommandRows[] = {
     {"skip", ArgForm::None, &TForm1::CmdSkip},                      // 1
     {"saveable", ArgForm::None, &TForm1::CmdSaveable},              // 2
     {"savedisable", ArgForm::None, &TForm1::CmdSaveDisable},        // 3
-    {"mouse", ArgForm::OneLine, nullptr},                           // 4
+    {"mouse", ArgForm::OneLine, &TForm1::CmdMouse},                 // 4
     {"get", ArgForm::OneLine, nullptr},                             // 5
     {"flip", ArgForm::None, &TForm1::CmdFlip},                      // 6
     {"fade", ArgForm::Signed, &TForm1::CmdFade},                    // 7
@@ -76,8 +76,8 @@ const CommandRow kCommandRows[] = {
     {"end", ArgForm::None, nullptr},                                // 36
     {"set", ArgForm::OneLine, &TForm1::CmdSet},                     // 37
     {"if", ArgForm::Condition, &TForm1::CmdIf},                     // 38
-    {"btext", ArgForm::Block, nullptr},                             // 39
-    {"telo", ArgForm::Block, nullptr},                              // 40
+    {"btext", ArgForm::Block, &TForm1::CmdBText},                   // 39
+    {"telo", ArgForm::Block, &TForm1::CmdTelo},                     // 40
     {"wait", ArgForm::Decimal, &TForm1::CmdWait},                   // 41
     {"start", ArgForm::None, &TForm1::CmdStart},                    // 42
     {"until", ArgForm::Decimal, &TForm1::CmdUntil},                 // 43
@@ -90,9 +90,9 @@ const CommandRow kCommandRows[] = {
     {"loadwin", ArgForm::None, &TForm1::CmdLoadWin},                // 50
     {"save", ArgForm::None, &TForm1::CmdSave},                      // 51
     {"p", ArgForm::OneLine, &TForm1::CmdP},                         // 52
-    {"textnw", ArgForm::Block, nullptr},                            // 53
-    {"text", ArgForm::Block, nullptr},                              // 54
-    {"sel", ArgForm::Block, nullptr},                               // 55
+    {"textnw", ArgForm::Block, &TForm1::CmdTextNw},                 // 53
+    {"text", ArgForm::Block, &TForm1::CmdText},                     // 54
+    {"sel", ArgForm::Block, &TForm1::CmdSel},                       // 55
 };
 static_assert(sizeof kCommandRows / sizeof kCommandRows[0] == 55, "the command table has 55 rows");
 

@@ -1,4 +1,48 @@
-#include "engine/core/mainwindow.h"
+// The 50 ms tick of the main loop: at most one script line per tick, then the pending jump, the
+// pending window and the blink of the wait icon.
+#include <cstring>
 
-// The 50 ms tick of the main loop.
-void TForm1::Timer1Timer() {}
+#include "engine/core/mainwindow.h"
+#include "platform/base/clock.h"
+#include "platform/graphics.h"
+
+void TForm1::Timer1Timer() {
+    TickTime = timeGetTime();
+    StepDebugMonitorRequest();
+    StepMusicFadeOfTick();
+    if (adv_mode == Ready && !ScriptBuffer.empty()) ExecuteScriptStep();
+    if (std::strcmp(JumpRequest, "#MENU") == 0) ResetToMenuScreen();
+    if (JumpRequest[0] != 0) CarryOutJumpRequest();
+    if (WindowRequest != WindowNone) OpenRequestedWindow();
+    BlinkWaitIcon();
+}
+
+// The debug monitor is opened at state 1 and closed at state 3; it arrives with the monitor window.
+void TForm1::StepDebugMonitorRequest() {}
+
+// One step of a running music fade; it arrives with the music.
+void TForm1::StepMusicFadeOfTick() {}
+
+// "#MENU": the old scene and its characters go, the frame is drawn on white, and the script
+// runs again from wherever the jump leaves it.
+void TForm1::ResetToMenuScreen() {
+    FillBackBuffer(clWhite);
+    CharaCount = 0;
+    chara[0] = 0;
+    HideWaitIcon();
+    DrawFrame();
+    CrossFade(500);
+    adv_mode = Ready;
+}
+
+void TForm1::CarryOutJumpRequest() {
+    if (!ScriptBuffer.empty()) {
+        const size_t found = FindLabel(JumpRequest);
+        if (found != kNoPosition) ScriptPos = found;
+    }
+    JumpRequest[0] = 0;
+}
+
+// The save, load and SAVE/LOAD/URL windows (1, 2, 3) open here once they exist; until then a
+// request is dropped like an unknown one.
+void TForm1::OpenRequestedWindow() { WindowRequest = WindowNone; }
