@@ -1,3 +1,202 @@
-#include "engine/core/mainwindow.h"
+// Scenario loading (file, letter-pair encoded file, URL) and the letter-pair text methods.
+#include "engine/core/scenario.h"
 
-void TForm1::NMHTTP1Failure() {}
+#include <cerrno>
+#include <cstring>
+
+#include "engine/core/mainwindow.h"
+#include "platform/base/files.h"
+#include "platform/base/sjis.h"
+#include "platform/http.h"
+#include "shared/letterpair.h"
+#include "shared/resolvepath.h"
+
+namespace vesk {
+
+namespace {
+
+// The text-mode translation of the platform's C library: CR LF becomes LF, a lone CR stays.
+std::string TextModeBytes(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        out.push_back(bytes[i]);
+    }
+    return out;
+}
+
+std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
+
+// The plain form: pieces of at most 2047 bytes up to and including each LF, appended as texts.
+std::string PlainScriptText(std::string_view text) {
+    constexpr size_t kPiece = 2047;
+    std::string out;
+    out.reserve(text.size());
+    if (text.empty()) return out;
+    out += UpToNul(text.substr(0, 1));
+    size_t pos = 1;
+    while (pos < text.size()) {
+        size_t lf = text.find('\n', pos);
+        size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+        end = std::min(end, pos + kPiece);
+        std::string_view piece = UpToNul(text.substr(pos, end - pos));
+        size_t cr = piece.find('\r');
+        if (cr != std::string_view::npos) {
+            out += piece.substr(0, cr);
+            out.push_back('\n');
+        } else {
+            out += piece;
+        }
+        pos = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string DecodeScenarioLetters(std::string_view letters) {
+    return DecodeLetterPairs(letters, FindScenarioLetterBases(letters));
+}
+
+std::string ScenarioTextFromFile(std::string_view bytes, bool& encoded) {
+    const std::string text = TextModeBytes(bytes);
+    encoded = !text.empty() && text[0] == 'X';
+    if (!encoded) return PlainScriptText(text);
+    std::string letters;
+    letters.reserve(text.size());
+    size_t pos = 1;
+    while (pos < text.size()) {
+        size_t lf = text.find('\n', pos);
+        size_t end = lf == std::string::npos ? text.size() : lf;
+        std::string_view line = UpToNul(std::string_view(text).substr(pos, end - pos));
+        letters += line.substr(0, line.find('\r'));
+        pos = end + 1;
+    }
+    return DecodeScenarioLetters(letters);
+}
+
+std::string ScenarioTextFromBody(std::string_view body, bool& encoded) {
+    body = UpToNul(body);
+    encoded = !body.empty() && body[0] == 'X';
+    std::string kept;
+    kept.reserve(body.size());
+    for (size_t i = encoded ? 1 : 0; i < body.size(); ++i) {
+        char c = body[i];
+        if (c == '\r' || (encoded && c == '\n')) continue;
+        kept.push_back(c);
+    }
+    return encoded ? DecodeScenarioLetters(kept) : kept;
+}
+
+bool IsScenarioUrl(std::string_view name) {
+    static constexpr char kScheme[] = "http:";
+    if (name.size() < 5) return false;
+    for (size_t i = 0; i < 5; ++i) {
+        char c = name[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+        if (c != kScheme[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace vesk
+
+namespace {
+
+// The error the platform raises for a file that cannot be opened: the system's text for it.
+[[noreturn]] void RaiseOpenError(int error) {
+    throw EngineError(vesk::Utf8ToSjis(std::strerror(error ? error : ENOENT)));
+}
+
+}  // namespace
+
+int TForm1::LoadScenario(const char* name) {
+    if (!name || !*name) return 1;
+    // A download already waits and lets keys run; a second load would nest inside it.
+    if (DownloadInProgress) return 1;
+    // A name cut to fit `script` would name another file; saved games store that field.
+    if (std::strlen(name) >= sizeof script) return 1;
+    const std::string wanted = name;  // name may live in a field this load changes
+
+    std::string text;
+    bool encoded = false;
+    if (vesk::IsScenarioUrl(wanted)) {
+        if (!NMHTTP1) NMHTTP1 = new TNMHTTP(this);
+        NMHTTP1->OnFailure = [this] { NMHTTP1Failure(); };
+        DownloadInProgress = true;
+        DownloadFailed = false;
+        bool fetched = false;
+        try {
+            fetched = NMHTTP1->Get(wanted);
+        } catch (...) {
+            DownloadInProgress = false;
+            throw;
+        }
+        DownloadInProgress = false;
+        if (!fetched || DownloadFailed) return 1;
+        text = vesk::ScenarioTextFromBody(NMHTTP1->Body, encoded);
+        NMHTTP1->Body.clear();
+    } else {
+        char path[512];
+        if (!ResolvePath(wanted.c_str(), path)) return 1;
+        std::string found;
+        if (!vesk::FindPath(path, found)) RaiseOpenError(ENOENT);
+        std::string bytes;
+        // Read whole, once: what the rules below see is exactly what was read.
+        if (!vesk::ReadWholeFile(path, bytes, vesk::kMaxScenarioBytes)) return 1;
+        text = vesk::ScenarioTextFromFile(bytes, encoded);
+    }
+    if (text.size() >= vesk::kMaxScenarioBytes) return 1;
+
+    FreeScript();
+    ScriptBuffer.reserve(text.size() + 1);
+    ScriptBuffer.assign(text.begin(), text.end());
+    ScriptBuffer.push_back(0);
+    ScriptPos = 0;
+    BumpGeneration();
+    FillBackBuffer(0xFFFFFF);
+    CrossFade(500);
+    if (encoded) {
+        if (DebugMonitorState == MonitorRequested) DebugMonitorState = MonitorNone;
+        else if (DebugMonitorState == MonitorOpen) DebugMonitorState = MonitorToClose;
+    }
+    StoreText(script, wanted.c_str());
+    return 0;
+}
+
+void TForm1::FreeScript() {
+    ScriptBuffer.clear();
+    ScriptBuffer.shrink_to_fit();
+    ScriptPos = kNoPosition;
+}
+
+// The server answered with a failure status: the download counts as a failed load, so the
+// caller goes on as after any failed load instead of the game ending and its progress being lost.
+void TForm1::NMHTTP1Failure() { DownloadFailed = true; }
+
+void TForm1::EncodeLetterText(char* output, const char* input) {
+    const std::string letters = vesk::EncodeLetterPairs(input ? input : "");
+    std::memcpy(output, letters.data(), letters.size());
+    output[letters.size()] = 0;
+}
+
+void TForm1::DecodeLetterText(char* output, const char* input) {
+    const std::string text = vesk::DecodeLetterPairs(input ? input : "", LetterPairBases);
+    std::memcpy(output, text.data(), text.size());
+    output[text.size()] = 0;
+}
+
+const char* TForm1::DecodeLetterPair(char* output, const char* pair) {
+    // Looks at no more than the two letters (or the one before the text's end).
+    const size_t available = pair[0] == 0 ? 0 : (pair[1] == 0 ? 1 : 2);
+    std::string piece;
+    const size_t next = vesk::DecodeLetterPairAt(std::string_view(pair, available), 0, piece, LetterPairBases);
+    std::memcpy(output, piece.data(), piece.size());
+    output[piece.size()] = 0;
+    return pair + next;
+}
+
+void TForm1::UseSavedGameLetterBases(const char* firstLineLetters) {
+    LetterPairBases = vesk::FindSavedGameLetterBases(firstLineLetters ? firstLineLetters : "");
+}

@@ -1,0 +1,37 @@
+// TNMHTTP: the blocking HTTP client the engine fetches scenarios with, on QtNetwork.
+#pragma once
+
+#include <QObject>
+#include <cstddef>
+#include <functional>
+#include <string>
+
+class QNetworkAccessManager;
+
+class TNMHTTP : public QObject {
+public:
+    explicit TNMHTTP(QObject* owner);
+    ~TNMHTTP() override;
+
+    // Time without any progress after which the transfer fails, in milliseconds.
+    int TimeOut = 10000;
+    // Bodies larger than this are refused.
+    size_t MaxBodyBytes = size_t{64} << 20;
+
+    // The last reply's body as bytes, and its HTTP status (0 when no reply came).
+    std::string Body;
+    int StatusCode = 0;
+
+    // Raised during Get when the server answers with a status of 400 or more.
+    std::function<void()> OnFailure;
+
+    // Fetches url (Shift-JIS text) and returns when the reply has been read or has failed; window
+    // messages are processed meanwhile. Redirections are followed. True with the body read;
+    // false when the server answered with a failure status (after OnFailure), the body was too
+    // large, or the application was told to quit. A connection that cannot be made or a time-out
+    // throws EngineError with the client's error text.
+    bool Get(const std::string& url);
+
+private:
+    QNetworkAccessManager* manager_ = nullptr;
+};
