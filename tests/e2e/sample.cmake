@@ -28,7 +28,12 @@ if(TARGET veskadv AND VESK_XVFB AND VESK_XDOTOOL AND VESK_IMPORT AND VESK_XWININ
         --out ${CMAKE_BINARY_DIR}/e2e-screenshots
         --closer $<TARGET_FILE:e2e_closewindow>
         --packer $<TARGET_FILE:e2e_packarchive>)
-    foreach(run startup sigterm play archive)
+    find_program(VESK_OPENBOX openbox)
+    set(VESK_E2E_RUNS startup sigterm play archive)
+    if(VESK_OPENBOX)
+        list(APPEND VESK_E2E_RUNS wm)
+    endif()
+    foreach(run ${VESK_E2E_RUNS})
         add_test(NAME e2e.sample.${run}
                  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/sample_game.py --run ${run} ${VESK_E2E_ARGS})
         set_tests_properties(e2e.sample.${run} PROPERTIES

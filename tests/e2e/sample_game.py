@@ -14,6 +14,7 @@ Runs (--run):
   play      plays the sample game with mouse and keys and checks what it shows
   archive   the same play with the pictures packed into veskadv.dat by the
             archive writer and the loose pictures removed
+  wm        the same play under a window manager (openbox)
 
 Exit status: 0 all checks passed (some may be skipped), 1 a check failed,
 77 every check of the run was skipped.
@@ -180,14 +181,33 @@ class Xvfb:
         self.display = ":" + number.decode().strip()
         print("Xvfb %s (pid %d), screen %dx%d" % (self.display, self.proc.pid, SCREEN_W, SCREEN_H))
 
+        self.wm = None
+
+    def start_window_manager(self):
+        env = dict(os.environ, DISPLAY=self.display)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, check=False).stdout
+            if "window id" in out:
+                print("openbox (pid %d) manages %s" % (self.wm.pid, self.display))
+                return
+            if self.wm.poll() is not None:
+                break
+            time.sleep(0.1)
+        raise CheckFailed("openbox did not start on %s" % self.display)
+
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
+        for proc in (self.wm, self.proc):
+            if proc is None or proc.poll() is not None:
+                continue
+            proc.terminate()
             try:
-                self.proc.wait(timeout=10)
+                proc.wait(timeout=10)
             except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+                proc.kill()
+                proc.wait()
 
 
 class Engine:
@@ -251,7 +271,7 @@ class Engine:
 
     def focus(self):
         self.move(CLIENT_W // 2, 120)
-        self.x("xdotool", "windowfocus", self.window, check=False)
+        self.x("xdotool", "windowactivate" if self.args.run == "wm" else "windowfocus", self.window, check=False)
 
     def key(self, name):
         self.x("xdotool", "key", name)
@@ -430,7 +450,9 @@ def window_checks(s):
         size[0], size[1], CLIENT_W, CLIENT_H))
     pos = (info.get("Absolute upper-left X"), info.get("Absolute upper-left Y"))
     want = (str((SCREEN_W - CLIENT_W) // 2), str((SCREEN_H - CLIENT_H) // 2))
-    if "settings" in NOT_YET:
+    if s.args.run == "wm":
+        s.report.skip("window-centred", "the window manager places the window")
+    elif "settings" in NOT_YET:
         s.report.skip("window-centred", NOT_YET["settings"])
     else:
         s.expect("window-centred", pos == want, "window at %s,%s, want %s,%s (no POS keys: centred)" % (
@@ -617,7 +639,7 @@ def copy_game(args, root):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive"])
+    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive", "wm"])
     parser.add_argument("--veskadv", required=True, help="the built engine")
     parser.add_argument("--game", required=True, help="the sample game folder")
     parser.add_argument("--out", required=True, help="folder for the screenshots of failed checks")
@@ -639,6 +661,8 @@ def main():
         if args.run == "archive":
             pack_archive(s, folder)
         xvfb = Xvfb()
+        if args.run == "wm":
+            xvfb.start_window_manager()
         engine = Engine(args, xvfb.display, folder)
         s.engine = engine
         if args.run == "startup":
