@@ -34,6 +34,8 @@ void WriteLe32(std::vector<uint8_t>& out, uint32_t v) {
 struct BmpHeader {
     int64_t width = 0, height = 0;
     int bitCount = 0;
+    uint32_t compression = 0;
+    uint32_t pixelOffset = 0;
 };
 
 bool ReadBmpHeader(const uint8_t* data, size_t size, BmpHeader& h) {
@@ -50,7 +52,17 @@ bool ReadBmpHeader(const uint8_t* data, size_t size, BmpHeader& h) {
         h.bitCount = ReadLe16(data + 28);
     }
     if (h.height < 0) h.height = -h.height;  // top-down
+    h.pixelOffset = ReadLe32(data + 10);
+    if (infoSize != 12 && size >= 34) h.compression = ReadLe32(data + 30);
     return true;
+}
+
+// An uncompressed file must hold all of its rows: a short file is damaged, not a smaller picture.
+bool HoldsAllRows(const BmpHeader& h, size_t size) {
+    constexpr uint32_t kRgb = 0, kBitFields = 3;
+    if (h.compression != kRgb && h.compression != kBitFields) return true;  // run-length data is checked by the decoder
+    const uint64_t rowBytes = ((static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.bitCount) + 31) / 32) * 4;
+    return static_cast<uint64_t>(h.pixelOffset) + rowBytes * static_cast<uint64_t>(h.height) <= size;
 }
 
 TPixelFormat FormatOfBitCount(int bits) {
@@ -147,7 +159,8 @@ void TBitmap::Assign(const TBitmap* other) {
 void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
     BmpHeader h;
     if (!ReadBmpHeader(data, size, h)) throw EngineError("Bitmap image is not valid");
-    if (h.width <= 0 || h.height <= 0 || h.width > kMaxBitmapSide || h.height > kMaxBitmapSide)
+    if (h.width <= 0 || h.height <= 0 || h.width > kMaxBitmapSide || h.height > kMaxBitmapSide ||
+        !HoldsAllRows(h, size))
         throw EngineError("Bitmap image is not valid");
     QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QBuffer buffer(&bytes);

@@ -1,0 +1,101 @@
+// An offscreen TForm1 on the virtual clock whose program folder is a temporary folder, with
+// helpers that write picture files and read pixels of the back buffer and the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/qt_app.h"
+#include "engine/core/mainwindow.h"
+#include "engine/present/fadehooks.h"
+#include "platform/base/clock.h"
+#include "platform/base/sjis.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
+#include "platform/jpeg.h"
+#include "platform/keys.h"
+#include "platform/tempfolder.h"
+#include "shared/resolvepath.h"
+
+namespace vesk::test {
+
+using PixelFn = std::function<TColor(int x, int y)>;
+
+inline TBitmap MakeBitmap(int w, int h, const PixelFn& colour) {
+    TBitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) b.Canvas()->SetPixel(x, y, colour(x, y));
+    b.SetPixelFormat(pf24bit);
+    return b;
+}
+
+inline std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+inline std::string BmpFile(int w, int h, const PixelFn& colour) { return Bytes(MakeBitmap(w, h, colour).SaveToBytes()); }
+inline std::string SolidBmp(int w, int h, TColor c) {
+    return BmpFile(w, h, [c](int, int) { return c; });
+}
+inline std::string JpegFile(int w, int h, const PixelFn& colour) {
+    return Bytes(vesk::jpeg::Encode(MakeBitmap(w, h, colour), 90));
+}
+
+// Byte-exact equality of the pixels of two bitmaps of the same size.
+inline bool SamePixels(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(a.Width()) * 3) != 0) return false;
+    return true;
+}
+
+class PicturesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication();
+        vesk::clock::UseVirtualClock(true, 100000);
+        vesk::keys::ReleaseAllKeys();
+        vesk::SetProgramFolder(folder.Path());
+        vesk::ui::SetMessageHook([this](const std::string& text, bool isError) {
+            messages.push_back({text, isError});
+        });
+        form = std::make_unique<TForm1>();
+        form->CreateWorkBitmaps();
+        form->ResetGameState();
+        form->adv_mode = Ready;
+        form->FillBackBuffer(clWhite);
+        form->FlipBackBuffer();
+    }
+    void TearDown() override {
+        vesk::present::SetFadeFrameObserver(nullptr);
+        form->FreeWorkBitmaps();
+        form.reset();
+        vesk::ui::SetMessageHook(nullptr);
+        vesk::keys::ReleaseAllKeys();
+        vesk::clock::UseVirtualClock(false);
+    }
+
+    TBitmap& Back() { return *form->Image1->Picture(); }
+    TBitmap& Screen() { return *form->Image2->Picture(); }
+    TColor BackPixel(int x, int y) { return Back().Canvas()->GetPixel(x, y); }
+    TColor ScreenPixel(int x, int y) { return Screen().Canvas()->GetPixel(x, y); }
+
+    // The back buffer filled with a pattern that differs at every place.
+    void PatternBack() {
+        TBitmap scene = MakeBitmap(640, 480, [](int x, int y) {
+            return RGBColor(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y));
+        });
+        form->Image1->Assign(scene);
+    }
+
+    void Write(const std::string& name, const std::string& bytes) { folder.Write(name, bytes); }
+
+    TempFolder folder;
+    std::unique_ptr<TForm1> form;
+    std::vector<std::pair<std::string, bool>> messages;
+};
+
+}  // namespace vesk::test
