@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "core/resources_form.h"
+#include "core/scenario_httpserver.h"
+#include "engine/core/scenario.h"
+#include "platform/http.h"
+#include "shared/letterpair.h"
+
+using vesk::EncodeLetterPairs;
+
+namespace {
+
+std::string FromFile(const std::string& bytes, bool* encodedOut = nullptr) {
+    bool encoded = false;
+    std::string text = vesk::ScenarioTextFromFile(bytes, encoded);
+    if (encodedOut) *encodedOut = encoded;
+    return text;
+}
+
+std::string FromBody(const std::string& bytes, bool* encodedOut = nullptr) {
+    bool encoded = false;
+    std::string text = vesk::ScenarioTextFromBody(bytes, encoded);
+    if (encodedOut) *encodedOut = encoded;
+    return text;
+}
+
+const std::string kScript = "#START\n[text]\n\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\n[end]\n";
+
+TEST(ScenarioText, FileBytesAsTheTextModeReaderGivesThem) {
+    const std::string longLine = std::string(3000, 'a');
+    struct Case { const char* what; std::string bytes, want; bool encoded; };
+    const Case cases[] = {
+        {"empty file", "", "", false},
+        {"label first", "#START\n[end]\n", "#START\n[end]\n", false},
+        {"CR LF line ends", "#A\r\n[end]\r\n", "#A\n[end]\n", false},
+        {"no final line end", "#A\n[end]", "#A\n[end]", false},
+        {"lone CR ends its piece", "#A\nab\rcd\n[end]\n", "#A\nab\n[end]\n", false},
+        {"lone CR CR LF", "#A\nab\r\r\nx\n", "#A\nab\nx\n", false},
+        {"first byte CR stays", "\rab\n", "\rab\n", false},
+        {"NUL ends its piece", std::string("#A\nab\0cd\nef\n", 12), "#A\nabef\n", false},
+        {"NUL first", std::string("\0ab\n", 4), "ab\n", false},
+        {"long line in pieces", "#" + longLine + "\n", "#" + longLine + "\n", false},
+        {"CR in a later piece", "#" + longLine + "\rzz\nok\n", "#" + longLine + "\nok\n", false},
+        {"CR in the first piece of a long line", "#x\r" + longLine + "\nok\n",
+         "#x\n" + longLine.substr(2047 - 2) + "\nok\n", false},
+        {"X alone", "X", "", true},
+        {"X with line end", "X\r\n", "", true},
+        {"encoded", "X" + EncodeLetterPairs(kScript) + "\n", kScript, true},
+        {"lowercase x is plain", "x" + EncodeLetterPairs("ab"), "x" + EncodeLetterPairs("ab"), false},
+    };
+    for (const auto& c : cases) {
+        bool encoded = false;
+        EXPECT_EQ(FromFile(c.bytes, &encoded), c.want) << c.what;
+        EXPECT_EQ(encoded, c.encoded) << c.what;
+    }
+}
+
+TEST(ScenarioText, EncodedLettersSplitOverLinesReadAsOne) {
+    const std::string letters = EncodeLetterPairs(kScript);
+    std::string split = "X\r\n";
+    size_t widths[] = {1, 7, 2, 30, 3};
+    size_t pos = 0;
+    for (int i = 0; pos < letters.size(); ++i) {
+        size_t w = widths[i % 5];
+        split += letters.substr(pos, w) + (i % 2 ? "\r\n" : "\n");
+        pos += w;
+    }
+    EXPECT_EQ(FromFile(split), kScript);
+    // As the debug monitor writes it: one encoded line per script line.
+    std::string monitor = "X\n";
+    for (const char* line : {"#START\n", "[text]\n", "\x82\xb1\x82\xf1\n", "[end]\n"})
+        monitor += EncodeLetterPairs(line) + "\n";
+    EXPECT_EQ(FromFile(monitor), "#START\n[text]\n\x82\xb1\x82\xf1\n[end]\n");
+    // Written by a game with other base letters.
+    EXPECT_EQ(FromFile("X" + EncodeLetterPairs(kScript, {'a', 'k'})), kScript);
+    // An odd letter count drops the last letter.
+    EXPECT_EQ(FromFile("X" + EncodeLetterPairs("#A\n") + "q"), "#A\n");
+}
+
+TEST(ScenarioText, DownloadedBodies) {
+    struct Case { const char* what; std::string body, want; bool encoded; };
+    const Case cases[] = {
+        {"plain", "#A\r\n[end]\r\n", "#A\n[end]\n", false},
+        {"lone CR removed", "#A\rB\n", "#AB\n", false},
+        {"up to the first NUL", std::string("#A\n\0[end]\n", 10), "#A\n", false},
+        {"empty", "", "", false},
+        {"encoded with CR LF", "X" + EncodeLetterPairs(kScript) + "\r\n", kScript, true},
+        {"encoded in lines", "X" + EncodeLetterPairs("#A\n").insert(2, "\r\n") + "\n", "#A\n", true},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "\x89PNG\n\x1a\n", false},
+    };
+    for (const auto& c : cases) {
+        bool encoded = false;
+        EXPECT_EQ(FromBody(c.body, &encoded), c.want) << c.what;
+        EXPECT_EQ(encoded, c.encoded) << c.what;
+    }
+}
+
+TEST(ScenarioText, UrlsAreTellByTheirFirstFiveBytes) {
+    EXPECT_TRUE(vesk::IsScenarioUrl("http://a/b.zns"));
+    EXPECT_TRUE(vesk::IsScenarioUrl("HTTP:x"));
+    EXPECT_TRUE(vesk::IsScenarioUrl("Http:"));
+    EXPECT_FALSE(vesk::IsScenarioUrl("https://a/b.zns"));
+    EXPECT_FALSE(vesk::IsScenarioUrl("http"));
+    EXPECT_FALSE(vesk::IsScenarioUrl("game.zns"));
+}
+
+class ScenarioLoadTest : public ::testing::Test, public vesk::test::FormFixture {
+protected:
+    std::string Script() const {
+        return form->ScriptBuffer.empty() ? "<none>" : std::string(form->ScriptBuffer.data());
+    }
+    // A loaded scenario, positioned somewhere in its middle, to check that failures keep it.
+    void LoadOld() {
+        folder.Write("old.zns", "#OLD\n[end]\n");
+        ASSERT_EQ(form->LoadScenario("old.zns"), 0);
+        form->ScriptPos = 5;
+        generation = form->ScriptGeneration;
+    }
+    void ExpectOldKept(const char* what) {
+        EXPECT_EQ(Script(), "#OLD\n[end]\n") << what;
+        EXPECT_EQ(form->ScriptPos, 5u) << what;
+        EXPECT_STREQ(form->script, "old.zns") << what;
+        EXPECT_EQ(form->ScriptGeneration, generation) << what;
+    }
+    uint32_t generation = 0;
+};
+
+TEST_F(ScenarioLoadTest, LoadsPlainAndEncodedFiles) {
+    folder.Write("Scenario/Main.ZNS", "#START\r\n[end]\r\n");
+    const uint32_t before = form->ScriptGeneration;
+    ASSERT_EQ(form->LoadScenario("scenario\\main.zns"), 0);
+    EXPECT_EQ(Script(), "#START\n[end]\n");
+    EXPECT_EQ(form->ScriptBuffer.back(), '\0');
+    EXPECT_EQ(form->ScriptPos, 0u);
+    EXPECT_STREQ(form->script, "scenario\\main.zns");
+    EXPECT_GT(form->ScriptGeneration, before);
+
+    folder.Write("enc.zns", "X" + EncodeLetterPairs(kScript) + "\r\n");
+    form->DebugMonitorState = MonitorOpen;
+    ASSERT_EQ(form->LoadScenario("enc.zns"), 0);
+    EXPECT_EQ(Script(), kScript);
+    EXPECT_EQ(form->DebugMonitorState, MonitorToClose);
+    form->DebugMonitorState = MonitorRequested;
+    ASSERT_EQ(form->LoadScenario("enc.zns"), 0);
+    EXPECT_EQ(form->DebugMonitorState, MonitorNone);
+    // A plain scenario leaves the monitor as it is.
+    form->DebugMonitorState = MonitorOpen;
+    ASSERT_EQ(form->LoadScenario("scenario\\main.zns"), 0);
+    EXPECT_EQ(form->DebugMonitorState, MonitorOpen);
+
+    folder.Write("empty.zns", "");
+    ASSERT_EQ(form->LoadScenario("empty.zns"), 0);
+    EXPECT_EQ(Script(), "");
+    EXPECT_EQ(form->ScriptBuffer.size(), 1u);
+}
+
+TEST_F(ScenarioLoadTest, FailuresKeepTheRunningScenario) {
+    LoadOld();
+    folder.MakeFolder("folder.zns");
+    EXPECT_EQ(form->LoadScenario(""), 1);
+    ExpectOldKept("empty name");
+    EXPECT_EQ(form->LoadScenario(nullptr), 1);
+    ExpectOldKept("no name");
+    EXPECT_EQ(form->LoadScenario("folder.zns"), 1);
+    ExpectOldKept("a folder is found but cannot be read");
+    const std::string tooLong = std::string(300, 'a') + ".zns";
+    folder.Write(tooLong.substr(0, 255), "#CUT\n");
+    EXPECT_EQ(form->LoadScenario(tooLong.c_str()), 1);
+    ExpectOldKept("a name longer than the script field");
+    EXPECT_THROW(form->LoadScenario("missing.zns"), EngineError);
+    ExpectOldKept("missing file");
+}
+
+TEST_F(ScenarioLoadTest, ReloadingByTheCurrentNameWorks) {
+    LoadOld();
+    folder.Write("old.zns", "#NEW\n");
+    // The reload key passes the script field itself.
+    ASSERT_EQ(form->LoadScenario(form->script), 0);
+    EXPECT_EQ(Script(), "#NEW\n");
+    EXPECT_STREQ(form->script, "old.zns");
+}
+
+TEST_F(ScenarioLoadTest, DownloadsScenarios) {
+    vesk::test::ScenarioHttpServer server;
+    server.Set("/plain.zns", {200, "#WEB\r\n[end]\r\n", "", false});
+    server.Set("/enc.zns", {200, "X" + EncodeLetterPairs(kScript) + "\r\n", "", false});
+    server.Set("/moved.zns", {302, "", "Location: /plain.zns\r\n", false});
+    ASSERT_EQ(form->LoadScenario(server.Url("/plain.zns").c_str()), 0);
+    EXPECT_EQ(Script(), "#WEB\n[end]\n");
+    EXPECT_EQ(form->script, server.Url("/plain.zns"));
+    EXPECT_FALSE(form->DownloadInProgress);
+
+    const std::string upper = "HTTP" + server.Url("/enc.zns").substr(4);
+    ASSERT_EQ(form->LoadScenario(upper.c_str()), 0);
+    EXPECT_EQ(Script(), kScript);
+
+    ASSERT_EQ(form->LoadScenario(server.Url("/moved.zns").c_str()), 0);
+    EXPECT_EQ(Script(), "#WEB\n[end]\n");
+}
+
+TEST_F(ScenarioLoadTest, FailedDownloadsAreFailedLoadsOrErrors) {
+    LoadOld();
+    vesk::test::ScenarioHttpServer server;
+    server.Set("/gone.zns", {404, "<html>gone</html>", "", false});
+    server.Set("/broken.zns", {500, "", "", false});
+    server.Set("/big.zns", {200, std::string(5000, 'a'), "", false});
+    server.Set("/slow.zns", {200, "", "", true});
+
+    EXPECT_EQ(form->LoadScenario(server.Url("/gone.zns").c_str()), 1);
+    ExpectOldKept("404");
+    EXPECT_EQ(form->LoadScenario(server.Url("/broken.zns").c_str()), 1);
+    ExpectOldKept("500");
+    // The game goes on: nothing asked the program to end.
+    EXPECT_FALSE(Application->Terminated());
+
+    form->NMHTTP1->MaxBodyBytes = 1000;
+    EXPECT_EQ(form->LoadScenario(server.Url("/big.zns").c_str()), 1);
+    ExpectOldKept("body too large");
+
+    form->NMHTTP1->TimeOut = 300;
+    EXPECT_THROW(form->LoadScenario(server.Url("/slow.zns").c_str()), EngineError);
+    ExpectOldKept("no answer within the time-out");
+    EXPECT_FALSE(form->DownloadInProgress);
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closed.serverPort()) + "/x.zns";
+    closed.close();
+    EXPECT_THROW(form->LoadScenario(refused.c_str()), EngineError);
+    ExpectOldKept("connection refused");
+}
+
+TEST_F(ScenarioLoadTest, LoadsStartedWhileADownloadWaitsAreRefused) {
+    folder.Write("other.zns", "#OTHER\n");
+    vesk::test::ScenarioHttpServer server;
+    server.Set("/plain.zns", {200, "#WEB\n", "", false});
+    int nested = -1;
+    // Runs inside the download's wait, as a key handler would.
+    server.OnRequest([&] { nested = form->LoadScenario("other.zns"); });
+    ASSERT_EQ(form->LoadScenario(server.Url("/plain.zns").c_str()), 0);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(Script(), "#WEB\n");
+    EXPECT_EQ(server.Requests(), 1);
+}
+
+TEST_F(ScenarioLoadTest, LetterTextMethodsRoundTripAndDecodePairwise) {
+    const std::string text = "script:a.zns\r\n\x81\x81\x81";
+    std::vector<char> letters(2 * text.size() + 1);
+    form->EncodeLetterText(letters.data(), text.c_str());
+    std::vector<char> back(letters.size());
+    form->DecodeLetterText(back.data(), letters.data());
+    EXPECT_EQ(std::string(back.data()), text);
+
+    std::string pairwise;
+    const char* pos = letters.data();
+    char out[3];
+    while (*pos) {
+        pos = form->DecodeLetterPair(out, pos);
+        pairwise += out;
+    }
+    EXPECT_EQ(pairwise, text);
+
+    // A saved game from a game with other base letters.
+    const std::string theirs = EncodeLetterPairs(text, {'k', 'a'});
+    form->UseSavedGameLetterBases(theirs.c_str());
+    form->DecodeLetterText(back.data(), theirs.c_str());
+    EXPECT_EQ(std::string(back.data()), text);
+    // A lone last letter: nothing, and the position stops at the text's end.
+    const char lone[] = "q";
+    EXPECT_EQ(form->DecodeLetterPair(out, lone), lone + 1);
+    EXPECT_STREQ(out, "");
+}
+
+}  // namespace
