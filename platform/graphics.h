@@ -13,12 +13,12 @@ using TColor = int32_t;
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 
-inline TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) {
+constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) {
     return static_cast<TColor>(r | (g << 8) | (b << 16));
 }
-inline uint8_t RedOf(TColor c) { return static_cast<uint8_t>(c & 0xFF); }
-inline uint8_t GreenOf(TColor c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
-inline uint8_t BlueOf(TColor c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
+constexpr uint8_t RedOf(TColor c) { return static_cast<uint8_t>(c & 0xFF); }
+constexpr uint8_t GreenOf(TColor c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
+constexpr uint8_t BlueOf(TColor c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
 
 // A rectangle: right and bottom edges are outside it.
 struct TRect {

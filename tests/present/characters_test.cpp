@@ -1,0 +1,172 @@
+// Keyed and translucent pictures and the three character slots.
+#include "engine/present/pixelwork.h"
+#include "present/pictures_fixture.h"
+
+namespace vesk::test {
+namespace {
+
+constexpr TColor kKey = RGBColor(0, 255, 0);
+
+// A 5 x 5 picture: key colour around a 3 x 3 block whose centre is away from every key pixel.
+TBitmap Block(TColor inside) {
+    return MakeBitmap(5, 5, [inside](int x, int y) { return x >= 1 && x <= 3 && y >= 1 && y <= 3 ? inside : kKey; });
+}
+
+TColor At(const TBitmap& b, int x, int y) { return b.Canvas()->GetPixel(x, y); }
+
+TEST(KeyedBlend, EdgesAreBurntAndTheInsideCopied) {
+    TBitmap work = MakeBitmap(5, 5, [](int, int) { return RGBColor(100, 100, 100); });
+    vesk::present::KeyedBlend(work, Block(RGBColor(200, 100, 50)), 0);
+    EXPECT_EQ(At(work, 0, 0), RGBColor(100, 100, 100));  // transparent
+    EXPECT_EQ(At(work, 1, 2), RGBColor(45, 0, 0));       // beside a key pixel: burnt
+    EXPECT_EQ(At(work, 2, 2), RGBColor(200, 100, 50));   // inside: copied
+}
+
+TEST(KeyedBlend, TranslucencyMixesBeforeTheBurn) {
+    struct Case {
+        int t;
+        TColor inside, edge;
+    } cases[] = {
+        {50, RGBColor(150, 150, 150), RGBColor(0, 0, 0)},     // F = 150; edge max(0, 100 + 150 - 255)
+        {100, RGBColor(100, 100, 100), RGBColor(0, 0, 0)},     // inside vanishes; edge 2B - 255 < 0
+        {150, RGBColor(200, 200, 200), RGBColor(45, 45, 45)},  // out of range: opaque
+        {-5, RGBColor(200, 200, 200), RGBColor(45, 45, 45)},
+    };
+    for (const Case& c : cases) {
+        TBitmap work = MakeBitmap(5, 5, [](int, int) { return RGBColor(100, 100, 100); });
+        vesk::present::KeyedBlend(work, Block(RGBColor(200, 200, 200)), c.t);
+        EXPECT_EQ(At(work, 2, 2), c.inside) << c.t;
+        EXPECT_EQ(At(work, 1, 1), c.edge) << c.t;
+    }
+    TBitmap bright = MakeBitmap(5, 5, [](int, int) { return RGBColor(200, 200, 200); });
+    vesk::present::KeyedBlend(bright, Block(RGBColor(10, 10, 10)), 100);
+    EXPECT_EQ(At(bright, 1, 1), RGBColor(145, 145, 145));  // t = 100 edge: 2B - 255
+}
+
+TEST(KeyedBlend, OutsideThePictureIsNotTransparent) {
+    // the key colour is the corner; the opposite border pixel has only opaque neighbours inside
+    TBitmap picture = MakeBitmap(3, 3, [](int x, int y) { return x == 0 && y == 0 ? kKey : RGBColor(200, 200, 200); });
+    TBitmap work = MakeBitmap(3, 3, [](int, int) { return RGBColor(100, 100, 100); });
+    vesk::present::KeyedBlend(work, picture, 0);
+    EXPECT_EQ(At(work, 2, 2), RGBColor(200, 200, 200));
+    EXPECT_EQ(At(work, 1, 0), RGBColor(45, 45, 45));
+    // a figure pixel in the top-left corner makes its colour transparent everywhere
+    TBitmap figure = MakeBitmap(3, 1, [](int x, int) { return x == 1 ? RGBColor(9, 9, 9) : RGBColor(1, 2, 3); });
+    TBitmap under = MakeBitmap(3, 1, [](int, int) { return clWhite; });
+    vesk::present::KeyedBlend(under, figure, 0);
+    EXPECT_EQ(At(under, 2, 0), clWhite);
+}
+
+TEST(CharacterNames, SplitAtCommasSkippingBlanksAfterThem) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(vesk::present::SplitCharacterNames("a.bmp"), V{"a.bmp"});
+    EXPECT_EQ(vesk::present::SplitCharacterNames("a.bmp, \tb.bmp"), (V{"a.bmp", "b.bmp"}));
+    EXPECT_EQ(vesk::present::SplitCharacterNames("a ,,c"), (V{"a ", "", "c"}));
+    EXPECT_EQ(vesk::present::SplitCharacterNames("a,b,c,d"), (V{"a", "b", "c"}));
+    int c[3];
+    vesk::present::CharacterCentres(2, c);
+    EXPECT_EQ(c[0], 200);
+    EXPECT_EQ(c[1], 440);
+    vesk::present::CharacterCentres(3, c);
+    EXPECT_EQ(c[0], 106);
+    EXPECT_EQ(c[1], 320);
+    EXPECT_EQ(c[2], 533);
+}
+
+class CharactersTest : public PicturesTest {
+protected:
+    // A character of w x h: key colour in the top-left corner pixel only, the body in colour.
+    void Character(const std::string& name, int w, int h, TColor body) {
+        Write(name, BmpFile(w, h, [body](int x, int y) { return x == 0 && y == 0 ? kKey : body; }));
+    }
+};
+
+TEST_F(CharactersTest, OneCharacterStandsCentredOnTheBottomEdge) {
+    Character("even.bmp", 200, 400, RGBColor(10, 20, 30));
+    Character("odd.bmp", 201, 400, RGBColor(40, 50, 60));
+    form->ShowCharacters("even.bmp");
+    EXPECT_EQ(form->CharaCount, 1);
+    EXPECT_EQ(BackPixel(220, 80), clWhite);  // the key pixel
+    EXPECT_EQ(BackPixel(221, 81), RGBColor(10, 20, 30));
+    EXPECT_EQ(BackPixel(419, 479), RGBColor(10, 20, 30));
+    EXPECT_EQ(BackPixel(420, 479), clWhite);
+    EXPECT_EQ(BackPixel(219, 479), clWhite);
+    form->ShowCharacters("odd.bmp");
+    EXPECT_EQ(BackPixel(420, 479), RGBColor(40, 50, 60));
+    EXPECT_EQ(BackPixel(421, 479), clWhite);
+    EXPECT_EQ(BackPixel(221, 300), RGBColor(40, 50, 60));
+    EXPECT_EQ(BackPixel(219, 300), clWhite);
+}
+
+TEST_F(CharactersTest, ThreeCharactersPlacedAndRemovedRestoreTheSceneExactly) {
+    Character("a.bmp", 300, 300, RGBColor(200, 0, 0));
+    Character("b.bmp", 300, 350, RGBColor(0, 200, 0));
+    Character("c.bmp", 300, 400, RGBColor(0, 0, 200));
+    PatternBack();
+    const TBitmap scene = Back();
+    form->ShowCharacters("a.bmp,b.bmp,c.bmp,d.bmp");
+    EXPECT_EQ(form->CharaCount, 3);
+    EXPECT_EQ(std::string(form->chara), "a.bmp,b.bmp,c.bmp,d.bmp");
+    EXPECT_EQ(BackPixel(106, 470), RGBColor(200, 0, 0));
+    EXPECT_EQ(BackPixel(200, 470), RGBColor(0, 200, 0));  // slot 2 over slot 1
+    EXPECT_EQ(BackPixel(533, 470), RGBColor(0, 0, 200));
+    EXPECT_EQ(BackPixel(400, 470), RGBColor(0, 0, 200));  // slot 3 over slot 2
+    form->ShowCharacters("b.bmp");
+    EXPECT_EQ(std::string(form->chara), "b.bmp");
+    EXPECT_EQ(form->CharaCount, 1);
+    EXPECT_EQ(BackPixel(106, 470), scene.Canvas()->GetPixel(106, 470));
+    EXPECT_EQ(BackPixel(320, 470), RGBColor(0, 200, 0));
+    form->ShowCharacters("");
+    EXPECT_EQ(form->CharaCount, 0);
+    EXPECT_EQ(form->chara[0], 0);
+    EXPECT_TRUE(SamePixels(Back(), scene));
+}
+
+TEST_F(CharactersTest, AnEmptyMiddleNameStillTakesItsSlot) {
+    Character("a.bmp", 50, 50, RGBColor(200, 0, 0));
+    form->ShowCharacters("a.bmp,,a.bmp");
+    EXPECT_EQ(form->CharaCount, 3);
+    EXPECT_EQ(BackPixel(106, 470), RGBColor(200, 0, 0));
+    EXPECT_EQ(BackPixel(320, 470), clWhite);
+    EXPECT_EQ(BackPixel(533, 470), RGBColor(200, 0, 0));
+    EXPECT_TRUE(form->CharaBackground[1]->Empty());
+    form->ShowCharacters("");
+    EXPECT_EQ(BackPixel(106, 470), clWhite);
+    EXPECT_EQ(BackPixel(533, 470), clWhite);
+}
+
+TEST_F(CharactersTest, AKeyedPictureOverACharacterIsWipedWithIt) {
+    Character("a.bmp", 100, 100, RGBColor(200, 0, 0));
+    Write("k.bmp", BmpFile(20, 20, [](int x, int y) { return x == 0 && y == 0 ? kKey : RGBColor(0, 0, 0); }));
+    form->ShowCharacters("a.bmp");
+    form->DrawKeyedPicture(310, 420, 0, "k.bmp");
+    EXPECT_EQ(BackPixel(315, 425), RGBColor(0, 0, 0));
+    form->ShowCharacters("");
+    EXPECT_EQ(BackPixel(315, 425), clWhite);
+}
+
+TEST_F(CharactersTest, RemovingWithNothingShownDrawsNothing) {
+    PatternBack();
+    const TBitmap scene = Back();
+    form->RemoveCharacter(320, 0, form->CharaBackground[0]);
+    EXPECT_EQ(form->CharaCount, 0);
+    EXPECT_TRUE(SamePixels(Back(), scene));
+    form->ShowCharacters("\r\n");
+    EXPECT_EQ(form->CharaCount, 0);
+}
+
+TEST_F(CharactersTest, CentredKeyedPictureAndAJpegCharacter) {
+    Write("k.bmp", BmpFile(11, 11, [](int x, int y) { return x == 0 && y == 0 ? kKey : RGBColor(0, 0, 0); }));
+    form->DrawKeyedPicture(-1, -1, 0, "k.bmp");
+    EXPECT_EQ(BackPixel(315, 235), RGBColor(0, 0, 0));  // at ((640 - 11) >> 1, (480 - 11) >> 1) = (314, 234)
+    EXPECT_EQ(BackPixel(324, 244), RGBColor(0, 0, 0));
+    EXPECT_EQ(BackPixel(313, 236), clWhite);
+    EXPECT_EQ(BackPixel(325, 236), clWhite);
+    Write("j.jpg", JpegFile(64, 64, [](int x, int) { return x < 32 ? RGBColor(255, 255, 255) : RGBColor(0, 0, 0); }));
+    form->ShowCharacters("j.jpg");
+    EXPECT_EQ(form->CharaBackground[0]->Width(), 64);
+    EXPECT_LT(RedOf(BackPixel(350, 460)), 40);
+}
+
+}  // namespace
+}  // namespace vesk::test
