@@ -11,13 +11,13 @@ namespace vesk::fonts {
 void RegisterFontSubstitutions();
 
 // True when the face (Shift-JIS bytes) is the fixed-pitch Gothic face, whose glyphs the engine
-// places on a fixed grid: a double-byte character one cell (the pixel height) wide, a single-byte
-// character half a cell rounded up.
+// places on a fixed grid instead of the substitute's own advances.
 bool IsFixedPitchFace(const std::string& sjisFace);
 
-// Advance of one character of the fixed-pitch face at the given pixel height.
-inline int FixedPitchAdvance(bool doubleByte, int pixelHeight) {
-    return doubleByte ? pixelHeight : (pixelHeight + 1) / 2;
-}
+// x of a character of the fixed-pitch face from the start of its line: column is the bytes
+// before it, singles the single-byte characters up to and including it, cell the double-byte
+// advance. A single-byte character takes half a cell, and the half pixels are made up one per
+// two single-byte characters, so at 21 pixels they stand 11 apart.
+inline int FixedPitchX(int column, int singles, int cell) { return singles / 2 + (column * cell) / 2; }
 
 }  // namespace vesk::fonts

@@ -410,15 +410,18 @@ struct GridPiece {
 };
 std::vector<GridPiece> FixedPitchPieces(const std::string& sjis, int pixelHeight, int& width) {
     std::vector<GridPiece> pieces;
-    int x = 0;
+    const int cell = std::max(1, pixelHeight);
+    int column = 0, singles = 0;
     for (size_t i = 0; i < sjis.size();) {
-        bool doubleByte = vesk::IsLeadByteSjis(static_cast<uint8_t>(sjis[i])) && i + 1 < sjis.size();
-        size_t n = doubleByte ? 2 : 1;
-        pieces.push_back({QString::fromStdString(vesk::SjisToUtf8(sjis.substr(i, n))), x});
-        x += vesk::fonts::FixedPitchAdvance(doubleByte, std::max(1, pixelHeight));
+        const bool doubleByte = vesk::IsLeadByteSjis(static_cast<uint8_t>(sjis[i])) && i + 1 < sjis.size();
+        const size_t n = doubleByte ? 2 : 1;
+        if (!doubleByte) ++singles;
+        pieces.push_back({QString::fromStdString(vesk::SjisToUtf8(sjis.substr(i, n))),
+                          vesk::fonts::FixedPitchX(column, singles, cell)});
+        column += static_cast<int>(n);
         i += n;
     }
-    width = x;
+    width = vesk::fonts::FixedPitchX(column, singles, cell);
     return pieces;
 }
 }  // namespace

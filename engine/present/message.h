@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fonts.h"
+
 namespace vesk::text {
 
 constexpr size_t kNoOffset = static_cast<size_t>(-1);
@@ -30,7 +32,7 @@ std::vector<std::string> SplitLines(const std::string& text);
 
 // Screen x offset of a typed glyph: column is the bytes before it on its line, singles the
 // single-byte characters up to and including it, cell the double-byte advance.
-inline int GlyphOffsetX(int column, int singles, int cell) { return singles / 2 + (column * cell) / 2; }
+inline int GlyphOffsetX(int column, int singles, int cell) { return vesk::fonts::FixedPitchX(column, singles, cell); }
 
 // At most kPageBytes of text, cut at a character boundary.
 std::string FirstPageBytes(const char* text);
