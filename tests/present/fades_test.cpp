@@ -1,0 +1,170 @@
+// Cross-fade and glyph fade on the virtual clock: the frame at e ms is checked exactly.
+#include "engine/present/pixelwork.h"
+#include "present/pictures_fixture.h"
+
+namespace vesk::test {
+namespace {
+
+// The first ms at which a fade of N ms has reached the full ratio.
+uint32_t LastFrameAt(uint32_t n) {
+    const uint32_t step = 65536 / vesk::present::MapFadeDuration(n);
+    uint32_t e = 0;
+    while (vesk::present::FadeRatio(e, step) < 65536) ++e;
+    return e;
+}
+
+TEST(FadeTiming, DurationsAndLastFrames) {
+    struct Case {
+        uint32_t n, last;
+    } cases[] = {{50, 51}, {500, 501}, {1000, 1009}, {2000, 2048}, {0, 1009},
+                 {32769, 65536}, {40000, 65536}, {65535, 65536}, {static_cast<uint32_t>(-1), 65536}};
+    for (const Case& c : cases) EXPECT_EQ(LastFrameAt(c.n), c.last) << c.n;
+    EXPECT_EQ(vesk::present::MapFadeDuration(0), 1000u);
+    EXPECT_EQ(vesk::present::MapFadeDuration(70000), 65535u);
+    // a clock that jumped far must not wrap into a negative ratio
+    EXPECT_EQ(vesk::present::FadeRatio(0x7FFFFFFF, 65), 65536u);
+    EXPECT_EQ(vesk::present::FadeRatio(0xFFFFFFFF, 1310), 65536u);
+}
+
+TEST(CrossFadeFrame, ChannelValues) {
+    TBitmap from = MakeBitmap(640, 480, [](int, int) { return RGBColor(0, 255, 100); });
+    TBitmap to = MakeBitmap(640, 480, [](int, int) { return RGBColor(255, 0, 200); });
+    TBitmap out(640, 480);
+    vesk::present::CrossFadeFrame(from, to, out, 0);
+    EXPECT_EQ(out.Canvas()->GetPixel(639, 479), RGBColor(0, 255, 100));
+    vesk::present::CrossFadeFrame(from, to, out, 32768);
+    EXPECT_EQ(out.Canvas()->GetPixel(3, 3), RGBColor(127, 127, 150));
+    vesk::present::CrossFadeFrame(from, to, out, 65536);
+    EXPECT_EQ(out.Canvas()->GetPixel(3, 3), RGBColor(255, 0, 200));
+}
+
+class FadesTest : public PicturesTest {
+protected:
+    struct Frame {
+        uint32_t a;
+        TColor pixel;
+        int mode;
+    };
+    // Records each frame and moves the clock on by the given steps (the last one repeats).
+    void Watch(std::vector<uint32_t> steps, int x = 10, int y = 10) {
+        vesk::present::SetFadeFrameObserver([this, steps, x, y](uint32_t a) {
+            frames.push_back({a, ScreenPixel(x, y), form->adv_mode});
+            const size_t i = std::min(frames.size() - 1, steps.size() - 1);
+            vesk::clock::Advance(steps[i]);
+        });
+    }
+    std::vector<Frame> frames;
+};
+
+TEST_F(FadesTest, CrossFadeFramesFollowTheClock) {
+    form->FillBackBuffer(clBlack);
+    form->FlipBackBuffer();
+    form->FillBackBuffer(clWhite);
+    form->adv_mode = PageWait;
+    form->message_exist = 1;
+    Watch({500, 509});  // frames at 0, 500 and 1009 ms
+    const uint32_t start = timeGetTime();
+    form->CrossFade(1000);
+    ASSERT_EQ(frames.size(), 2u);  // the last frame is not followed by a pause
+    EXPECT_EQ(frames[0].a, 0u);
+    EXPECT_EQ(frames[0].pixel, clBlack);
+    EXPECT_EQ(frames[1].a, 32500u);
+    const uint8_t half = static_cast<uint8_t>((255u * 32500u) >> 16);
+    EXPECT_EQ(frames[1].pixel, RGBColor(half, half, half));
+    EXPECT_EQ(frames[0].mode, Busy);
+    EXPECT_EQ(timeGetTime() - start, 1009u);
+    EXPECT_EQ(form->adv_mode, PageWait);
+    EXPECT_EQ(form->message_exist, 0);
+    EXPECT_TRUE(SamePixels(Screen(), Back()));
+    for (TBitmap* slot : form->FadeBitmaps) EXPECT_EQ(slot, nullptr);
+}
+
+TEST_F(FadesTest, ASkipKeyHeldAtTheStartShowsTheBackBufferAtOnce) {
+    for (int vk : {VK_SHIFT, VK_SPACE, VK_RETURN, VK_MBUTTON}) {
+        form->FillBackBuffer(RGBColor(1, 2, 3));
+        frames.clear();
+        Watch({10});
+        vesk::keys::SetKeyDown(vk, true);
+        form->CrossFade(2000);
+        vesk::keys::SetKeyDown(vk, false);
+        EXPECT_TRUE(frames.empty()) << vk;
+        EXPECT_EQ(ScreenPixel(100, 100), RGBColor(1, 2, 3)) << vk;
+        form->FillBackBuffer(clWhite);
+        form->FlipBackBuffer();
+    }
+}
+
+TEST_F(FadesTest, ASkipKeyCutsTheFadeShort) {
+    form->FillBackBuffer(clBlack);
+    form->FlipBackBuffer();
+    PatternBack();
+    vesk::present::SetFadeFrameObserver([this](uint32_t) {
+        frames.push_back({0, 0, 0});
+        vesk::clock::Advance(100);
+        if (frames.size() == 3) vesk::keys::SetKeyDown(VK_SPACE, true);
+    });
+    const uint32_t start = timeGetTime();
+    form->CrossFade(40000);
+    EXPECT_EQ(frames.size(), 3u);
+    EXPECT_EQ(timeGetTime() - start, 300u);
+    EXPECT_TRUE(SamePixels(Screen(), Back()));
+}
+
+TEST_F(FadesTest, ASmallBackBufferIsFadedAsTheWholeArea) {
+    Write("small.bmp", SolidBmp(320, 240, RGBColor(9, 9, 9)));
+    form->LoadPicture("small.bmp");
+    form->CrossFade(50);
+    EXPECT_EQ(Screen().Width(), 640);
+    EXPECT_EQ(Screen().Height(), 480);
+    EXPECT_EQ(ScreenPixel(319, 239), RGBColor(9, 9, 9));
+    EXPECT_EQ(ScreenPixel(320, 239), clWhite);
+    EXPECT_EQ(Back().Width(), 320);
+}
+
+TEST_F(FadesTest, GlyphKeyPixelsLeaveTheScreenInEveryFrame) {
+    PatternBack();
+    form->FlipBackBuffer();
+    const TBitmap screen = Screen();
+    const TColor key = RGBColor(1, 0, 0);
+    TBitmap glyph = MakeBitmap(31, 31, [key](int x, int) { return x < 15 ? key : RGBColor(255, 255, 255); });
+    std::vector<TBitmap> shown;
+    vesk::present::SetFadeFrameObserver([&](uint32_t) {
+        shown.push_back(Screen());
+        vesk::clock::Advance(7);
+    });
+    form->adv_mode = TextWait;
+    EXPECT_EQ(form->FadeInBitmap(100, 50, &glyph, 20), TextWait);
+    EXPECT_EQ(form->adv_mode, TextWait);
+    ASSERT_EQ(shown.size(), 3u);  // 0, 7, 14; 21 ms is the last
+    for (const TBitmap& frame : shown)
+        for (int y = 50; y < 81; ++y)
+            for (int x = 100; x < 115; ++x) ASSERT_EQ(frame.Canvas()->GetPixel(x, y), screen.Canvas()->GetPixel(x, y));
+    const TColor before = screen.Canvas()->GetPixel(120, 60);
+    const uint32_t a = 7 * (65536 / 20);
+    auto mix = [a](uint8_t s) { return static_cast<uint8_t>((255u * a + s * (65536u - a)) >> 16); };
+    EXPECT_EQ(shown[1].Canvas()->GetPixel(120, 60), RGBColor(mix(RedOf(before)), mix(GreenOf(before)), mix(BlueOf(before))));
+    EXPECT_EQ(ScreenPixel(120, 60), clWhite);
+    EXPECT_EQ(ScreenPixel(110, 60), screen.Canvas()->GetPixel(110, 60));
+}
+
+TEST_F(FadesTest, AGlyphWithASkipKeyHeldIsCompleteInOneFrame) {
+    TBitmap glyph = MakeBitmap(8, 8, [](int x, int) { return x == 0 ? RGBColor(7, 0, 0) : RGBColor(0, 0, 255); });
+    Watch({5});
+    vesk::keys::SetKeyDown(VK_SHIFT, true);
+    form->FadeInBitmap(-4, 476, &glyph, 1000);  // partly off the screen
+    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(ScreenPixel(0, 476), RGBColor(0, 0, 255));
+    EXPECT_EQ(ScreenPixel(3, 479), RGBColor(0, 0, 255));
+}
+
+TEST_F(FadesTest, AnEmptyGlyphDrawsNothingAndLastsItsTime) {
+    TBitmap empty;
+    const uint32_t start = timeGetTime();
+    form->FadeInBitmap(10, 10, &empty, 100);
+    EXPECT_GE(timeGetTime() - start, 101u);
+    form->FadeInBitmap(10, 10, nullptr, 100);
+    EXPECT_EQ(ScreenPixel(10, 10), clWhite);
+}
+
+}  // namespace
+}  // namespace vesk::test
