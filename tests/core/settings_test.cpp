@@ -1,5 +1,4 @@
 // razezivi.ini as the real engine window reads it at start and writes it at exit.
-#include <QApplication>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "core/qt_app.h"
 #include "engine/core/mainwindow.h"
+#include "platform/base/clock.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
 #include "platform/desktop.h"
@@ -17,14 +18,6 @@
 #include "shared/resolvepath.h"
 
 namespace {
-
-void EnsureQtApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_core";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 std::string Golden(const std::string& name) {
     std::ifstream in(std::string(VESK_SOURCE_DIR) + "/tests/core/settings_golden/" + name, std::ios::binary);
@@ -34,7 +27,9 @@ std::string Golden(const std::string& name) {
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureQtApplication();
+        TestApplication();
+        vesk::clock::UseVirtualClock(true, 100000);
+        Application->ResetTerminated();
         savedFolder_ = vesk::ProgramFolder();
         vesk::SetProgramFolder(game.Path());
         vesk::ui::SetDesktopSizeForTests(1024, 768);
@@ -44,6 +39,8 @@ protected:
         form.reset();
         vesk::ui::SetDesktopSizeForTests(0, 0);
         vesk::SetProgramFolder(savedFolder_);
+        Application->ResetTerminated();
+        vesk::clock::UseVirtualClock(false);
     }
     // What the start-up does with the position once the settings are read.
     void ReadAndPlace() {
@@ -310,6 +307,39 @@ TEST_F(SettingsTest, BadFilesGiveDefaultsAndAreNeverDamaged) {
             EXPECT_EQ(form->MESSAGEY, c.messageY) << c.name;
         }
     }
+}
+
+// The whole road: the engine window starts on a game folder, the player moves it and closes it
+// with the window's close button, and the settings hold what the exit wrote.
+TEST_F(SettingsTest, EngineWindowWritesTheSettingsWhenItCloses) {
+    game.Write("story.zns", "#START\n");
+    game.Write("razezivi.ini", "[SCREEN]\r\nFULL=0\r\n[TEXT]\r\nTELOWAIT=10\r\n[GAME]\r\nOWN=1\r\n");
+    form->FormCreate();
+    ASSERT_EQ(form->adv_mode, Ready);
+    EXPECT_EQ(form->TELOWAIT, 10);
+    EXPECT_EQ(form->x(), 192);
+    EXPECT_EQ(form->y(), 144);
+
+    form->TELOWAIT = 25;
+    form->SetPosition(50, 60);
+    bool destroyed = false;
+    form->OnClose = [this, &destroyed] {
+        if (destroyed) return;
+        destroyed = true;
+        form->FormDestroy();
+    };
+    form->show();
+    form->close();
+    ASSERT_TRUE(destroyed);
+
+    TIniFile ini(game / "razezivi.ini");
+    EXPECT_EQ(ini.ReadInteger("SCREEN", "FULL", -1), 0);
+    EXPECT_EQ(ini.ReadInteger("TEXT", "TELOWAIT", -1), 25);
+    EXPECT_EQ(ini.ReadInteger("POS", "LEFT", -1), 50);
+    EXPECT_EQ(ini.ReadInteger("POS", "TOP", -1), 60);
+    EXPECT_EQ(ini.ReadString("MAIN", "SCENARIO", ""), "story.zns");
+    EXPECT_EQ(ini.ReadString("GAME", "OWN", ""), "1");
+    EXPECT_FALSE(ini.ValueExists("SYSTEM", "DEBUG"));
 }
 
 }  // namespace
