@@ -1,0 +1,1 @@
+vesk_fuzz(letterpair SOURCES shared/letterpair.cpp)
