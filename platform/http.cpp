@@ -44,6 +44,8 @@ bool TNMHTTP::Get(const std::string& url) {
         Application->ProcessMessagesAndIdle(10);
     }
     if (!reply) return false;
+    // The handler above refers to this frame; nothing may reach it once Get has returned.
+    reply->disconnect();
     reply->deleteLater();
     if (quit || tooLarge) return false;
 

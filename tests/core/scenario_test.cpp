@@ -150,6 +150,12 @@ TEST_F(ScenarioLoadTest, LoadsPlainAndEncodedFiles) {
     ASSERT_EQ(form->LoadScenario("scenario\\main.zns"), 0);
     EXPECT_EQ(form->DebugMonitorState, MonitorOpen);
 
+    std::string big = "#BIG\n";
+    while (big.size() < (size_t{6} << 20)) big += "[text]\n\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\n";
+    folder.Write("big.zns", big);
+    ASSERT_EQ(form->LoadScenario("big.zns"), 0);
+    EXPECT_EQ(form->ScriptBuffer.size(), big.size() + 1);
+
     folder.Write("empty.zns", "");
     ASSERT_EQ(form->LoadScenario("empty.zns"), 0);
     EXPECT_EQ(Script(), "");
