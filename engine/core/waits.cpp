@@ -23,17 +23,29 @@ bool WaitPass(const TForm1& form, uint32_t generation, uint32_t left) {
 }
 
 // Waits until mark() ms after from() on the clock. Both are read on every pass, as a nested
-// step may run "start" or "untiln" meanwhile. Clock values are compared as unsigned
-// differences, so a wrap of the 32-bit clock does no harm.
+// step may run "start" or "untiln" meanwhile. The time waited is summed from the unsigned
+// differences of successive clock readings, so a wrap of the 32-bit clock does no harm and a
+// pass that oversleeps the longest wait cannot step over its end.
 template <class From, class Mark>
 void WaitForMark(TForm1& form, From from, Mark mark) {
     const uint32_t generation = form.ScriptGeneration;
+    uint32_t base = from();
+    uint32_t last = timeGetTime();
+    uint64_t elapsed = static_cast<uint32_t>(last - base);
     for (;;) {
-        const uint32_t elapsed = timeGetTime() - from();
-        const uint32_t target = mark();
+        const uint32_t now = timeGetTime();
+        if (from() != base) {
+            base = from();
+            elapsed = static_cast<uint32_t>(now - base);
+        } else {
+            elapsed += static_cast<uint32_t>(now - last);
+        }
+        last = now;
+        const uint64_t target = mark();
         const bool due = elapsed >= target;
-        form.WaitRemaining = static_cast<int>(target - elapsed);
-        if (!WaitPass(form, generation, due ? 0 : target - elapsed) || due) return;
+        form.WaitRemaining = static_cast<int>(static_cast<uint32_t>(target - elapsed));
+        const uint32_t left = due ? 0 : static_cast<uint32_t>(std::min<uint64_t>(target - elapsed, kWaitSliceMs));
+        if (!WaitPass(form, generation, left) || due) return;
     }
 }
 

@@ -1,5 +1,5 @@
 // An offscreen TForm1 on the virtual clock with a scenario given as text, for stepping the
-// interpreter by hand. The timer stays off unless a test turns it on.
+// interpreter by hand. Its timer is off unless a test turns it on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@ protected:
         vesk::clock::UseVirtualClock(true, kClockStart);
         Application->ResetTerminated();
         form = std::make_unique<TForm1>();
+        form->Timer1->SetEnabled(false);
         form->ResetGameState();
         form->adv_mode = Ready;
     }
