@@ -285,7 +285,8 @@ bool WriteFileAtomic(std::string_view name, std::string_view bytes) {
         mode = st.st_mode & 07777;
     }
     std::string folder = FolderOf(target);
-    std::string leaf = target.substr(folder.size());
+    // The temporary name stays within the file system's name limit whatever the target's length.
+    std::string leaf = target.substr(folder.size(), 200);
     std::string temp = folder + "." + leaf + ".tmpXXXXXX";
     std::vector<char> tempName(temp.begin(), temp.end());
     tempName.push_back(0);
@@ -294,8 +295,17 @@ bool WriteFileAtomic(std::string_view name, std::string_view bytes) {
     bool ok = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (ok && rename(tempName.data(), target.c_str()) != 0) ok = false;
-    if (!ok) unlink(tempName.data());
-    return ok;
+    if (!ok) {
+        unlink(tempName.data());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
 }
 
 std::string FolderOf(std::string_view path) {

@@ -1,7 +1,6 @@
 #include "platform/base/inifile.h"
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/base/files.h"
 #include "platform/base/sjis.h"
@@ -28,52 +27,68 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-std::vector<Line> ParseLines(std::string_view bytes) {
-    std::vector<Line> lines;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        Line line;
-        line.begin = pos;
-        size_t lf = bytes.find('\n', pos);
-        line.next = lf == std::string_view::npos ? bytes.size() : lf + 1;
-        line.end = lf == std::string_view::npos ? bytes.size() : lf;
-        if (line.end > line.begin && bytes[line.end - 1] == '\r') --line.end;
-        std::string_view text = Trim(bytes.substr(line.begin, line.end - line.begin));
-        if (!text.empty() && text.front() == '[') {
-            size_t close = text.find(']');
-            if (close != std::string_view::npos) {
-                line.kind = LineKind::Section;
-                line.name = Trim(text.substr(1, close - 1));
-            }
-        } else if (size_t eq = text.find('='); eq != std::string_view::npos) {
-            line.kind = LineKind::Key;
-            line.name = Trim(text.substr(0, eq));
-            line.value = Trim(text.substr(eq + 1));
+// Reads the line that starts at pos and moves pos to the next one; false at the end. Lines are
+// read one at a time, so even a file of millions of empty lines needs no table of them.
+bool NextLine(std::string_view bytes, size_t& pos, Line& line) {
+    if (pos >= bytes.size()) return false;
+    line = Line{};
+    line.begin = pos;
+    size_t lf = bytes.find('\n', pos);
+    line.next = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    line.end = lf == std::string_view::npos ? bytes.size() : lf;
+    if (line.end > line.begin && bytes[line.end - 1] == '\r') --line.end;
+    std::string_view text = Trim(bytes.substr(line.begin, line.end - line.begin));
+    if (!text.empty() && text.front() == '[') {
+        size_t close = text.find(']');
+        if (close != std::string_view::npos) {
+            line.kind = LineKind::Section;
+            line.name = Trim(text.substr(1, close - 1));
         }
-        lines.push_back(line);
-        pos = line.next;
+    } else if (size_t eq = text.find('='); eq != std::string_view::npos) {
+        line.kind = LineKind::Key;
+        line.name = Trim(text.substr(0, eq));
+        line.value = Trim(text.substr(eq + 1));
     }
-    return lines;
+    pos = line.next;
+    return true;
 }
 
-// Index of the first key line of section/key, looking through every section of that name.
-long FindKeyLine(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+bool IsBlankLine(std::string_view bytes, const Line& l) { return Trim(bytes.substr(l.begin, l.end - l.begin)).empty(); }
+
+// The first key line of section/key, looking through every section of that name.
+bool FindKeyLine(std::string_view bytes, std::string_view section, std::string_view key, Line& found) {
     bool inSection = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& l = lines[i];
+    size_t pos = 0;
+    Line l;
+    while (NextLine(bytes, pos, l)) {
         if (l.kind == LineKind::Section)
             inSection = SameNameIgnoringCase(l.name, section);
-        else if (inSection && l.kind == LineKind::Key && SameNameIgnoringCase(l.name, key))
-            return static_cast<long>(i);
+        else if (inSection && l.kind == LineKind::Key && SameNameIgnoringCase(l.name, key)) {
+            found = l;
+            return true;
+        }
     }
-    return -1;
+    return false;
 }
 
-long FindSectionLine(const std::vector<Line>& lines, std::string_view section) {
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].kind == LineKind::Section && SameNameIgnoringCase(lines[i].name, section))
-            return static_cast<long>(i);
-    return -1;
+// The last line of the first section of that name that is not blank (its header when it has
+// no such line); false when there is no such section.
+bool FindSectionEnd(std::string_view bytes, std::string_view section, Line& last) {
+    bool inSection = false, seen = false;
+    size_t pos = 0;
+    Line l;
+    while (NextLine(bytes, pos, l)) {
+        if (l.kind == LineKind::Section) {
+            if (inSection) return true;
+            if (!seen && SameNameIgnoringCase(l.name, section)) {
+                inSection = seen = true;
+                last = l;
+            }
+        } else if (inSection && !IsBlankLine(bytes, l)) {
+            last = l;
+        }
+    }
+    return seen;
 }
 
 std::string LineEndOf(std::string_view bytes) {
@@ -123,10 +138,9 @@ std::string_view FitValue(std::string_view value) {
 }  // namespace
 
 bool ReadValue(std::string_view bytes, std::string_view section, std::string_view key, std::string& value) {
-    std::vector<Line> lines = ParseLines(bytes);
-    long at = FindKeyLine(lines, section, key);
-    if (at < 0) return false;
-    std::string_view v = lines[static_cast<size_t>(at)].value;
+    Line l;
+    if (!FindKeyLine(bytes, section, key, l)) return false;
+    std::string_view v = l.value;
     // A settings text ends at a zero byte, as the fields that receive it do.
     v = v.substr(0, v.find('\0'));
     value.assign(FitValue(v));
@@ -162,26 +176,19 @@ int ParseNumber(std::string_view text, int def) {
 
 std::string WriteValue(std::string_view bytes, std::string_view section, std::string_view key,
                        std::string_view value) {
-    std::vector<Line> lines = ParseLines(bytes);
     std::string entry = std::string(key) + "=" + std::string(FirstLineOf(value));
     std::string eol = LineEndOf(bytes);
     std::string out;
-    long at = FindKeyLine(lines, section, key);
-    if (at >= 0) {
-        const Line& l = lines[static_cast<size_t>(at)];
+    Line l;
+    if (FindKeyLine(bytes, section, key, l)) {
         out.append(bytes.substr(0, l.begin));
         out.append(entry);
         out.append(bytes.substr(l.end));
         return out;
     }
-    long sec = FindSectionLine(lines, section);
-    if (sec >= 0) {
-        // After the last line of the section that is not blank, so blank lines before the next
-        // section stay where they are.
-        size_t last = static_cast<size_t>(sec);
-        for (size_t i = last + 1; i < lines.size() && lines[i].kind != LineKind::Section; ++i)
-            if (!Trim(bytes.substr(lines[i].begin, lines[i].end - lines[i].begin)).empty()) last = i;
-        const Line& l = lines[last];
+    // After the last line of the section that is not blank, so blank lines before the next
+    // section stay where they are.
+    if (FindSectionEnd(bytes, section, l)) {
         out.append(bytes.substr(0, l.end));
         out.append(eol);
         out.append(entry);
@@ -198,32 +205,31 @@ std::string WriteValue(std::string_view bytes, std::string_view section, std::st
 }
 
 std::string DeleteKey(std::string_view bytes, std::string_view section, std::string_view key) {
-    std::vector<Line> lines = ParseLines(bytes);
-    std::vector<bool> drop(lines.size(), false);
-    bool any = false;
-    long header = -1;
-    auto closeSection = [&](size_t endLine) {
-        // A section emptied here (only blank lines left) goes with its header.
-        if (header < 0 || !any) return;
-        for (size_t i = static_cast<size_t>(header) + 1; i < endLine; ++i)
-            if (!drop[i] && !Trim(bytes.substr(lines[i].begin, lines[i].end - lines[i].begin)).empty()) return;
-        for (size_t i = static_cast<size_t>(header); i < endLine; ++i) drop[i] = true;
+    // Kept bytes are gathered section by section: the lines of the current section wait in
+    // pending until its end shows whether a delete emptied it (then its header goes as well).
+    std::string out, pending;
+    bool inSection = false, deleted = false, kept = false;
+    auto flush = [&] {
+        if (!(inSection && deleted && !kept)) out += pending;
+        pending.clear();
     };
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& l = lines[i];
+    size_t pos = 0;
+    Line l;
+    while (NextLine(bytes, pos, l)) {
+        std::string_view whole = bytes.substr(l.begin, l.next - l.begin);
         if (l.kind == LineKind::Section) {
-            closeSection(i);
-            any = false;
-            header = SameNameIgnoringCase(l.name, section) ? static_cast<long>(i) : -1;
-        } else if (header >= 0 && l.kind == LineKind::Key && SameNameIgnoringCase(l.name, key)) {
-            drop[i] = true;
-            any = true;
+            flush();
+            inSection = SameNameIgnoringCase(l.name, section);
+            deleted = kept = false;
+            pending.append(whole);
+        } else if (inSection && l.kind == LineKind::Key && SameNameIgnoringCase(l.name, key)) {
+            deleted = true;
+        } else {
+            if (inSection && !IsBlankLine(bytes, l)) kept = true;
+            pending.append(whole);
         }
     }
-    closeSection(lines.size());
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (!drop[i]) out.append(bytes.substr(lines[i].begin, lines[i].next - lines[i].begin));
+    flush();
     return out;
 }
 

@@ -144,6 +144,11 @@ TEST_F(AtomicWriteTest, ReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(EntryCount(), 1u);
 
+    std::string longName(250, 'n');
+    ASSERT_TRUE(vesk::WriteFileAtomic(dir / longName, "a name near the limit"));
+    EXPECT_EQ(dir.Read(longName), "a name near the limit");
+    std::filesystem::remove(dir / longName);
+
     ASSERT_TRUE(vesk::WriteFileAtomic(dir / "fresh.znd", std::string("a\0b", 3)));
     EXPECT_EQ(dir.Read("fresh.znd"), std::string("a\0b", 3));
     ASSERT_EQ(stat((dir / "fresh.znd").c_str(), &st), 0);
