@@ -226,11 +226,19 @@ TEST_F(IniFileTest, UnreadableFileGivesDefaultsAndIsNeverOverwritten) {
     }
     EXPECT_TRUE(dir.Read("huge.ini") == huge);
 
+    // A folder or a FIFO of that name: defaults at once (no blocking open), nothing replaced.
     dir.MakeFolder("folder.ini");
-    TIniFile folder(dir / "folder.ini");
-    EXPECT_EQ(folder.ReadInteger("A", "K", 3), 3);
-    folder.WriteInteger("A", "K", 4);
-    EXPECT_FALSE(folder.UpdateFile());
+    ASSERT_EQ(mkfifo((dir / "fifo.ini").c_str(), 0644), 0);
+    for (const char* name : {"folder.ini", "fifo.ini"}) {
+        TIniFile ini(dir / name);
+        EXPECT_FALSE(ini.Readable()) << name;
+        EXPECT_EQ(ini.ReadInteger("A", "K", 3), 3) << name;
+        ini.WriteInteger("A", "K", 4);
+        EXPECT_FALSE(ini.UpdateFile()) << name;
+    }
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "fifo.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(IniFileTest, BinaryFileKeepsItsOtherBytes) {
