@@ -108,9 +108,15 @@ protected:
         return "<none>";
     }
 
+    // Lets the event loop run a few passes, as it does between ticks: showing a wait icon drops
+    // the input queued until the loop has come round.
+    static void Settle() {
+        for (int i = 0; i < 4; ++i) Application->ProcessMessages();
+    }
     // One tick of the main loop, then the 50 ms to the next one.
     void Tick() {
         form->Timer1Timer();
+        Settle();
         vesk::clock::Advance(50);
     }
     void Ticks(int n) {
@@ -119,15 +125,18 @@ protected:
 
     // Input as the window system delivers it.
     void Key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        Settle();
         QKeyEvent press(QEvent::KeyPress, qtKey, modifiers);
         QCoreApplication::sendEvent(form.get(), &press);
     }
     void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+        Settle();
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), form->Image2->mapToGlobal(QPointF(x, y)), button,
                           button, Qt::NoModifier);
         QCoreApplication::sendEvent(form->Image2, &press);
     }
     void MoveMouse(int x, int y) {
+        Settle();
         QMouseEvent move(QEvent::MouseMove, QPointF(x, y), form->Image2->mapToGlobal(QPointF(x, y)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(form->Image2, &move);
