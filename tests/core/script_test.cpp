@@ -185,6 +185,13 @@ TEST_F(ScriptTest, TextBlockVariableRules) {
     EXPECT_EQ(Collect(tooFar.c_str()), "<" + std::string(66, 'n') + ">");
 }
 
+TEST_F(ScriptTest, TextBlockWithAFullTableInsertsNothingForANewName) {
+    for (int i = 0; i < kVariableCount; ++i) vesk::FindVariableSlot(table, ("v" + std::to_string(i)).c_str());
+    vesk::StoreText(table[0].value, "zero");
+    EXPECT_EQ(Collect("[$new$|$v0$]"), "[|zero]");
+    EXPECT_EQ(vesk::LookupVariableSlot(table, "new"), -1);
+}
+
 TEST_F(ScriptTest, TextBlockRefreshesBuiltInsAtEveryDollar) {
     ctx.refreshSystemVariables = [&] { vesk::UpdateSystemVariables(table, true, 77); };
     EXPECT_EQ(Collect("$MUSIC$/$TIME$"), "1/77");
