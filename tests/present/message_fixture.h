@@ -72,6 +72,7 @@ protected:
         form->Image1->Assign(pattern);
         form->Image2->Assign(pattern);
         form->adv_mode = Ready;
+        form->Timer1->SetEnabled(false);
     }
     void TearDown() override {
         vesk::present::SetFadeFrameObserver(nullptr);
@@ -113,8 +114,10 @@ protected:
     static void Settle() {
         for (int i = 0; i < 4; ++i) Application->ProcessMessages();
     }
-    // One tick of the main loop, then the 50 ms to the next one.
+    // One tick of the main loop, then the 50 ms to the next one. The test drives the ticks, so
+    // the window's own timer (which a click starts again) stays off.
     void Tick() {
+        form->Timer1->SetEnabled(false);
         form->Timer1Timer();
         Settle();
         vesk::clock::Advance(50);
