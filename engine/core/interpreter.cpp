@@ -36,7 +36,8 @@ struct CommandRow {
 // nullptr is passed over like an other line. After the row the step moves to the next line and
 // sets step.endState (Ready unless the row sets a wait state); a row that moves on before its
 // last action calls StepNextLine(step) at that point, and one that processes messages checks
-// StepOwnsScript(step) before it touches the position or the run state again.
+// StepOwnsScript(step) before it touches the position or the run state again. After a load or
+// a reset the ending leaves position and run state alone, so such a row sets them itself.
 const CommandRow kCommandRows[] = {
     {"skip", ArgForm::None, &TForm1::CmdSkip},                      // 1
     {"saveable", ArgForm::None, &TForm1::CmdSaveable},              // 2

@@ -6,6 +6,8 @@
 
 #include "core/interpreter_fixture.h"
 #include "engine/core/variables.h"
+#include "platform/tempfolder.h"
+#include "shared/resolvepath.h"
 
 namespace vesk::test {
 namespace {
@@ -170,6 +172,23 @@ TEST_F(InterpreterTest, NoStepWithoutAScript) {
     form->ExecuteScriptStep();
     EXPECT_EQ(form->adv_mode, Ready);
     EXPECT_EQ(form->ScriptPos, kNoPosition);
+}
+
+TEST_F(InterpreterTest, ErrorInARowAbandonsTheStep) {
+    // A damaged picture raises its decoder's error: the line stays, the engine stays busy, and
+    // the next tick therefore runs no further line.
+    TempFolder game;
+    game.Write("bad.bmp", std::string("BM") + std::string(60, '\x7f'));
+    const std::string savedFolder = ProgramFolder();
+    SetProgramFolder(game.Path());
+    Load("[pic]bad.bmp\n[set]x=1\n");
+    EXPECT_THROW(form->ExecuteScriptStep(), EngineError);
+    SetProgramFolder(savedFolder);
+    EXPECT_EQ(form->ScriptPos, 0u);
+    EXPECT_EQ(form->adv_mode, Busy);
+    EXPECT_EQ(form->ScriptStepDepth, 0);
+    Step();
+    EXPECT_EQ(form->ScriptPos, 0u);
 }
 
 }  // namespace
