@@ -114,6 +114,7 @@ TEST(Arguments, CompactArgument) {
         {"a \t b\r\nc", "ab"},
         {"x\ny", "x"},
         {"\x81\x40 x", "\x81\x40x"},  // the full-width blank is kept
+        {"#A  // start", "#A"},
         {"#A more // c", "#Amore"},
         {"a/", "a/"},
     };
