@@ -280,3 +280,24 @@ TEST_F(ScenarioLoadTest, LetterTextMethodsRoundTripAndDecodePairwise) {
 }
 
 }  // namespace
+
+namespace {
+
+class ClosingTest : public ::testing::Test, public vesk::test::FormFixture {};
+
+TEST_F(ClosingTest, ClosingSequenceClosesTheWindowOnceBackInTheMessageLoop) {
+    int closed = 0;
+    form->OnClose = [&] { ++closed; };
+    form->WAVLOOP = 1;
+    form->show();
+    form->RunEnding();
+    // The caller finishes its handler with the window and its state intact.
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->WAVLOOP, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace
