@@ -5,6 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "engine/core/mainwindow.h"
 #include "engine/present/fadehooks.h"
 #include "engine/present/pixelwork.h"
@@ -20,6 +24,70 @@ namespace vesk::present {
 
 namespace {
 FadeFrameObserver g_frameObserver;
+
+// One row of the cross-fade, exact to (f x (65536 - a) + t x a) >> 16; see CrossFadeFrame.
+inline uint8_t BlendByte(uint8_t f, uint8_t t, int16_t w, bool carry) {
+    const int32_t d = t - f;
+    const int32_t high = (d * w) >> 16;  // floor, as the arithmetic shift of a signed product
+    return static_cast<uint8_t>(f + high + (carry ? d : 0));
+}
+
+#if defined(__SSE2__)
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+#define VESK_HAVE_AVX2_ROW 1
+__attribute__((target("avx2"))) void BlendRowAvx2(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes,
+                                                  int16_t w, bool carry) {
+    // unpack and pack both work within each 128-bit half, so the byte order comes out unchanged
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i weight = _mm256_set1_epi16(w);
+    const __m256i carryMask = _mm256_set1_epi16(carry ? -1 : 0);
+    size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i fv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + i));
+        const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+        const __m256i f0 = _mm256_unpacklo_epi8(fv, zero), f1 = _mm256_unpackhi_epi8(fv, zero);
+        const __m256i d0 = _mm256_sub_epi16(_mm256_unpacklo_epi8(tv, zero), f0);
+        const __m256i d1 = _mm256_sub_epi16(_mm256_unpackhi_epi8(tv, zero), f1);
+        const __m256i r0 =
+            _mm256_add_epi16(_mm256_add_epi16(f0, _mm256_mulhi_epi16(d0, weight)), _mm256_and_si256(d0, carryMask));
+        const __m256i r1 =
+            _mm256_add_epi16(_mm256_add_epi16(f1, _mm256_mulhi_epi16(d1, weight)), _mm256_and_si256(d1, carryMask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), _mm256_packus_epi16(r0, r1));
+    }
+    for (; i < bytes; ++i) o[i] = BlendByte(f[i], t[i], w, carry);
+}
+#endif
+
+void BlendRowSse2(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes, int16_t w, bool carry) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weight = _mm_set1_epi16(w);
+    const __m128i carryMask = _mm_set1_epi16(carry ? -1 : 0);
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16) {
+        const __m128i fv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
+        const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i f0 = _mm_unpacklo_epi8(fv, zero), f1 = _mm_unpackhi_epi8(fv, zero);
+        const __m128i d0 = _mm_sub_epi16(_mm_unpacklo_epi8(tv, zero), f0);
+        const __m128i d1 = _mm_sub_epi16(_mm_unpackhi_epi8(tv, zero), f1);
+        const __m128i r0 = _mm_add_epi16(_mm_add_epi16(f0, _mm_mulhi_epi16(d0, weight)), _mm_and_si128(d0, carryMask));
+        const __m128i r1 = _mm_add_epi16(_mm_add_epi16(f1, _mm_mulhi_epi16(d1, weight)), _mm_and_si128(d1, carryMask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(r0, r1));
+    }
+    for (; i < bytes; ++i) o[i] = BlendByte(f[i], t[i], w, carry);
+}
+
+void BlendRow(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes, int16_t w, bool carry) {
+#if defined(VESK_HAVE_AVX2_ROW)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return BlendRowAvx2(f, t, o, bytes, w, carry);
+#endif
+    BlendRowSse2(f, t, o, bytes, w, carry);
+}
+#else
+void BlendRow(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes, int16_t w, bool carry) {
+    for (size_t i = 0; i < bytes; ++i) o[i] = BlendByte(f[i], t[i], w, carry);
+}
+#endif
 
 // Between frames the loop gives the processor away for a moment; the clock alone decides the
 // picture. The virtual clock moves on by a coarser step, so fades in tests stay quick.
@@ -54,15 +122,21 @@ TBitmap ToAreaSize(const TBitmap& picture) {
 }
 
 void CrossFadeFrame(const TBitmap& from, const TBitmap& to, TBitmap& out, uint32_t a) {
-    const uint32_t b = 65536 - a;
+    if (a > 65536) a = 65536;
     const int h = std::min({from.Height(), to.Height(), out.Height()});
-    const int bytes = std::min({from.Width(), to.Width(), out.Width()}) * 3;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* f = from.ScanLine(y);
-        const uint8_t* t = to.ScanLine(y);
-        uint8_t* o = out.ScanLine(y);
-        for (int i = 0; i < bytes; ++i) o[i] = static_cast<uint8_t>((f[i] * b + t[i] * a) >> 16);
+    const size_t bytes = static_cast<size_t>(std::min({from.Width(), to.Width(), out.Width()})) * 3;
+    if (a == 0 || a == 65536) {
+        const TBitmap& whole = a == 0 ? from : to;
+        for (int y = 0; y < h; ++y) std::memcpy(out.ScanLine(y), whole.ScanLine(y), bytes);
+        return;
     }
+    // (f x (65536 - a) + t x a) >> 16 equals f + floor((t - f) x a / 65536), since f x 65536 is a
+    // whole multiple. With w the 16-bit pattern of a read as signed (a - 65536 when a >= 32768),
+    // floor(d x a / 65536) = floor(d x w / 65536) (+ d when a >= 32768): a 16-bit high multiply,
+    // which the compiler runs eight or more lanes wide.
+    const int16_t w = static_cast<int16_t>(static_cast<uint16_t>(a));
+    const bool carry = a >= 32768;
+    for (int y = 0; y < h; ++y) BlendRow(from.ScanLine(y), to.ScanLine(y), out.ScanLine(y), bytes, w, carry);
 }
 
 void GlyphFadeFrame(const TBitmap& screen, const TBitmap& picture, TBitmap& out, uint32_t a) {

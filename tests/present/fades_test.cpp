@@ -38,6 +38,23 @@ TEST(CrossFadeFrame, ChannelValues) {
     EXPECT_EQ(out.Canvas()->GetPixel(3, 3), RGBColor(255, 0, 200));
 }
 
+TEST(CrossFadeFrame, EveryPairOfValuesMatchesTheFormulaAtEveryKindOfRatio) {
+    // 256 x 256 pixels hold every (from, to) pair in each channel; rows of odd width leave tails
+    TBitmap from = MakeBitmap(257, 256, [](int x, int y) { return RGBColor(x & 0xFF, y, 255 - (x & 0xFF)); });
+    TBitmap to = MakeBitmap(257, 256, [](int x, int y) { return RGBColor(y, x & 0xFF, 255 - y); });
+    TBitmap out(257, 256);
+    for (uint32_t a : {1u, 65u, 1310u, 32767u, 32768u, 32769u, 40000u, 65535u}) {
+        vesk::present::CrossFadeFrame(from, to, out, a);
+        for (int y = 0; y < 256; ++y) {
+            const uint8_t* f = from.ScanLine(y);
+            const uint8_t* t = to.ScanLine(y);
+            const uint8_t* o = out.ScanLine(y);
+            for (int i = 0; i < 257 * 3; ++i)
+                ASSERT_EQ(o[i], static_cast<uint8_t>((f[i] * (65536u - a) + t[i] * a) >> 16)) << a << " " << y << " " << i;
+        }
+    }
+}
+
 class FadesTest : public PicturesTest {
 protected:
     struct Frame {
