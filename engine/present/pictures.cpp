@@ -1,11 +1,12 @@
 // Backgrounds, opaque pictures, the fill and the flip on the back buffer (Image1) and the screen
 // (Image2).
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 #include "engine/core/mainwindow.h"
 #include "engine/present/pixelwork.h"
-#include "platform/base/files.h"
+#include "platform/base/streams.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/jpeg.h"
@@ -48,8 +49,10 @@ TForm1::PictureKind TForm1::PictureKindOfPath(const char* path) {
 bool TForm1::ReadResourceBytes(const char* path, std::string& bytes) {
     bytes.clear();
     if (!path || !*path) return false;
-    // An empty file counts as missing.
-    return vesk::ReadWholeFile(vesk::ToFileSystemPath(vesk::ResolvePath(path)), bytes) && !bytes.empty();
+    std::unique_ptr<TMemoryStream> stream = OpenResourceStream(path);
+    if (!stream) return false;
+    bytes = stream->Bytes();
+    return true;
 }
 
 TForm1::PictureKind TForm1::ReadPictureFile(const char* path, TBitmap& out) {

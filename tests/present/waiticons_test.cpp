@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "present/pictures_fixture.h"
+#include "shared/archive.h"
 
 namespace vesk::test {
 namespace {
@@ -57,6 +58,18 @@ TEST_F(WaitIconsTest, BuiltInIconsStandInForMissingFiles) {
     EXPECT_FALSE(SamePixels(*form->WaitIconNext, TBitmap(32, 32)));
     EXPECT_EQ(form->Image_CLOSE->Picture()->Width(), 322);
     EXPECT_EQ(form->Image_CLOSE->Picture()->Height(), 229);
+}
+
+TEST_F(WaitIconsTest, AnIconInTheArchiveIsPreferredOverTheLooseFile) {
+    const std::string archived = BmpFile(8, 8, [](int, int) { return RGBColor(0, 0, 255); });
+    Write("veskadv.dat", vesk::ArchiveEntryLines("WAIT_NEXT.BMP", static_cast<uint32_t>(archived.size())) + archived);
+    Write("wait_next.bmp", RedIcon());
+    Write("wait_ent.bmp", RedIcon());
+    StoreText(form->FILE_DATA, "veskadv.dat");
+    form->LoadWaitIcons();
+    EXPECT_EQ(form->WaitIconNext->Width(), 8);
+    EXPECT_EQ(form->WaitIconNext->Canvas()->GetPixel(0, 0), RGBColor(0, 0, 255));
+    EXPECT_EQ(form->WaitIconEnd->Width(), 16);
 }
 
 TEST_F(WaitIconsTest, ShownBlinkedAndHiddenWithTheScreenRestoredExactly) {
