@@ -20,7 +20,8 @@ inline void EnsureApplication() {
     static int argc = 1;
     static char name[] = "test_core";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: Qt's input devices do not survive a QApplication torn down at exit.
+    new QApplication(argc, argv);
 }
 
 struct FormFixture {
