@@ -141,11 +141,11 @@ void TForm1::ExecuteScriptStep() {
     // No step after a quit, none without a script, and none beyond the nesting bound (a script
     // that waits inside waits cannot grow the stack without limit).
     if (Application->Terminated() || ScriptStepDepth >= kMaxStepDepth) return;
-    if (ScriptBuffer.empty() || ScriptPos == kNoPosition || ScriptPos >= ScriptBuffer.size()) return;
+    if (ScriptText() != ScriptBuffer.data() || ScriptPos >= ScriptBuffer.size()) return;
     StepDepth depth(ScriptStepDepth);
 
     adv_mode = Busy;
-    if (ScriptText()[ScriptPos] == '#') {
+    if (ScriptBuffer[ScriptPos] == '#') {
         CopyCompactArgument(ScriptPos, scene);
         NextScriptLine();
         skip_mode = 0;

@@ -172,6 +172,14 @@ TEST_F(InterpreterTest, NoStepWithoutAScript) {
     form->ExecuteScriptStep();
     EXPECT_EQ(form->adv_mode, Ready);
     EXPECT_EQ(form->ScriptPos, kNoPosition);
+
+    // A buffer without its terminating zero is no script either.
+    const std::string text = "#A\n[set]a=1";
+    form->ScriptBuffer.assign(text.begin(), text.end());
+    form->ScriptPos = 3;
+    form->ExecuteScriptStep();
+    EXPECT_EQ(form->ScriptPos, 3u);
+    EXPECT_EQ(LookupVariableSlot(form->VariableTable, "a"), -1);
 }
 
 TEST_F(InterpreterTest, ErrorInARowAbandonsTheStep) {
