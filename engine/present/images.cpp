@@ -29,10 +29,10 @@ void Outline(TCanvas& c, TColor pen, TColor brush) {
 // A downward triangle: more text follows.
 void DrawNextIcon(TBitmap& b) {
     TCanvas& c = *b.Canvas();
-    for (int r = 0; r < 16; ++r) {
-        c.Pen.Color = r == 0 || r == 15 ? RGBColor(16, 32, 96) : RGBColor(64, 128, 255);
-        c.MoveTo(4 + r, 8 + r);
-        c.LineTo(28 - r, 8 + r);
+    for (int r = 0; r < 12; ++r) {
+        c.Pen.Color = r == 0 ? RGBColor(16, 32, 96) : RGBColor(64, 128, 255);
+        c.MoveTo(4 + r, 10 + r);
+        c.LineTo(28 - r, 10 + r);
     }
 }
 
