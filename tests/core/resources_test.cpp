@@ -23,6 +23,7 @@ TEST_F(ResourcesTest, LooseFilesAreFoundAsAWindowsGameNamesThem) {
     folder.Write("BG/Room.JPG", "room");
     folder.Write(vesk::SjisToUtf8("\x94\x77\x8c\x69") + "/" + vesk::SjisToUtf8("\x8e\x84.bmp"), "utf8 name");
     folder.Write("empty.bmp", "");
+    folder.Write("D:x.bmp", "colon");
     folder.MakeFolder("folder.bmp");
     ASSERT_EQ(mkfifo((folder / "fifo.bmp").c_str(), 0644), 0);
 
@@ -34,6 +35,7 @@ TEST_F(ResourcesTest, LooseFilesAreFoundAsAWindowsGameNamesThem) {
         {"BG/Room.JPG", "room"},
         {"\x94\x77\x8c\x69\\\x8e\x84.BMP", "utf8 name"},  // Shift-JIS in the script, UTF-8 on disk
         {folder / "bg\\ROOM.jpg", "room"},                  // a full path
+        {"D:x.bmp", "colon"},  // a colon without a backslash: relative to the program folder
         {"empty.bmp", "<none>"},
         {"folder.bmp", "<none>"},
         {"fifo.bmp", "<none>"},  // never opened, so never blocks
