@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <QFont>
+#include <QFontInfo>
+
 #include "engine/present/message.h"
+#include "platform/fonts.h"
 #include "present/message_fixture.h"
 
 namespace vesk::test {
@@ -74,6 +78,25 @@ TEST(MessageLayout, PageNeverOutgrowsItsBuffer) {
 }
 
 // ---- on the screen -------------------------------------------------------------------------------
+
+TEST(MessageFont, GameFacesResolveToTheIpaGothicFonts) {
+    TestApplication();
+    vesk::fonts::RegisterFontSubstitutions();
+    struct Case {
+        const char* face;
+        const char* family;
+    } cases[] = {
+        {"\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "IPAGothic"},
+        {"\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "IPAPGothic"},
+    };
+    for (const Case& c : cases) {
+        QFont font(QString::fromUtf8(c.face));
+        font.setPixelSize(21);
+        EXPECT_EQ(QFontInfo(font).family().toStdString(), c.family) << c.family;
+    }
+    EXPECT_TRUE(vesk::fonts::IsFixedPitchFace(Sjis(cases[0].face)));
+    EXPECT_FALSE(vesk::fonts::IsFixedPitchFace(Sjis(cases[1].face)));
+}
 
 class MessageWindow : public TextTest {
 protected:
