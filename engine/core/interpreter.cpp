@@ -133,6 +133,43 @@ private:
     int& depth_;
 };
 
+// The first row whose keyword matches the line at pos; behind is set to the offset after ']'.
+const CommandRow* MatchingRow(const TForm1& form, size_t pos, size_t& behind) {
+    for (const CommandRow& row : kCommandRows) {
+        behind = form.MatchCommandTag(row.keyword, pos);
+        if (behind != kNoPosition) return &row;
+    }
+    return nullptr;
+}
+
+void ReadArgument(TForm1& form, ArgForm argForm, TForm1::CommandStep& step) {
+    int* v = step.values;
+    switch (argForm) {
+        case ArgForm::None:
+        case ArgForm::Condition: return;
+        case ArgForm::Raw: form.CopyLineArgument(step.argPos, step.arg); return;
+        case ArgForm::Block: form.CollectScriptText(step.argPos, step.arg); return;
+        default: form.CopyCompactArgument(step.argPos, step.arg); break;
+    }
+    switch (argForm) {
+        case ArgForm::Colour: step.color = form.ParseColor(step.arg); break;
+        case ArgForm::Decimal: step.number = ReadDecimal(step.arg); break;
+        case ArgForm::Signed: step.number = TForm1::ParseSignedNumber(step.arg); break;
+        case ArgForm::Values2: form.ParseTwoValues(step.arg, v[0], v[1]); break;
+        case ArgForm::Values4: form.ParseFourValues(step.arg, v[0], v[1], v[2], v[3]); break;
+        case ArgForm::Values5: form.ParseFiveValues(step.arg, v[0], v[1], v[2], v[3], v[4]); break;
+        default: break;
+    }
+}
+
+// A label line becomes the scene label and ends skip mode.
+void RunLabelLine(TForm1& form) {
+    form.CopyCompactArgument(form.ScriptPos, form.scene);
+    form.NextScriptLine();
+    form.skip_mode = 0;
+    form.adv_mode = Ready;
+}
+
 }  // namespace
 
 // ---- the step ----------------------------------------------------------------------------------
@@ -146,48 +183,20 @@ void TForm1::ExecuteScriptStep() {
 
     adv_mode = Busy;
     if (ScriptBuffer[ScriptPos] == '#') {
-        CopyCompactArgument(ScriptPos, scene);
-        NextScriptLine();
-        skip_mode = 0;
-        adv_mode = Ready;
+        RunLabelLine(*this);
         return;
     }
-
     CommandStep step;
     step.arg[0] = 0;
     step.generation = ScriptGeneration;
     step.linePos = ScriptPos;
-    for (const CommandRow& row : kCommandRows) {
-        const size_t behind = MatchCommandTag(row.keyword, ScriptPos);
-        if (behind == kNoPosition) continue;
-        if (!row.run) break;  // not built yet: passed over like an other line
-        step.argPos = behind;
-        switch (row.form) {
-            case ArgForm::None:
-            case ArgForm::Condition: break;
-            case ArgForm::Raw: CopyLineArgument(behind, step.arg); break;
-            case ArgForm::Block: CollectScriptText(behind, step.arg); break;
-            default: CopyCompactArgument(behind, step.arg); break;
-        }
-        switch (row.form) {
-            case ArgForm::Colour: step.color = ParseColor(step.arg); break;
-            case ArgForm::Decimal: step.number = ReadDecimal(step.arg); break;
-            case ArgForm::Signed: step.number = ParseSignedNumber(step.arg); break;
-            case ArgForm::Values2: ParseTwoValues(step.arg, step.values[0], step.values[1]); break;
-            case ArgForm::Values4:
-                ParseFourValues(step.arg, step.values[0], step.values[1], step.values[2], step.values[3]);
-                break;
-            case ArgForm::Values5:
-                ParseFiveValues(step.arg, step.values[0], step.values[1], step.values[2], step.values[3],
-                                step.values[4]);
-                break;
-            default: break;
-        }
-        (this->*row.run)(step);
-        // After "end" the later keywords are tried too, but none can match the same line.
-        break;
+    // A row not built yet is passed over like an other line. After "end" the later keywords
+    // would be tried too, but none can match the same line.
+    const CommandRow* row = MatchingRow(*this, ScriptPos, step.argPos);
+    if (row && row->run) {
+        ReadArgument(*this, row->form, step);
+        (this->*row->run)(step);
     }
-
     if (!StepOwnsScript(step)) return;
     if (!step.movedOn) NextScriptLine();
     adv_mode = step.endState;

@@ -21,8 +21,11 @@
 namespace {
 
 constexpr int kStepBudget = 3000;
-// Each tick moves the virtual clock this far, so that even the longest wait ends soon.
-constexpr uint32_t kTickAdvanceMs = 1u << 24;
+// Each tick moves the virtual clock this far, so that even the longest wait ends soon; after
+// the tick budget the program quits, which ends every wait (steps nested 32 deep, each waiting
+// 49 days, would otherwise take long even so).
+constexpr uint32_t kTickAdvanceMs = 1u << 26;
+constexpr int kTickBudget = 4000;
 
 // Commands that open modal boxes, play media, load files or end the program are left to their
 // own tests; here they become other lines.
@@ -107,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             f.ScriptPos = 0;
             f.adv_mode = Ready;
         }
-        if (ticks == eventTick && (mode & 4)) Application->Terminate();
+        if ((ticks == eventTick && (mode & 4)) || ticks > kTickBudget) Application->Terminate();
         if (steps >= kStepBudget) return;
         if (mode & 1) f.adv_mode = Ready;
         if (f.adv_mode == Ready) {
