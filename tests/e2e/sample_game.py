@@ -37,12 +37,7 @@ CLIENT_W, CLIENT_H = 640, 480
 # Engine areas that are not in yet: their checks are skipped with this reason
 # instead of failing.  Remove an entry once the engine shows that area.
 NOT_YET = {
-    "settings": "window placement and writing razezivi.ini at exit are not in yet (settings area)",
-    "pictures": "backgrounds, characters and the frame are not drawn yet (pictures area)",
-    "text": "the message window is not drawn yet (text area)",
-    "choices": "the choice list is not drawn yet (text area)",
     "ending": "the closing sequence is not built yet",
-    "archive": "pictures are not read from veskadv.dat yet (resources area)",
 }
 
 # Message window and icon geometry as the sample game's razezivi.ini sets it.
@@ -59,7 +54,6 @@ SKY_REGION = (300, 40, 120, 50)  # x, y, w, h: plain background, away from text 
 GIRL_REGION = (298, 236, 44, 70)  # the dress of chara\girl.bmp standing at the centre
 GIRL_LEFT, GIRL_TOP = 320 - 180 // 2, 480 - 360
 SHADOW_REGION = (300, 440, 200, 24)  # inside the frame shadow, below two message lines
-SHADOW_GREY = 125
 PACKED_PICTURES = ["bg/sky.bmp", "bg/sea.jpg", "bg/forest.jpg", "chara/girl.bmp", "frame/frame.bmp",
                    "frame/frame2.bmp", "wait_next.bmp", "wait_ent.bmp", "wait_mouse.bmp", "wait_q.bmp"]
 
@@ -391,7 +385,7 @@ class Session:
 
     # region tests, each returning (good, what was compared)
 
-    def background_test(self, path, region=SKY_REGION, tolerance=14):
+    def background_test(self, path, region=SKY_REGION, tolerance=6):
         want = self.source(path).mean(region)
 
         def test(shot):
@@ -520,12 +514,15 @@ def play(s, folder):
     shot = s.wait_for("telo-caption", lambda sh: (
         sh.count((24, 20, 4 * 21, 21), is_white) >= 40,
         "%d white pixels in the caption 24,20 4x21 wide (need 40)" % sh.count((24, 20, 4 * 21, 21), is_white)))
-    sky = s.source("bg/sky.bmp")
-    want_shadow = tuple(max(0, c + SHADOW_GREY - 255) for c in sky.mean(SHADOW_REGION))
+    sky, shadow = s.source("bg/sky.bmp"), s.source("frame/frame2.bmp")
+    strip_top = CLIENT_H - shadow.h
+    darkened = [tuple(max(0, p[i] + shadow.pixel(x, y - strip_top)[i] - 255) for i in range(3))
+                for x, y, p in sky.pixels(SHADOW_REGION)]
+    want_shadow = tuple(round(sum(p[i] for p in darkened) / len(darkened)) for i in range(3))
     got_shadow = shot.mean(SHADOW_REGION)
-    s.check("frame-shadow", near(got_shadow, want_shadow, 16),
-            "mean under the frame shadow %s is %s, sky darkened by grey %d gives %s" % (
-                SHADOW_REGION, got_shadow, SHADOW_GREY, want_shadow), shot)
+    s.check("frame-shadow", near(got_shadow, want_shadow, 8),
+            "mean under the frame shadow %s is %s; bg/sky.bmp darkened by frame\\frame2.bmp gives %s" % (
+                SHADOW_REGION, got_shadow, want_shadow), shot)
 
     s.advance("enter-next-text", lambda: engine.key("Return"), s.icon_test("end"), when="after Enter")
 
