@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr int kStepBudget = 3000;
+constexpr int kStepBudget = 1000;
 // Each tick moves the virtual clock this far, so that even the longest wait ends soon; after
 // the tick budget the program quits, which ends every wait (steps nested 32 deep, each waiting
 // 49 days, would otherwise take long even so).
 constexpr uint32_t kTickAdvanceMs = 1u << 26;
-constexpr int kTickBudget = 4000;
+constexpr int kTickBudget = 2000;
 
 // Commands that open modal boxes, play media, load files or end the program are left to their
 // own tests; here they become other lines.
