@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
     auto* form = new TForm1();
     bool destroyed = false;
     form->OnClose = [form, &destroyed] {
-        if (!destroyed) {
+        // Closed during a script step (a wait processing messages): the step and its tick still
+        // use the bitmaps, so the shut-down waits until the message loop has returned.
+        if (!destroyed && form->ScriptStepDepth == 0) {
             destroyed = true;
             form->FormDestroy();
         }
