@@ -56,11 +56,9 @@ void TForm1::FormKeyDown(uint16_t& Key, unsigned Shift) {
 
 void TForm1::Image2MouseDown(int button, unsigned Shift, int X, int Y) {
     TimerStoppedWhile stopped(Timer1);
-    const int screenFullAtClick = SCREEN_FULL;  // the menu of the right button needs it
-    (void)screenFullAtClick;
     (void)Shift;
     if (button == mbRight) {
-        // The pop-up menu comes with the shortcut keys.
+        // The pop-up menu (which notes SCREEN_FULL first) comes with the shortcut keys.
         return;
     }
     if (button != mbLeft) return;
