@@ -29,7 +29,7 @@ if(TARGET veskadv AND VESK_XVFB AND VESK_XDOTOOL AND VESK_IMPORT AND VESK_XWININ
         --closer $<TARGET_FILE:e2e_closewindow>
         --packer $<TARGET_FILE:e2e_packarchive>)
     find_program(VESK_OPENBOX openbox)
-    set(VESK_E2E_RUNS startup sigterm play archive)
+    set(VESK_E2E_RUNS startup sigterm play archive keys)
     if(VESK_OPENBOX)
         list(APPEND VESK_E2E_RUNS wm)
     endif()

@@ -15,6 +15,8 @@ Runs (--run):
   archive   the same play with the pictures packed into veskadv.dat by the
             archive writer and the loose pictures removed
   wm        the same play under a window manager (openbox)
+  keys      with typing slowed to 3 s a character, Shift held cuts it short, and F1
+            goes back to "#MENU"
 
 Exit status: 0 all checks passed (some may be skipped), 1 a check failed,
 77 every check of the run was skipped.
@@ -38,6 +40,7 @@ CLIENT_W, CLIENT_H = 640, 480
 # instead of failing.  Remove an entry once the engine shows that area.
 NOT_YET = {
     "ending": "the closing sequence is not built yet",
+    "shortcuts": "the shortcut keys (F1, Ctrl+L, Esc, L, S, Q) are not in yet (input area)",
 }
 
 # Message window and icon geometry as the sample game's razezivi.ini sets it.
@@ -52,6 +55,7 @@ ICON_COLOURS = {  # the inner colours the sample's icon files are drawn in
 ICON_FILES = {"next": "wait_next.bmp", "end": "wait_ent.bmp", "select": "wait_q.bmp", "mouse": "wait_mouse.bmp"}
 SKY_REGION = (300, 40, 120, 50)  # x, y, w, h: plain background, away from text and characters
 GIRL_REGION = (298, 236, 44, 70)  # the dress of chara\girl.bmp standing at the centre
+SLOW_TELOWAIT = 3000
 GIRL_LEFT, GIRL_TOP = 320 - 180 // 2, 480 - 360
 SHADOW_REGION = (300, 440, 200, 24)  # inside the frame shadow, below two message lines
 PACKED_PICTURES = ["bg/sky.bmp", "bg/sea.jpg", "bg/forest.jpg", "chara/girl.bmp", "frame/frame.bmp",
@@ -589,6 +593,60 @@ def play(s, folder):
     s.check("end-closes", status == 0, "after choosing the end the engine ended with status %s, want 0" % status)
 
 
+def skip_keys(s, folder):
+    """Shift as the typing skip key, and F1 as the jump to "#MENU"."""
+    set_ini_value(os.path.join(folder, "razezivi.ini"), "TEXT", "TELOWAIT", str(SLOW_TELOWAIT))
+    engine = s.engine
+    window_checks(s)
+    engine.focus()
+    engine.key_down("shift")
+    try:
+        # Without the skip the two lines would take minutes to type.
+        shot = s.wait_for("shift-cuts-typing", s.both(s.text_lines_test([1, 2]), s.icon_test("end")), timeout=30)
+        first_line = shot.points(line_region(1), is_white)
+        s.advance("enter-next-text", lambda: engine.key("Return"), s.icon_test("end"), when="after Enter")
+        if "shortcuts" in NOT_YET:
+            s.report.skip("f1-back-to-menu", NOT_YET["shortcuts"])
+        else:
+            engine.key("F1")
+            s.wait_for("f1-back-to-menu", s.both(lambda sh: same_line(sh, first_line, "after F1"),
+                                                 s.background_test("bg/sky.bmp"), s.icon_test("end")), timeout=30)
+    finally:
+        engine.key_up("shift")
+    subprocess.run([s.args.closer, engine.window], env=engine.env, check=True, timeout=20)
+    status = engine.wait_exit(30)
+    s.check("engine-exits", status == 0, "closed by WM_DELETE_WINDOW: status %s, want 0" % status)
+    ini = parse_ini(os.path.join(folder, "razezivi.ini"))
+    got = ini.get("TEXT", {}).get("TELOWAIT")
+    s.check("telowait-kept", got == str(SLOW_TELOWAIT), "TEXT/TELOWAIT after exit %s, want %d" % (
+        got, SLOW_TELOWAIT))
+
+
+def set_ini_value(path, section, key, value):
+    """Replaces one value in the game's CR LF settings file, as an author would edit it."""
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    current = None
+    for i, line in enumerate(lines):
+        if line.startswith(b"["):
+            current = line.strip(b"[]").decode()
+        elif current == section and line.split(b"=")[0] == key.encode():
+            lines[i] = key.encode() + b"=" + value.encode()
+            break
+    else:
+        raise CheckFailed("%s/%s not in %s" % (section, key, path))
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
+def same_line(shot, before, when):
+    now = shot.points(line_region(1), is_white)
+    same = len(now & before) / (len(now | before) or 1)
+    return (len(before) >= 40 and same >= 0.9,
+            "message line 1 %s has %d white pixels, %.0f%% the same as the first message (want 90%%)" % (
+                when, len(now), 100 * same))
+
+
 def different_line(shot, before, when):
     now = shot.points(line_region(1), is_white)
     union = len(now | before) or 1
@@ -636,7 +694,7 @@ def copy_game(args, root):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive", "wm"])
+    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive", "wm", "keys"])
     parser.add_argument("--veskadv", required=True, help="the built engine")
     parser.add_argument("--game", required=True, help="the sample game folder")
     parser.add_argument("--out", required=True, help="folder for the screenshots of failed checks")
@@ -666,6 +724,8 @@ def main():
             run_close(s, folder, "window")
         elif args.run == "sigterm":
             run_close(s, folder, "signal")
+        elif args.run == "keys":
+            skip_keys(s, folder)
         else:
             play(s, folder)
     except Skipped as e:
