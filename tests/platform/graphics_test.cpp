@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 #include "platform/base/sjis.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
+#include "platform/image.h"
 #include "platform/jpeg.h"
 #include "platform/keys.h"
 
@@ -258,6 +261,45 @@ TEST(Jpeg, DamagedDataRaisesTheJpegErrorWithItsNumber) {
         }
         EXPECT_TRUE(image.Empty());
     }
+}
+
+TEST(PictureControl, PaintsItsBitmapUnscaledAndForwardsTheMouse) {
+    App();
+    TImage image;
+    image.SetBounds(0, 0, 40, 30);
+    TBitmap picture(20, 10);
+    picture.Canvas()->SetPixel(19, 9, RGBColor(10, 200, 30));
+    picture.Canvas()->SetPixel(0, 0, RGBColor(200, 10, 30));
+    image.Assign(picture);
+    image.SetVisible(true);
+    const QImage shown = image.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(19, 9), QColor(10, 200, 30));
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(200, 10, 30));
+    EXPECT_EQ(shown.pixelColor(1, 1), QColor(255, 255, 255));
+
+    std::vector<std::string> calls;
+    image.OnMouseDown = [&](int button, unsigned shift, int x, int y) {
+        calls.push_back("down " + std::to_string(button) + " " + std::to_string(shift) + " " + std::to_string(x) + "," +
+                        std::to_string(y));
+        if (button == mbMiddle) throw EngineError("boom");
+    };
+    image.OnMouseMove = [&](unsigned shift, int x, int y) {
+        calls.push_back("move " + std::to_string(shift) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    std::vector<std::string> boxes;
+    vesk::ui::SetMessageHook([&](const std::string& text, bool) { boxes.push_back(text); });
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 6), QPointF(5, 6), Qt::RightButton, Qt::RightButton,
+                      Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&image, &right);
+    QMouseEvent move(QEvent::MouseMove, QPointF(7, 8), QPointF(7, 8), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&image, &move);
+    QMouseEvent middle(QEvent::MouseButtonPress, QPointF(1, 2), QPointF(1, 2), Qt::MiddleButton, Qt::MiddleButton,
+                       Qt::NoModifier);
+    QCoreApplication::sendEvent(&image, &middle);  // the handler's error is shown, never thrown into Qt
+    vesk::ui::SetMessageHook(nullptr);
+    const std::vector<std::string> expected = {"down 1 17 5,6", "move 8 7,8", "down 2 32 1,2"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(boxes, std::vector<std::string>{"boom"});
 }
 
 TEST(Keys, TheKeyTableAnswersWithTheHighBit) {
