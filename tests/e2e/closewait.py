@@ -1,0 +1,83 @@
+"""The engine's window closed while a script step waits, as a window manager's close button
+does: the wait ends at once, the engine exits with status 0 and writes its settings. The wait
+must not hold the program open, and the shut-down must not run under the waiting step.
+
+Uses the harness of sample_game.py on a copy of the sample game whose scenario shows a text
+that leaves the end-of-text icon blinking and then waits ten minutes.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sample_game as harness  # noqa: E402
+
+SCENARIO = b"#START\n[textnw]waiting\n[wait]600000\n[set]after=1\n"
+
+
+def close_during_wait(s, folder):
+    info = harness.window_checks(s)
+    left, top = info.get("Absolute upper-left X"), info.get("Absolute upper-left Y")
+    s.wait_for("text-shown", s.text_lines_test([1]))
+    time.sleep(0.5)  # a few ticks more: the step is inside its wait now
+    engine = s.engine
+    subprocess.run([s.args.closer, engine.window], env=engine.env, check=True, timeout=20)
+    started = time.monotonic()
+    status = engine.wait_exit(20)
+    s.check("engine-exits-during-wait", status == 0,
+            "WM_DELETE_WINDOW during a 10-minute wait: status %s after %.1f s, want 0" % (
+                status, time.monotonic() - started))
+    s.report.last_shot = None
+    harness.settings_written_checks(s, folder, left, top)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--veskadv", required=True)
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--closer", required=True)
+    args = parser.parse_args()
+    args.run = "closewait"
+
+    report = harness.Report(args.out, args.run)
+    root = tempfile.mkdtemp(prefix="vesk-e2e-")
+    xvfb = engine = None
+    try:
+        folder = harness.copy_game(args, root)
+        with open(os.path.join(folder, "story.zns"), "wb") as f:
+            f.write(SCENARIO)
+        xvfb = harness.Xvfb()
+        engine = harness.Engine(args, xvfb.display, folder)
+        close_during_wait(harness.Session(args, report, engine), folder)
+    except harness.Skipped as e:
+        report.skip(args.run + "-rest", str(e))
+    except harness.CheckFailed:
+        pass
+    except Exception as e:
+        traceback.print_exc()
+        report.fail("harness", "%s: %s" % (type(e).__name__, e))
+    finally:
+        if engine:
+            engine.stop()
+            with open(os.path.join(root, "engine.log"), errors="replace") as f:
+                log = f.read().strip()
+            if log:
+                print("--- engine output ---\n" + log[-4000:])
+        if xvfb:
+            xvfb.stop()
+        shutil.rmtree(root, ignore_errors=True)
+
+    print("%s: %d passed, %d failed, %d skipped" % (args.run, report.passed, report.failed, report.skipped))
+    if report.failed:
+        return 1
+    return 0 if report.passed else 77
+
+
+if __name__ == "__main__":
+    sys.exit(main())
