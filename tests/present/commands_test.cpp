@@ -102,6 +102,13 @@ TEST_F(CommandsTest, FreePicturesAtAPositionOrCentred) {
     EXPECT_EQ(form->ScriptPos + 1, form->ScriptBuffer.size());
 }
 
+TEST_F(CommandsTest, AColonInThePathIsNoTranslucencySeparator) {
+    Write("sub/p:x.bmp", BmpFile(4, 4, [](int x, int y) { return x == 0 && y == 0 ? clBlack : RGBColor(9, 8, 7); }));
+    Run("[bpic]2,3,sub\\p:x.bmp\n[bpic]10,10,sub\\p:x.bmp:0\n");
+    EXPECT_EQ(BackPixel(3, 4), RGBColor(9, 8, 7));
+    EXPECT_EQ(BackPixel(11, 11), RGBColor(9, 8, 7));
+}
+
 // Done when: a scenario of "pic", "chara", "frame", "fade" and "flip" lines gives the expected pixels.
 TEST_F(CommandsTest, ScenarioComposesTheSceneAndBringsItToTheScreen) {
     Write("bg.bmp", SolidBmp(640, 480, RGBColor(200, 200, 200)));
