@@ -18,16 +18,17 @@ if(TARGET veskadv AND VESK_XVFB AND VESK_XDOTOOL AND VESK_IMPORT AND VESK_XWININ
     add_executable(e2e_closewindow ${CMAKE_CURRENT_LIST_DIR}/closewindow.cpp)
     target_link_libraries(e2e_closewindow PRIVATE PkgConfig::XCB)
 
-    # Packs the sample's pictures into a data archive for the archive run.
-    add_executable(e2e_packarchive ${CMAKE_CURRENT_LIST_DIR}/packarchive.cpp)
-    target_link_libraries(e2e_packarchive PRIVATE vesk_shared)
-
     set(VESK_E2E_ARGS
         --veskadv $<TARGET_FILE:veskadv>
         --game ${CMAKE_SOURCE_DIR}/games/sample
         --out ${CMAKE_BINARY_DIR}/e2e-screenshots
-        --closer $<TARGET_FILE:e2e_closewindow>
-        --packer $<TARGET_FILE:e2e_packarchive>)
+        --closer $<TARGET_FILE:e2e_closewindow>)
+    # Packs the sample's pictures into a data archive with the builder's writer, for the archive run.
+    if(TARGET veskpack_lib)
+        add_executable(e2e_packarchive ${CMAKE_CURRENT_LIST_DIR}/packarchive.cpp)
+        target_link_libraries(e2e_packarchive PRIVATE veskpack_lib)
+        list(APPEND VESK_E2E_ARGS --packer $<TARGET_FILE:e2e_packarchive>)
+    endif()
     find_program(VESK_OPENBOX openbox)
     set(VESK_E2E_RUNS startup sigterm play archive keys)
     if(VESK_OPENBOX)
