@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/core/mainwindow.h"
+#include "platform/fonts.h"
 #include "shared/resolvepath.h"
 
 namespace {
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     vesk::InitProgramFolder(argv[0]);
     for (int i = 1; i < argc; ++i) Application->Arguments.emplace_back(argv[i]);
     QApplication::setApplicationDisplayName(QStringLiteral("VESK Adventure SYSTEM"));
+    vesk::fonts::RegisterFontSubstitutions();
 
     auto* form = new TForm1();
     bool destroyed = false;
