@@ -19,6 +19,8 @@ TForm1::TForm1() {
 }
 
 TForm1::~TForm1() {
+    // A window closed without FormDestroy (tests) still frees its work pictures.
+    FreeWorkBitmaps();
     delete Timer1;
     Timer1 = nullptr;
     if (Form1 == this) Form1 = nullptr;
