@@ -17,6 +17,7 @@ Runs (--run):
   wm        the same play under a window manager (openbox)
   keys      with typing slowed to 3 s a character, Shift held cuts it short, and F1
             goes back to "#MENU"
+  quit      Q opens the quit box: "考え直す" goes back to the game, "ゲームをやめる" ends it
 
 Exit status: 0 all checks passed (some may be skipped), 1 a check failed,
 77 every check of the run was skipped.
@@ -41,7 +42,13 @@ CLIENT_W, CLIENT_H = 640, 480
 NOT_YET = {
     "ending": "the closing sequence is not built yet",
     "shortcuts": "the shortcut keys (F1, Ctrl+L, Esc, L, S, Q) are not in yet (input area)",
+    "windows": "the engine's windows (title window, quit box) are not in yet (windows area)",
 }
+QUIT_CAPTION = "ゲームをやめますか？"
+TITLE_SIZE = (205, 203)
+# The centres of the quit box's two buttons (client coordinates), with a label.
+QUIT_END = (124, 20, "end")
+QUIT_CANCEL = (124, 52, "cancel")
 
 # Message window and icon geometry as the sample game's razezivi.ini sets it.
 MESSAGE_X, MESSAGE_Y, MESSAGE_W, LINE_H = 12, 348, 630, 21
@@ -64,6 +71,10 @@ PACKED_PICTURES = ["bg/sky.bmp", "bg/sea.jpg", "bg/forest.jpg", "chara/girl.bmp"
 
 class CheckFailed(Exception):
     pass
+
+
+class Reported(CheckFailed):
+    """A failed check that has been printed already."""
 
 
 class Skipped(Exception):
@@ -224,24 +235,39 @@ class Engine:
         self.proc = subprocess.Popen(["./veskadv"], cwd=folder, env=self.env, stdout=self.log,
                                      stderr=subprocess.STDOUT)
         self.window = None
+        self.seen = {}
 
     def x(self, *cmd, check=True):
         return run(list(cmd), env=self.env, check=check)
 
-    def find_window(self, timeout=30):
-        """The engine's main window: the one named CAPTION of the client size, viewable."""
+    def find_window(self, size=(CLIENT_W, CLIENT_H), timeout=30, name="."):
+        """A viewable window of the given client size whose name matches; the first one is the
+        main window. The sizes of the other windows seen meanwhile are noted in self.seen."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
                 raise CheckFailed("the engine ended (status %s) before its window opened" % self.proc.returncode)
-            found = self.x("xdotool", "search", "--onlyvisible", "--name", ".", check=False).stdout.split()
+            found = self.x("xdotool", "search", "--onlyvisible", "--name", name, check=False).stdout.split()
             for wid in found:
                 info = self.window_info(wid)
-                if info.get("Width") == str(CLIENT_W) and info.get("Height") == str(CLIENT_H):
-                    self.window = wid
+                got = (info.get("Width"), info.get("Height"))
+                self.seen.setdefault(got, info)
+                if got == (str(size[0]), str(size[1])):
+                    if self.window is None:
+                        self.window = wid
                     return wid, info
-            time.sleep(0.1)
-        raise CheckFailed("no viewable %dx%d window within %d s" % (CLIENT_W, CLIENT_H, timeout))
+            time.sleep(0.05)
+        raise CheckFailed("no viewable %dx%d window within %d s" % (size[0], size[1], timeout))
+
+    def find_named(self, caption, timeout=20):
+        """A viewable window of the engine named exactly caption."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for wid in self.x("xdotool", "search", "--onlyvisible", "--name", ".", check=False).stdout.split():
+                if wid != self.window and self.caption(wid) == caption:
+                    return wid, self.window_info(wid)
+            time.sleep(0.05)
+        raise CheckFailed("no viewable window named %r within %d s" % (caption, timeout))
 
     def window_info(self, wid):
         out = self.x("xwininfo", "-id", str(wid), check=False).stdout
@@ -252,8 +278,8 @@ class Engine:
                 info[key.strip()] = value.strip()
         return info
 
-    def caption(self):
-        return self.x("xdotool", "getwindowname", self.window).stdout.rstrip("\n")
+    def caption(self, wid=None):
+        return self.x("xdotool", "getwindowname", wid or self.window, check=False).stdout.rstrip("\n")
 
     def screenshot(self):
         data = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], capture_output=True,
@@ -354,7 +380,7 @@ class Session:
             self.report.ok(name, detail)
         else:
             self.report.fail(name, detail, shot)
-            raise CheckFailed(name)
+            raise Reported(name)
 
     def wait_for(self, name, test, timeout=20):
         """Takes screenshots until test(shot) gives (True, detail) or the time is up."""
@@ -368,7 +394,7 @@ class Session:
                 return shot
             if time.monotonic() > deadline or self.engine.proc.poll() is not None:
                 self.report.fail(name, detail + " (waited %d s)" % timeout, shot)
-                raise CheckFailed(name)
+                raise Reported(name)
             time.sleep(0.05)
 
     def line_now(self):
@@ -441,6 +467,7 @@ def window_checks(s):
     engine = s.engine
     wid, info = engine.find_window()
     s.check("window-opens", True, "window %s is viewable, %sx%s" % (wid, info.get("Width"), info.get("Height")))
+    title_check(s)
     caption = engine.caption()
     s.check("caption", caption == CAPTION, "window name %r, want %r" % (caption, CAPTION))
     size = (info.get("Width"), info.get("Height"))
@@ -456,6 +483,49 @@ def window_checks(s):
         s.expect("window-centred", pos == want, "window at %s,%s, want %s,%s (no POS keys: centred)" % (
             pos[0], pos[1], want[0], want[1]))
     return info
+
+
+def title_check(s):
+    """The title window comes before the main window (the sample shows it for a second)."""
+    if "windows" in NOT_YET:
+        s.report.skip("title-window", NOT_YET["windows"])
+        return
+    title = s.engine.seen.get(tuple(str(v) for v in TITLE_SIZE))
+    where = title and (title.get("Absolute upper-left X"), title.get("Absolute upper-left Y"))
+    want = (str((SCREEN_W - TITLE_SIZE[0]) // 2), str((SCREEN_H - TITLE_SIZE[1]) // 2))
+    s.expect("title-window", where == want, "a %dx%d window was seen at %s before the main window, want it at %s" % (
+        TITLE_SIZE[0], TITLE_SIZE[1], where, want))
+
+
+def quit_box(s, folder):
+    """Q opens the quit box: "考え直す" keeps the game, "ゲームをやめる" ends it."""
+    s.need("windows", "shortcuts")
+    engine = s.engine
+    info = window_checks(s)
+    engine.focus()
+    shot = s.wait_for("first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
+    first_line = shot.points(line_region(1), is_white)
+    for button, label in ((QUIT_CANCEL, "考え直す"), (QUIT_END, "ゲームをやめる")):
+        engine.key("q")
+        box, box_info = engine.find_named(QUIT_CAPTION)
+        s.check("quit-box-" + button[2], True, "Q opened window %s, %sx%s, named %r" % (
+            box, box_info.get("Width"), box_info.get("Height"), QUIT_CAPTION))
+        engine.x("xdotool", "mousemove", "--window", box, str(button[0]), str(button[1]))
+        engine.x("xdotool", "click", "1")
+        if button is QUIT_CANCEL:
+            # The box goes, and the game goes on where it was.
+            deadline = time.monotonic() + 20
+            while engine.window_info(box).get("Map State") == "IsViewable" and time.monotonic() < deadline:
+                time.sleep(0.05)
+            gone = engine.window_info(box).get("Map State") != "IsViewable"
+            s.check("quit-cancel-closes-box", gone, "after %s the box is %s" % (
+                label, "gone" if gone else "still shown"))
+            engine.focus()
+            s.advance("game-goes-on", lambda: engine.key("Return"), s.icon_test("end"), when="after Enter")
+    status = engine.wait_exit(60)
+    s.check("quit-ends-game", status == 0, "after ゲームをやめる the engine ended with status %s, want 0" % status)
+    s.report.last_shot = None
+    settings_written_checks(s, folder, info.get("Absolute upper-left X"), info.get("Absolute upper-left Y"))
 
 
 def settings_written_checks(s, folder, left, top):
@@ -694,7 +764,7 @@ def copy_game(args, root):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive", "wm", "keys"])
+    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive", "wm", "keys", "quit"])
     parser.add_argument("--veskadv", required=True, help="the built engine")
     parser.add_argument("--game", required=True, help="the sample game folder")
     parser.add_argument("--out", required=True, help="folder for the screenshots of failed checks")
@@ -726,12 +796,16 @@ def main():
             run_close(s, folder, "signal")
         elif args.run == "keys":
             skip_keys(s, folder)
+        elif args.run == "quit":
+            quit_box(s, folder)
         else:
             play(s, folder)
     except Skipped as e:
         report.skip(args.run + "-rest", str(e))
-    except CheckFailed:
+    except Reported:
         pass
+    except CheckFailed as e:
+        report.fail(args.run, str(e))
     except Exception as e:  # a broken tool or helper counts as a failed run, with its text
         traceback.print_exc()
         report.fail("harness", "%s: %s" % (type(e).__name__, e))
