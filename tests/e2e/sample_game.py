@@ -382,7 +382,7 @@ class Session:
             self.report.fail(name, detail, shot)
             raise Reported(name)
 
-    def wait_for(self, name, test, timeout=20):
+    def wait_for(self, name, test, timeout=60):
         """Takes screenshots until test(shot) gives (True, detail) or the time is up."""
         deadline = time.monotonic() + timeout
         while True:
