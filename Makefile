@@ -1,8 +1,9 @@
 # The two set-up commands: `make run` plays the sample game, `make check` runs every test.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
-CC    := $(shell command -v clang >/dev/null 2>&1 && echo clang || echo cc)
-CXX   := $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || echo c++)
+# Looked up when the build is configured, after install-deps has put clang there.
+CC     = $(shell command -v clang >/dev/null 2>&1 && echo clang || echo cc)
+CXX    = $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || echo c++)
 GAME  ?= games/sample
 
 .PHONY: all deps configure build run check fuzz bench clean
@@ -12,7 +13,7 @@ all: build
 deps:
 	@sh scripts/install-deps
 
-$(BUILD)/build.ninja:
+$(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_C_COMPILER=$(CC) -DCMAKE_CXX_COMPILER=$(CXX)
 
