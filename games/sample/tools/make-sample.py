@@ -19,6 +19,8 @@ Outputs, relative to games/sample/:
     frame/frame.bmp          the keyed frame picture drawn over the shadow
     wait_next.bmp, wait_ent.bmp, wait_mouse.bmp, wait_q.bmp   32x32 wait icons, white transparent
     se/sleep.wav             the closing sound
+    se/chime.wav             a sound effect
+    bgm/haru.mid             the music (standard MIDI file)
 """
 
 import math
@@ -263,6 +265,60 @@ def closing_sound():
             env = math.exp(-3.0 * i / n)
             v = 128 + int(80 * env * math.sin(2 * math.pi * freq * i / rate))
             samples.append(max(0, min(255, v)))
+    return wav_bytes(rate, samples)
+
+
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.append(0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(reversed(out))
+
+
+def spring_music():
+    """A short spring tune for piano over soft strings, a standard MIDI file (format 0)."""
+    ticks = 240  # per quarter note
+    melody = [(76, 2), (79, 2), (81, 4), (79, 2), (76, 2), (74, 4), (72, 2), (74, 2), (76, 2), (79, 2),
+              (74, 8), (76, 2), (79, 2), (81, 4), (84, 2), (81, 2), (79, 4), (76, 2), (74, 2), (72, 4), (72, 8)]
+    chords = [(48, 55, 64), (53, 57, 65), (48, 55, 64), (55, 59, 62), (48, 55, 64), (53, 57, 65), (55, 59, 62),
+              (48, 55, 64)]
+    events = []  # (time, order, bytes)
+    t = 0
+    for note, eighths in melody:
+        length = eighths * ticks // 2
+        events.append((t, 1, bytes((0x90, note, 90))))
+        events.append((t + length - 10, 0, bytes((0x80, note, 0))))
+        t += length
+    for bar, chord in enumerate(chords):
+        start = bar * 4 * ticks
+        for note in chord:
+            events.append((start, 1, bytes((0x91, note, 50))))
+            events.append((start + 4 * ticks - 10, 0, bytes((0x81, note, 0))))
+    events.sort()
+    track = bytearray(b"\x00\xFF\x51\x03" + (600000).to_bytes(3, "big"))  # 100 beats a minute
+    track += b"\x00\xC0\x00" + b"\x00\xC1\x30"  # piano; strings
+    now = 0
+    for time, _, data in events:
+        track += vlq(time - now) + data
+        now = time
+    track += b"\x00\xFF\x2F\x00"
+    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, ticks) + b"MTrk" + struct.pack(">I", len(track)) + bytes(track)
+
+
+def chime_sound():
+    """A short bright chime for the choice, 8-bit mono 11025 Hz."""
+    rate, samples = 11025, bytearray()
+    n = int(rate * 0.35)
+    for i in range(n):
+        env = math.exp(-6.0 * i / n)
+        v = 128 + int(70 * env * (math.sin(2 * math.pi * 1318.5 * i / rate) + 0.5 * math.sin(2 * math.pi * 1975.5 * i / rate)) / 1.5)
+        samples.append(max(0, min(255, v)))
+    return wav_bytes(rate, samples)
+
+
+def wav_bytes(rate, samples):
     fmt = struct.pack("<HHIIHH", 1, 1, rate, rate, 1, 8)
     body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(samples)) + samples
     return b"RIFF" + struct.pack("<I", len(body)) + body
@@ -330,6 +386,8 @@ def main():
     write_bmp("wait_q.bmp", icon("diamond", (40, 200, 80)))
     write_bmp("wait_mouse.bmp", icon("ring", (0, 170, 230)))
     save("se/sleep.wav", closing_sound())
+    save("se/chime.wav", chime_sound())
+    save("bgm/haru.mid", spring_music())
     with open(os.path.join(HERE, "story.txt"), encoding="utf-8") as f:
         story = f.read()
     save("story.zns", shift_jis_lines(story.rstrip("\n")))
