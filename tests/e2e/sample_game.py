@@ -611,8 +611,9 @@ def play(s, folder):
             near(sh.mean(GIRL_REGION), want_dress, 14),
             "mean of %s is %s, the dress of chara\\girl.bmp is %s" % (GIRL_REGION, sh.mean(GIRL_REGION),
                                                                      want_dress)))
-        s.wait_for("long-text-page", s.both(lambda sh: different_line(sh, before, "after Space"),
-                                            s.text_lines_test(range(1, 7)), s.icon_test("next")))
+        shot = s.wait_for("long-text-page", s.both(lambda sh: different_line(sh, before, "after Space"),
+                                                   s.text_lines_test(range(1, 7)), s.icon_test("next")))
+        first_visit = shot.points(line_region(2), is_white)
     finally:
         engine.key_up("shift")
 
@@ -641,7 +642,13 @@ def play(s, folder):
     # Second walk, advanced with Space and clicks, to the sea.
     s.wait_for("again-first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
     s.advance("again-second-text", lambda: engine.key("space"), s.icon_test("end"))
-    s.advance("again-long-text", lambda: engine.click(320, 120), s.icon_test("next"))
+    shot = s.advance("again-long-text", lambda: engine.click(320, 120), s.icon_test("next"))
+    # Line 2 says "$visits$回目": the same line but for the one digit the counter changed.
+    second_visit = shot.points(line_region(2), is_white)
+    changed = len(first_visit ^ second_visit)
+    s.check("variable-in-text", 10 <= changed <= 300 and len(first_visit & second_visit) >= 500,
+            "message line 2 on the second walk: %d white pixels differ from the first walk, %d the same "
+            "(want 10 to 300 differing: one digit; 500 the same)" % (changed, len(first_visit & second_visit)), shot)
     s.advance("again-long-text-end", lambda: engine.key("space"), s.icon_test("end"))
     s.advance("again-choice", lambda: engine.click(320, 120), s.icon_test("select"))
     engine.key("Down")
