@@ -30,16 +30,11 @@ bool HasDisplay() {
     return false;
 }
 
-// Ctrl+C or SIGTERM closes the window the ordinary way, so the settings are written.
-void CloseOnTerminateSignals(QWidget* window) {
+// Ctrl+C or SIGTERM closes the window the ordinary way, so the settings are written. The signals
+// are caught from the very start; one that comes before the window exists closes it as soon as the
+// message loop runs.
+void CatchTerminateSignals() {
     if (pipe(g_signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
-        char buf[16];
-        ssize_t ignored = read(g_signalPipe[0], buf, sizeof buf);
-        (void)ignored;
-        window->close();
-    });
     struct sigaction sa {};
     sa.sa_handler = OnTerminateSignal;
     sigemptyset(&sa.sa_mask);
@@ -48,9 +43,21 @@ void CloseOnTerminateSignals(QWidget* window) {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
+void CloseOnTerminateSignals(QWidget* window) {
+    if (g_signalPipe[0] < 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char buf[16];
+        ssize_t ignored = read(g_signalPipe[0], buf, sizeof buf);
+        (void)ignored;
+        window->close();
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    CatchTerminateSignals();
     if (!HasDisplay()) {
         std::fprintf(stderr, "veskadv: no display found (DISPLAY is not set); start it from a desktop session.\n");
         return 1;
@@ -64,24 +71,16 @@ int main(int argc, char** argv) {
     vesk::fonts::RegisterFontSubstitutions();
 
     auto* form = new TForm1();
-    bool destroyed = false;
-    form->OnClose = [form, &destroyed] {
-        // Closed during a script step (a wait processing messages): the step and its tick still
-        // use the bitmaps, so the shut-down waits until the message loop has returned.
-        if (!destroyed && form->ScriptStepDepth == 0) {
-            destroyed = true;
-            form->FormDestroy();
-        }
-        Application->Terminate();
-    };
-    RunHandler([form] { form->FormCreate(); });
+    // Closing only ends the message loops; the shut-down runs once they have all returned, so a
+    // step or tick still on the stack never sees its pictures or script freed under it.
+    form->OnClose = [] { Application->Terminate(); };
     CloseOnTerminateSignals(form);
-    form->show();
-    int rc = app.exec();
-    if (!destroyed) {
-        destroyed = true;
-        form->FormDestroy();
+    RunHandler([form] { form->FormCreate(); });
+    if (!Application->Terminated()) {
+        form->show();
+        app.exec();
     }
+    RunHandler([form] { form->FormDestroy(); });
     delete form;
-    return rc;
+    return 0;
 }
