@@ -38,6 +38,20 @@ TEST_F(TextCommands, ContinuedTextBlockKeepsTheChoiceForLater) {
     EXPECT_EQ(form->select_y, 348) << "the text was closed, so the list starts at the window top";
 }
 
+TEST_F(TextCommands, IndentedCommandInsideTheBlockIsTextAndLaterACommand) {
+    Load("[text]Hello\n [set]a=1\n[set]b=2\n");
+    Tick();
+    EXPECT_STREQ(form->MessageText, "Hello [set]a=1");
+    ASSERT_EQ(form->adv_mode, TextWait);
+    EXPECT_EQ(Var("a"), "<none>");
+    Key(Qt::Key_Space);
+    Tick();
+    EXPECT_EQ(Var("a"), "1") << "the continuation line runs as a command of its own";
+    EXPECT_EQ(Var("b"), "<none>");
+    Tick();
+    EXPECT_EQ(Var("b"), "2");
+}
+
 TEST_F(TextCommands, ChoiceBehindALongTextComesWithItsFirstPage) {
     Load("[text]1\\n2\\n3\\n4\\n5\\n6\\n7\\n8\n[sel]x\\ny\n");
     Tick();
