@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "bench/ratio.h"
 #include "platform/base/files.h"
 #include "shared/archive.h"
 
@@ -60,29 +61,15 @@ void PlainRescan(benchmark::State& state) {
 BENCHMARK(IndexedLookup);
 BENCHMARK(PlainRescan);
 
-// Keeps each benchmark's time per lookup for the ratio line.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto indexed = reporter.seconds.find("IndexedLookup");
-    auto rescan = reporter.seconds.find("PlainRescan");
-    if (indexed != reporter.seconds.end() && rescan != reporter.seconds.end() && indexed->second > 0)
-        std::printf("archive lookup of the last of %d entries: plain rescan / indexed = %.1f\n", kEntries,
-                    rescan->second / indexed->second);
+    vesk::bench::RatioReporter reporter;
+    vesk::bench::RunWithRatio(argc, argv, reporter);
+    double ratio = reporter.Ratio("PlainRescan", "IndexedLookup");
+    if (ratio > 0)
+        std::printf("archive lookup of the last of %d entries: plain rescan / indexed = %.1f\n", kEntries, ratio);
     std::string folder = vesk::FolderOf(ArchivePath());
     std::remove(ArchivePath().c_str());
     rmdir(folder.c_str());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio.h"
 #include "engine/present/pixelwork.h"
 #include "platform/graphics.h"
 
@@ -47,27 +48,13 @@ void MemcpyOfTheSameBytes(benchmark::State& state) {
 BENCHMARK(CrossFadeFrame);
 BENCHMARK(MemcpyOfTheSameBytes);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto fade = reporter.seconds.find("CrossFadeFrame");
-    auto copy = reporter.seconds.find("MemcpyOfTheSameBytes");
-    if (fade != reporter.seconds.end() && copy != reporter.seconds.end() && copy->second > 0)
-        std::printf("cross-fade frame / memcpy of 640x480x3 bytes = %.2f\n", fade->second / copy->second);
+    vesk::bench::RatioReporter reporter;
+    vesk::bench::RunWithRatio(argc, argv, reporter);
+    double ratio = reporter.Ratio("CrossFadeFrame", "MemcpyOfTheSameBytes");
+    if (ratio > 0) std::printf("cross-fade frame / memcpy of 640x480x3 bytes = %.2f\n", ratio);
     benchmark::Shutdown();
     return 0;
 }
