@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     Application->ExeName = argv[0];
     vesk::InitProgramFolder(argv[0]);
     for (int i = 1; i < argc; ++i) Application->Arguments.emplace_back(argv[i]);
-    QApplication::setApplicationDisplayName(QStringLiteral("VESK Adventure SYSTEM"));
+    // No application display name: on X11 Qt appends it to every window caption ("セーブ — ...").
     vesk::fonts::RegisterFontSubstitutions();
 
     auto* form = new TForm1();
