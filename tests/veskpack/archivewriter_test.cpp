@@ -55,6 +55,7 @@ TEST_F(ArchiveWriterTest, GoldenBytesReadBackByTheEngine) {
         Source("a.bmp", "abc"),
         Source("empty.bmp", ""),
         Source("old.DAT", merged),
+        Source("nothing.dat", ""),
         Source(kHaikeiUtf8, "xxx"),
         Source("A.BMP", "second"),
     };
@@ -131,6 +132,15 @@ TEST_F(ArchiveWriterTest, OutputThatCannotBeWrittenLeavesTheOldArchive) {
     EXPECT_EQ(messages, std::vector<std::string>{"ファイルの書き出しに失敗しました"});
     EXPECT_EQ(Written(), "old archive");
     EXPECT_EQ(FilesInFolder(), 3u);
+}
+
+TEST_F(ArchiveWriterTest, OutputWithALongNameIsWritten) {
+    // A file name near the file system's limit leaves no room for a suffix on its temporary name.
+    const std::string output = folder / (std::string(250, 'v') + ".dat");
+    WriteArchive({Source("a.bmp", "abc")}, output);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(folder.Read(output.substr(folder.Path().size())), vesk::ArchiveEntryLines("a.bmp", 3) + "abc");
+    EXPECT_EQ(FilesInFolder(), 2u);
 }
 
 TEST_F(ArchiveWriterTest, NoMemoryEndsTheArchiveAfterTheRowsBefore) {

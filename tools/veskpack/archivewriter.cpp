@@ -97,8 +97,9 @@ public:
             oldDevice_ = st.st_dev;
             oldInode_ = st.st_ino;
         }
-        std::string folder = FolderOf(target_);
-        temp_ = folder + "." + target_.substr(folder.size()) + ".tmpXXXXXX";
+        folder_ = FolderOf(target_);
+        // The temporary name stays within the file system's name limit whatever the output's length.
+        temp_ = folder_ + "." + target_.substr(folder_.size(), 200) + ".tmpXXXXXX";
         fd_ = mkstemp(temp_.data());
         if (fd_ < 0) return false;
         if (fchmod(fd_, mode) != 0) {
@@ -121,8 +122,17 @@ public:
         if (close(fd_) != 0) ok = false;
         fd_ = -1;
         if (ok && rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
-        if (!ok) unlink(temp_.c_str());
-        return ok;
+        if (!ok) {
+            unlink(temp_.c_str());
+            return false;
+        }
+        // The rename itself reaches the disk with the folder.
+        int dirFd = open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            fsync(dirFd);
+            close(dirFd);
+        }
+        return true;
     }
 
     void Discard() {
@@ -132,7 +142,7 @@ public:
     }
 
 private:
-    std::string target_, temp_;
+    std::string target_, folder_, temp_;
     int fd_ = -1;
     bool hasOld_ = false;
     dev_t oldDevice_ = 0;
