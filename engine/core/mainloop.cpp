@@ -11,7 +11,16 @@ void TForm1::Timer1Timer() {
     StepDebugMonitorRequest();
     StepMusicFadeOfTick();
     if (adv_mode == Ready && !ScriptBuffer.empty()) ExecuteScriptStep();
-    if (std::strcmp(JumpRequest, "#MENU") == 0) ResetToMenuScreen();
+    if (std::strcmp(JumpRequest, "#MENU") == 0) {
+        // A reset that fails (a damaged frame picture) still takes its request: left pending, it
+        // would fail again at every tick, each error box opening inside the one before.
+        try {
+            ResetToMenuScreen();
+        } catch (...) {
+            CarryOutJumpRequest();
+            throw;
+        }
+    }
     if (JumpRequest[0] != 0) CarryOutJumpRequest();
     if (WindowRequest != WindowNone) OpenRequestedWindow();
     BlinkWaitIcon();

@@ -76,6 +76,23 @@ TEST_F(MainLoop, MenuJumpResetsTheScreen) {
     EXPECT_EQ(Var("menu"), "1");
 }
 
+TEST_F(MainLoop, FailedMenuResetIsReportedOnceAndStillJumps) {
+    // A damaged frame picture: the reset raises an error, which must not come back at every tick
+    // (each one would open another error box inside the one before).
+    folder.Write("frame/frame2.bmp", "BM damaged");
+    Load("[text]waiting\n[set]x=1\n#MENU\n[set]menu=1\n");
+    Tick();
+    ASSERT_EQ(form->adv_mode, TextWait);
+    StoreText(form->JumpRequest, "#MENU");
+    // Through the timer's own handler, which shows the error and abandons the tick.
+    form->Timer1->OnTimer();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_STREQ(form->JumpRequest, "");
+    EXPECT_EQ(Line(), 3) << "the jump is carried out all the same";
+    for (int i = 0; i < 3; ++i) form->Timer1->OnTimer();
+    EXPECT_EQ(messages.size(), 1u);
+}
+
 TEST_F(MainLoop, MenuLabelInOtherCaseIsAnOrdinaryJump) {
     Load("[go]#menu\n#menu\n");
     const std::string screen = Area(Screen(), 0, 0, 640, 480);
