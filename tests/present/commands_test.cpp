@@ -161,6 +161,35 @@ TEST_F(CommandsTest, PShowsTheNewSceneWithItsFrameThroughAFade) {
     EXPECT_EQ(ScreenPixel(100, 470), RGBColor(73, 73, 73));
 }
 
+TEST_F(CommandsTest, FadeWithoutANumberLastsASecondAndFlipIgnoresWhatFollows) {
+    form->FillBackBuffer(RGBColor(30, 40, 50));
+    int frames = 0;
+    vesk::present::SetFadeFrameObserver([&frames](uint32_t) { vesk::clock::Advance(++frames == 1 ? 1008 : 1); });
+    const uint32_t start = timeGetTime();
+    Run("[fade]\n");
+    EXPECT_EQ(frames, 2);  // at 0 and 1008 ms; the frame at 1009 ms is the last
+    EXPECT_EQ(timeGetTime() - start, 1009u);
+    EXPECT_EQ(ScreenPixel(5, 5), RGBColor(30, 40, 50));
+    form->FillBackBuffer(RGBColor(60, 70, 80));
+    Run("[flip] now\n");
+    EXPECT_EQ(ScreenPixel(5, 5), RGBColor(60, 70, 80));
+    EXPECT_EQ(form->ScriptPos + 1, form->ScriptBuffer.size());
+}
+
+TEST_F(CommandsTest, ANewBackgroundForgetsTheCharacters) {
+    Write("bg.bmp", SolidBmp(640, 480, RGBColor(200, 200, 200)));
+    Write("a.bmp", BmpFile(100, 100, [](int x, int y) { return x == 0 && y == 0 ? RGBColor(0, 255, 0) : RGBColor(0, 0, 250); }));
+    Write("b.bmp", SolidBmp(10, 10, RGBColor(1, 2, 3)));
+    PatternBack();
+    Run("[chara]a.bmp\n[pic]bg.bmp\n");
+    EXPECT_EQ(form->CharaCount, 0);
+    EXPECT_EQ(form->chara[0], 0);
+    EXPECT_EQ(BackPixel(320, 470), RGBColor(200, 200, 200));  // the character went with the old scene
+    const TBitmap scene = Back();
+    Run("[chara]b.bmp\n[chara]\n");
+    EXPECT_TRUE(SamePixels(Back(), scene));  // no old pixels of the first scene come back
+}
+
 TEST_F(CommandsTest, ADamagedPictureAbandonsTheStep) {
     Write("bad.bmp", "BM this is not a bitmap at all, only text");
     Run("[pic]bad.bmp\nnext\n");

@@ -1,4 +1,8 @@
 // Cross-fade and glyph fade on the virtual clock: the frame at e ms is checked exactly.
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 #include "engine/present/pixelwork.h"
 #include "present/pictures_fixture.h"
 
@@ -130,12 +134,36 @@ TEST_F(FadesTest, ASkipKeyCutsTheFadeShort) {
 TEST_F(FadesTest, ASmallBackBufferIsFadedAsTheWholeArea) {
     Write("small.bmp", SolidBmp(320, 240, RGBColor(9, 9, 9)));
     form->LoadPicture("small.bmp");
+    Back().SetPixelFormat(pf8bit);  // as a background of another depth leaves it
     form->CrossFade(50);
     EXPECT_EQ(Screen().Width(), 640);
     EXPECT_EQ(Screen().Height(), 480);
+    EXPECT_EQ(Screen().PixelFormat(), pf24bit);
     EXPECT_EQ(ScreenPixel(319, 239), RGBColor(9, 9, 9));
     EXPECT_EQ(ScreenPixel(320, 239), clWhite);
     EXPECT_EQ(Back().Width(), 320);
+}
+
+TEST_F(FadesTest, InputGivenDuringAFadeWaitsAndIsHandledAfterwards) {
+    InputCounter counter;
+    form->installEventFilter(&counter);
+    form->Image2->installEventFilter(&counter);
+    form->FillBackBuffer(clBlack);
+    QCoreApplication::postEvent(form.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    int during = -1;
+    vesk::present::SetFadeFrameObserver([&](uint32_t) {
+        QCoreApplication::postEvent(form->Image2, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        during = std::max(during, counter.count);
+        vesk::clock::Advance(400);
+    });
+    form->CrossFade(1000);
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(counter.count, 0);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(counter.count, 4);  // the key and the three clicks, none lost
+    form->removeEventFilter(&counter);
+    form->Image2->removeEventFilter(&counter);
 }
 
 TEST_F(FadesTest, GlyphKeyPixelsLeaveTheScreenInEveryFrame) {

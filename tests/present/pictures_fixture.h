@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -51,6 +54,21 @@ inline bool SamePixels(const TBitmap& a, const TBitmap& b) {
         if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<size_t>(a.Width()) * 3) != 0) return false;
     return true;
 }
+
+// Counts (and swallows) the key and mouse events that reach a widget.
+class InputCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) {
+            ++count;
+            return true;
+        }
+        return false;
+    }
+};
 
 class PicturesTest : public ::testing::Test {
 protected:

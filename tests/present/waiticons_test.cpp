@@ -2,27 +2,13 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWidget>
 
 #include "present/pictures_fixture.h"
 #include "shared/archive.h"
 
 namespace vesk::test {
 namespace {
-
-// Counts (and swallows) the key and mouse events that reach a widget.
-class InputCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) {
-            ++count;
-            return true;
-        }
-        return false;
-    }
-};
 
 class WaitIconsTest : public PicturesTest {
 protected:
@@ -143,10 +129,16 @@ TEST_F(WaitIconsTest, InputQueuedBeforeTheIconIsDropped) {
                                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     };
     postInput();
+    // another window's input is not the main window's to drop
+    QWidget other;
+    InputCounter otherCounter;
+    other.installEventFilter(&otherCounter);
+    QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
     form->wait_bmp = form->WaitIconNext;
     form->ShowWaitIcon();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(counter.count, 0);
+    EXPECT_EQ(otherCounter.count, 1);
     postInput();  // input after the purge is handled as usual
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(counter.count, 2);
