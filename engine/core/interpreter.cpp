@@ -180,6 +180,7 @@ void TForm1::ExecuteScriptStep() {
     if (Application->Terminated() || ScriptStepDepth >= kMaxStepDepth) return;
     if (ScriptText() != ScriptBuffer.data() || ScriptPos >= ScriptBuffer.size()) return;
     StepDepth depth(ScriptStepDepth);
+    const uint32_t stepNumber = ++ScriptStepCount;
 
     adv_mode = Busy;
     if (ScriptBuffer[ScriptPos] == '#') {
@@ -189,6 +190,7 @@ void TForm1::ExecuteScriptStep() {
     CommandStep step;
     step.arg[0] = 0;
     step.generation = ScriptGeneration;
+    step.stepNumber = stepNumber;
     step.linePos = ScriptPos;
     // A row not built yet is passed over like an other line. After "end" the later keywords
     // would be tried too, but none can match the same line.
@@ -209,11 +211,13 @@ void TForm1::StepNextLine(CommandStep& step) {
     step.movedOn = true;
 }
 
-// A handler run during the row may have loaded or reset (generation), or run steps, jumped or
+// A handler run during the row may have loaded or reset (generation), run steps, jumped or
 // skipped (position). Moving on from there would pass over a line of the new place and
-// overwrite the run state it left, so the step then leaves both as they stand.
+// overwrite the run state it left, so the step then leaves both as they stand. Steps run
+// inside this one count even when they came back to its line (a jump back to the scene's label).
 bool TForm1::StepOwnsScript(const CommandStep& step) const {
-    return !Application->Terminated() && ScriptGeneration == step.generation && ScriptPos == step.linePos;
+    return !Application->Terminated() && ScriptGeneration == step.generation &&
+           ScriptStepCount == step.stepNumber && ScriptPos == step.linePos;
 }
 
 // ---- control rows ------------------------------------------------------------------------------

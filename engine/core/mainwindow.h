@@ -293,6 +293,7 @@ public:
         int color = 0;             // a colour argument
         int values[5] = {};        // a value list
         uint32_t generation = 0;   // ScriptGeneration as the step began
+        uint32_t stepNumber = 0;   // ScriptStepCount as the step began
         size_t linePos = 0;        // where this step has ScriptPos: its line, or the next one
         bool movedOn = false;      // the row has already moved to the next line
         int endState = Ready;      // the run state the ending leaves
@@ -300,6 +301,8 @@ public:
     // Steps nested inside waits of outer steps; a tick starts no step beyond the bound.
     static constexpr int kMaxStepDepth = 32;
     int ScriptStepDepth = 0;
+    // Counts the steps begun, so a step can tell that others ran inside it while it waited.
+    uint32_t ScriptStepCount = 0;
 
     void ExecuteScriptStep();
     // "next line" inside a row: moves ScriptPos on and notes that the row has done so.

@@ -138,6 +138,17 @@ TEST_F(InterpreterTest, TrueConditionRunsTheCommandBehindItAtTheNextStep) {
     EXPECT_EQ(Line(), 2);
 }
 
+TEST_F(InterpreterTest, JumpToALabelWithoutItsHashGoesOnWithTheNextLine) {
+    // The tick carries the jump out; a label given without '#' matches no label line.
+    form->CreateWorkBitmaps();
+    Load("[go] THERE\n[set]next=1\n#THERE\n[set]there=1\n");
+    form->Timer1Timer();
+    EXPECT_STREQ(form->JumpRequest, "");
+    EXPECT_EQ(Line(), 2);
+    form->Timer1Timer();
+    EXPECT_EQ(form->GetVariableNumber("next"), 1);
+}
+
 TEST_F(InterpreterTest, EveryLineCostsOneStep) {
     Load("#A\n// c\n\n[Set] x=1\n[set]a=1\n[wait]0\n[start]\n");
     for (int line = 2; line <= 8; ++line) {

@@ -135,6 +135,38 @@ TEST_F(NestingTest, NestedStepsGoOnFromTheNewPositionAndTheOuterStepLeavesThem) 
     EXPECT_FALSE(Has("lost"));
 }
 
+TEST_F(NestingTest, NestedStepsThatComeBackToTheWaitingLineLeaveItToRunAgain) {
+    // A jump back to the scene's label during the wait; one nested tick runs the label line and
+    // so leaves the position on the waiting line again, ready. The outer step must not move on
+    // from there, or the scene played again would lose its wait.
+    Load("#A\n[wait]100\n[set]after=1\n");
+    Step();
+    QMetaObject::invokeMethod(
+        &TestApplication(),
+        [this] {
+            form->ScriptPos = form->FindLabel("#A");
+            form->adv_mode = Ready;
+        },
+        Qt::QueuedConnection);
+    int nested = 0;
+    form->Timer1->OnTimer = [&] {
+        if (form->adv_mode != Ready || nested > 0) return;
+        ++nested;
+        form->ExecuteScriptStep();
+    };
+    form->Timer1->SetEnabled(true);
+    Step();
+    form->Timer1->SetEnabled(false);
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(Line(), 2);
+    EXPECT_EQ(form->adv_mode, Ready);
+    EXPECT_FALSE(Has("after"));
+    const uint32_t before = timeGetTime();
+    Steps(2);
+    EXPECT_EQ(timeGetTime() - before, 100u);
+    EXPECT_TRUE(Has("after"));
+}
+
 TEST_F(NestingTest, DepthIsBounded) {
     // Every tick hands the run state back, so each wait starts another one inside it.
     form->Timer1->OnTimer = [this] {

@@ -65,6 +65,31 @@ TEST_F(WaitsTest, TimerTicksInsideAWait) {
     EXPECT_LE(ticks, 10);
 }
 
+TEST_F(WaitsTest, RealTimerTicksInsideAWaitOfItsOwnHandler) {
+    // On the real clock and the real QTimer: a tick whose handler waits still sees the ticks that
+    // follow, which Qt would hold back until the handler returned if the timer called it directly.
+    vesk::clock::UseVirtualClock(false);
+    bool inside = false;
+    bool done = false;
+    int nested = 0;
+    form->Timer1->OnTimer = [&] {
+        if (inside) {
+            ++nested;
+            return;
+        }
+        if (done) return;
+        inside = true;
+        for (int i = 0; i < 200 && nested == 0; ++i) form->WaitTime(50);
+        inside = false;
+        done = true;
+    };
+    form->Timer1->SetEnabled(true);
+    for (int i = 0; i < 2000 && !done; ++i) Application->ProcessMessagesAndIdle(10);
+    form->Timer1->SetEnabled(false);
+    EXPECT_TRUE(done);
+    EXPECT_GE(nested, 1);
+}
+
 TEST_F(WaitsTest, LongestWaitEndsOnTheClock) {
     // Each tick moves the clock a quarter of the 32-bit range on: the wait needs four of them
     // (a fifth may fire in its last pass).
