@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,10 @@
 #include "platform/image.h"
 #include "platform/jpeg.h"
 #include "platform/keys.h"
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 namespace {
 
@@ -242,6 +247,47 @@ TEST(Jpeg, EncodesBaselineAndDecodesTo24Bits) {
     EXPECT_LT(BlueOf(left), 60);
     EXPECT_GT(BlueOf(right), 200);
     EXPECT_TRUE(vesk::jpeg::Encode(TBitmap(), 90).empty());
+}
+
+// A grayscale JPEG written straight with libjpeg: one component, as scanners and editors save them.
+std::string GrayJpeg(int w, int h) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(w);
+    info.image_height = static_cast<JDIMENSION>(h);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(static_cast<size_t>(w));
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < w; ++x) row[static_cast<size_t>(x)] = x < w / 2 ? 40 : 220;
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+TEST(Jpeg, GrayscaleDecodesToEqualChannels) {
+    const std::string bytes = GrayJpeg(32, 16);
+    TBitmap b;
+    ASSERT_EQ(vesk::jpeg::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), b), 0);
+    ASSERT_EQ(b.Width(), 32);
+    const TColor dark = b.Canvas()->GetPixel(4, 8), light = b.Canvas()->GetPixel(28, 8);
+    EXPECT_EQ(RedOf(dark), BlueOf(dark));
+    EXPECT_EQ(RedOf(dark), GreenOf(dark));
+    EXPECT_NEAR(RedOf(dark), 40, 4);
+    EXPECT_NEAR(GreenOf(light), 220, 4);
 }
 
 TEST(Jpeg, DamagedDataRaisesTheJpegErrorWithItsNumber) {
