@@ -18,6 +18,8 @@ Runs (--run):
   keys      with typing slowed to 3 s a character, Shift held cuts it short, and F1
             goes back to "#MENU"
   quit      Q opens the quit box: "考え直す" goes back to the game, "ゲームをやめる" ends it
+  fullscreen  FULL=1: the 640x480 stage fills the 1024x768 screen, scaled; FULL=1 kept at exit
+  smallscreen a 640x480 desktop always gives full screen, and FULL=1 is written at exit
 
 Exit status: 0 all checks passed (some may be skipped), 1 a check failed,
 77 every check of the run was skipped.
@@ -43,6 +45,7 @@ NOT_YET = {
     "ending": "the closing sequence is not built yet",
     "shortcuts": "the shortcut keys (F1, Ctrl+L, Esc, L, S, Q) are not in yet (input area)",
     "windows": "the engine's windows (title window, quit box) are not in yet (windows area)",
+    "fullscreen": "the full-screen switch is not in yet (screen mode area)",
 }
 QUIT_CAPTION = "ゲームをやめますか？"
 TITLE_SIZE = (205, 203)
@@ -168,10 +171,11 @@ def run(cmd, timeout=20, check=True, env=None):
 
 
 class Xvfb:
-    def __init__(self):
+    def __init__(self, size=(SCREEN_W, SCREEN_H)):
+        self.size = size
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size,
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
@@ -188,7 +192,7 @@ class Xvfb:
             number += chunk
         os.close(read_fd)
         self.display = ":" + number.decode().strip()
-        print("Xvfb %s (pid %d), screen %dx%d" % (self.display, self.proc.pid, SCREEN_W, SCREEN_H))
+        print("Xvfb %s (pid %d), screen %dx%d" % ((self.display, self.proc.pid) + size))
 
         self.wm = None
 
@@ -415,8 +419,8 @@ class Session:
 
     # region tests, each returning (good, what was compared)
 
-    def background_test(self, path, region=SKY_REGION, tolerance=6):
-        want = self.source(path).mean(region)
+    def background_test(self, path, region=SKY_REGION, tolerance=6, source_region=None):
+        want = self.source(path).mean(source_region or region)
 
         def test(shot):
             got = shot.mean(region)
@@ -699,6 +703,30 @@ def skip_keys(s, folder):
         got, SLOW_TELOWAIT))
 
 
+def full_screen(s, folder, screen):
+    """The stage fills the screen: scaled on a larger one, as it stands on a 640x480 one."""
+    if screen != (CLIENT_W, CLIENT_H):
+        s.need("fullscreen")
+    engine = s.engine
+    wid, info = engine.find_window(size=screen)
+    caption = engine.caption()
+    pos = (info.get("Absolute upper-left X"), info.get("Absolute upper-left Y"))
+    s.check("fills-screen", pos == ("0", "0") and caption == CAPTION,
+            "window %s named %r, %sx%s at %s,%s; want %r covering the %dx%d screen at 0,0" % (
+                wid, caption, info.get("Width"), info.get("Height"), pos[0], pos[1], CAPTION, screen[0], screen[1]))
+    scale = min(screen[0] / CLIENT_W, screen[1] / CLIENT_H)
+    left, top = (screen[0] - CLIENT_W * scale) / 2, (screen[1] - CLIENT_H * scale) / 2
+    x, y, w, h = SKY_REGION
+    scaled = (int(left + x * scale), int(top + y * scale), int(w * scale), int(h * scale))
+    s.wait_for("stage-shown", s.background_test("bg/sky.bmp", region=scaled, tolerance=10, source_region=SKY_REGION))
+    engine.proc.send_signal(signal.SIGTERM)
+    status = engine.wait_exit(30)
+    s.check("engine-exits", status == 0, "SIGTERM: the engine ended with status %s, want 0" % status)
+    ini = parse_ini(os.path.join(folder, "razezivi.ini"))
+    got = ini.get("SCREEN", {}).get("FULL")
+    s.check("full-written", got == "1", "SCREEN/FULL after exit %s, want 1" % got)
+
+
 def set_ini_value(path, section, key, value):
     """Replaces one value in the game's CR LF settings file, as an author would edit it."""
     with open(path, "rb") as f:
@@ -771,7 +799,8 @@ def copy_game(args, root):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive", "wm", "keys", "quit"])
+    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive", "wm", "keys", "quit",
+                                                         "fullscreen", "smallscreen"])
     parser.add_argument("--veskadv", required=True, help="the built engine")
     parser.add_argument("--game", required=True, help="the sample game folder")
     parser.add_argument("--out", required=True, help="folder for the screenshots of failed checks")
@@ -792,7 +821,9 @@ def main():
         s = Session(args, report, None)
         if args.run == "archive":
             pack_archive(s, folder)
-        xvfb = Xvfb()
+        if args.run == "fullscreen":
+            set_ini_value(os.path.join(folder, "razezivi.ini"), "SCREEN", "FULL", "1")
+        xvfb = Xvfb((CLIENT_W, CLIENT_H) if args.run == "smallscreen" else (SCREEN_W, SCREEN_H))
         if args.run == "wm":
             xvfb.start_window_manager()
         engine = Engine(args, xvfb.display, folder)
@@ -805,6 +836,10 @@ def main():
             skip_keys(s, folder)
         elif args.run == "quit":
             quit_box(s, folder)
+        elif args.run == "fullscreen":
+            full_screen(s, folder, (SCREEN_W, SCREEN_H))
+        elif args.run == "smallscreen":
+            full_screen(s, folder, (CLIENT_W, CLIENT_H))
         else:
             play(s, folder)
     except Skipped as e:
