@@ -2,9 +2,12 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "engine/core/mainwindow.h"
@@ -28,6 +31,14 @@ bool HasDisplay() {
         if (v && *v) return true;
     }
     return false;
+}
+
+// Qt aborts when the X server that DISPLAY names does not answer (a stale DISPLAY over ssh, say).
+bool XDisplayAnswers() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return answers;
 }
 
 // Ctrl+C or SIGTERM closes the window the ordinary way, so the settings are written. The signals
@@ -63,6 +74,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 0);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    bool onX = !platform || !*platform || std::strcmp(platform, "xcb") == 0;
+    if (onX && display && *display && !XDisplayAnswers()) {
+        std::fprintf(stderr, "veskadv: cannot open the display \"%s\".\n", display);
+        return 1;
+    }
     QApplication app(argc, argv);
     Application->ExeName = argv[0];
     vesk::InitProgramFolder(argv[0]);

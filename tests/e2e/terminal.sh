@@ -1,7 +1,8 @@
 #!/bin/sh
-# veskadv started from a terminal: without any display it says so in one line and ends with
-# status 1; on a display, Ctrl+C (SIGINT) closes the window and the settings are written.
-# Usage: terminal.sh nodisplay|sigint <veskadv>
+# veskadv started from a terminal: without any display, or with one that no X server answers, it
+# says so in one line and ends with status 1; on a display, Ctrl+C (SIGINT) closes the window and
+# the settings are written.
+# Usage: terminal.sh nodisplay|deaddisplay|sigint <veskadv>
 set -u
 what=$1
 engine=$2
@@ -9,6 +10,16 @@ engine=$2
 case $what in
 nodisplay)
     err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$engine" 2>&1 >/dev/null)
+    rc=$?
+    printf 'status %s, standard error: %s\n' "$rc" "$err"
+    lines=$(printf '%s\n' "$err" | wc -l)
+    [ "$rc" -eq 1 ] && [ -n "$err" ] && [ "$lines" -eq 1 ] || exit 1
+    ;;
+deaddisplay)
+    # A DISPLAY that no X server answers.
+    n=950
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    err=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$n" "$engine" 2>&1 >/dev/null)
     rc=$?
     printf 'status %s, standard error: %s\n' "$rc" "$err"
     lines=$(printf '%s\n' "$err" | wc -l)
