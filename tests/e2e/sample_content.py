@@ -3,7 +3,7 @@
 
 - Running games/sample/tools/make-sample.py again gives the committed files: byte for
   byte, JPEGs within a small pixel difference (encoders of other ImageMagick versions
-  may round differently).
+  may round differently). razezivi.ini is left out: playing the game rewrites it.
 - story.zns is Shift-JIS with CR LF line ends only.
 - Every picture the scenario names exists in the game folder, found as the engine
   finds it: backslashes as folder separators, letter case ignored.
@@ -45,6 +45,9 @@ def compare_with_generator(game):
                 committed = os.path.join(game, rel)
                 if not os.path.exists(committed):
                     report("generated", False, "%s is made by the generator but not in the game folder" % rel)
+                    continue
+                if rel == "razezivi.ini":
+                    report("generated", True, "razezivi.ini: not compared, the engine rewrites it at every exit")
                     continue
                 if name.endswith(".jpg"):
                     a, b = decoded(made), decoded(committed)
