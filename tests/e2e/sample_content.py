@@ -5,8 +5,8 @@
   byte, JPEGs within a small pixel difference (encoders of other ImageMagick versions
   may round differently). razezivi.ini is left out: playing the game rewrites it.
 - story.zns is Shift-JIS with CR LF line ends only.
-- Every picture the scenario names exists in the game folder, found as the engine
-  finds it: backslashes as folder separators, letter case ignored.
+- Every picture and sound the scenario and settings name exists in the game folder,
+  found as the engine finds it: backslashes as folder separators, letter case ignored.
 """
 
 import argparse
@@ -15,7 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-PICTURE_COMMANDS = ("pic", "p", "picture", "chara", "bpic", "bpicture")
+PICTURE_COMMANDS = ("pic", "p", "picture", "chara", "bpic", "bpicture", "endpic")
+MEDIA_COMMANDS = ("bgm", "bgmfadein", "bgmfadeout", "wav", "endbgm")
 FIXED_PICTURES = ["frame\\frame.bmp", "frame\\frame2.bmp", "wait_next.bmp", "wait_ent.bmp", "wait_mouse.bmp",
                   "wait_q.bmp"]
 
@@ -74,9 +75,17 @@ def find_case_insensitive(game, name):
     return path if os.path.isfile(path) else None
 
 
-def picture_names(story):
+def named_files(story):
+    """The files the scenario's picture and sound commands name."""
     for line in story.split(b"\n"):
         text = line.strip(b" \t")
+        for command in MEDIA_COMMANDS:
+            tag = b"[" + command.encode() + b"]"
+            if text.startswith(tag):
+                argument = text[len(tag):].split(b"//")[0].replace(b" ", b"").replace(b"\t", b"")
+                # a CD track number or a movie at a position is no plain file name
+                if argument and not argument.isdigit() and b"," not in argument:
+                    yield argument
         for command in PICTURE_COMMANDS:
             tag = b"[" + command.encode() + b"]"
             if text.startswith(tag):
@@ -86,8 +95,20 @@ def picture_names(story):
                 elif command in ("bpic", "bpicture") and argument.count(b",") >= 2:
                     name = argument.split(b",", 2)[2]
                     yield name.split(b":")[0] if command == "bpic" else name
-                else:
+                elif command != "endpic" or argument not in (b"VESK", b""):
                     yield argument
+
+
+def ending_sound(game):
+    with open(os.path.join(game, "razezivi.ini"), "rb") as f:
+        section = None
+        for line in f.read().decode("cp932").splitlines():
+            line = line.strip()
+            if line.startswith("["):
+                section = line.strip("[]").upper()
+            elif section == "END" and line.upper().startswith("BGM="):
+                return line[4:].strip()
+    return "se\\sleep.wav"
 
 
 def check_story(game):
@@ -101,10 +122,10 @@ def check_story(game):
     except UnicodeDecodeError as e:
         report("story-shift-jis", False, "story.zns: %s" % e)
     story = raw.replace(b"\r\n", b"\n")
-    names = [n.decode("cp932") for n in picture_names(story)] + FIXED_PICTURES
+    names = [n.decode("cp932") for n in named_files(story)] + FIXED_PICTURES + [ending_sound(game)]
     for name in names:
         found = find_case_insensitive(game, name)
-        report("picture-exists", found is not None, "%s -> %s" % (name, os.path.relpath(found, game) if found
+        report("file-exists", found is not None, "%s -> %s" % (name, os.path.relpath(found, game) if found
                                                                    else "not found"))
     differs = [n for n in names if find_case_insensitive(game, n) and
                os.path.relpath(find_case_insensitive(game, n), game) != n.replace("\\", "/")]
