@@ -15,8 +15,10 @@ namespace vesk {
 
 namespace {
 
-// The text-mode translation of the platform's C library: CR LF becomes LF, a lone CR stays.
+// The text-mode translation of the platform's C library: CR LF becomes LF, a lone CR stays,
+// and a Ctrl-Z ends the file (old editors wrote one behind the last line).
 std::string TextModeBytes(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find('\x1a'));
     std::string out;
     out.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) {

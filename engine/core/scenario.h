@@ -11,9 +11,10 @@ namespace vesk {
 constexpr size_t kMaxScenarioBytes = size_t{64} << 20;
 
 // The script held in a scenario file's bytes, read the way a text-mode reader gives it: CR LF
-// arrives as LF; a lone CR that still arrives ends its piece of at most 2047 bytes as a line end;
-// a NUL ends its piece. A first byte "X" marks the letter-pair form: its lines are joined (each
-// cut at its first CR) and decoded. encoded tells which form it was.
+// arrives as LF and a Ctrl-Z ends the file; a lone CR that still arrives ends its piece of at
+// most 2047 bytes as a line end; a NUL ends its piece. A first byte "X" marks the letter-pair
+// form: its lines are joined (each cut at its first CR) and decoded. encoded tells which form it
+// was.
 std::string ScenarioTextFromFile(std::string_view bytes, bool& encoded);
 
 // The script held in a downloaded body: the text up to its first NUL; behind a first "X" the

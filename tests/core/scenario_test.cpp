@@ -45,9 +45,12 @@ TEST(ScenarioText, FileBytesAsTheTextModeReaderGivesThem) {
         {"CR in a later piece", "#" + longLine + "\rzz\nok\n", "#" + longLine + "\nok\n", false},
         {"CR in the first piece of a long line", "#x\r" + longLine + "\nok\n",
          "#x\n" + longLine.substr(2047 - 2) + "\nok\n", false},
+        {"Ctrl-Z ends the file", "#A\r\n[end]\r\n\x1a#B\n", "#A\n[end]\n", false},
         {"X alone", "X", "", true},
         {"X with line end", "X\r\n", "", true},
         {"encoded", "X" + EncodeLetterPairs(kScript) + "\n", kScript, true},
+        {"Ctrl-Z ends an encoded file", "X" + EncodeLetterPairs(kScript) + "\r\n\x1a" + EncodeLetterPairs("#B\n"), kScript,
+         true},
         {"lowercase x is plain", "x" + EncodeLetterPairs("ab"), "x" + EncodeLetterPairs("ab"), false},
     };
     for (const auto& c : cases) {
