@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QThread>
 #include <QTimer>
 
@@ -187,8 +188,51 @@ void TForm::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
+TPanel::TPanel(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+
+void TPanel::SetBounds(int left, int top, int width, int height) {
+    setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+void TPanel::SetBevelOuter(TPanelBevel bevel) {
+    bevel_ = bevel;
+    update();
+}
+
 void TPanel::mousePressEvent(QMouseEvent* e) {
     if (OnClick && e->button() == Qt::LeftButton) RunHandler([&] { OnClick(); });
+}
+
+void TPanel::mouseMoveEvent(QMouseEvent* e) {
+    if (!OnMouseMove) {
+        QWidget::mouseMoveEvent(e);
+        return;
+    }
+    unsigned shift = 0;
+    if (e->modifiers() & Qt::ShiftModifier) shift |= ssShift;
+    if (e->modifiers() & Qt::ControlModifier) shift |= ssCtrl;
+    if (e->modifiers() & Qt::AltModifier) shift |= ssAlt;
+    if (e->buttons() & Qt::LeftButton) shift |= ssLeft;
+    if (e->buttons() & Qt::RightButton) shift |= ssRight;
+    if (e->buttons() & Qt::MiddleButton) shift |= ssMiddle;
+    e->accept();
+    RunHandler([&] { OnMouseMove(shift, e->pos().x(), e->pos().y()); });
+}
+
+void TPanel::paintEvent(QPaintEvent*) {
+    if (bevel_ == bvNone || width() < 2 || height() < 2) return;
+    QPainter p(this);
+    const QColor shadow = palette().color(QPalette::Dark);
+    const QColor light = palette().color(QPalette::Light);
+    const QColor topLeft = bevel_ == bvLowered ? shadow : light;
+    const QColor bottomRight = bevel_ == bvLowered ? light : shadow;
+    const int r = width() - 1, b = height() - 1;
+    p.setPen(topLeft);
+    p.drawLine(0, 0, r - 1, 0);
+    p.drawLine(0, 0, 0, b - 1);
+    p.setPen(bottomRight);
+    p.drawLine(r, 0, r, b);
+    p.drawLine(0, b, r, b);
 }
 
 uint16_t VirtualKeyFromQt(int k) {

@@ -121,14 +121,29 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 };
 
-// Simple containers used as movie areas and the like.
+// Simple containers used as movie areas, and framed areas of dialogs.
+enum TPanelBevel { bvNone, bvLowered, bvRaised };
+
 class TPanel : public QWidget {
 public:
-    explicit TPanel(QWidget* parent) : QWidget(parent) {}
+    explicit TPanel(QWidget* parent);
+    void SetBounds(int left, int top, int width, int height);
+    // The outer bevel: a one-pixel frame drawn inside the panel's edge (none by default).
+    void SetBevelOuter(TPanelBevel bevel);
+    TPanelBevel BevelOuter() const { return bevel_; }
+
     std::function<void()> OnClick;
+    // Mouse moves over the panel's own surface: shift state bits, position in the panel. Without
+    // a handler the moves go on to the parent as before.
+    std::function<void(unsigned shift, int x, int y)> OnMouseMove;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    TPanelBevel bevel_ = bvNone;
 };
 
 // Virtual key codes of the described platform.

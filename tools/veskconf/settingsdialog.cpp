@@ -1,0 +1,232 @@
+#include "tools/veskconf/settingsdialog.h"
+
+#include <QFont>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/fixedtext.h"
+#include "platform/base/inifile.h"
+#include "platform/base/sjis.h"
+#include "platform/desktop.h"
+#include "shared/settingskeys.h"
+
+namespace veskconf {
+namespace {
+
+// Texts of the dialog, written here in UTF-8 and kept as Shift-JIS bytes.
+std::string Sjis(const char* utf8) { return vesk::Utf8ToSjis(utf8); }
+
+std::vector<std::string> SjisLines(std::initializer_list<const char*> utf8Lines) {
+    std::vector<std::string> lines;
+    for (const char* line : utf8Lines) lines.push_back(Sjis(line));
+    return lines;
+}
+
+const char kFontFace[] = "ＭＳ Ｐゴシック";
+const int kFontPixels = 12;
+const char kProgramName[] = "VESK設定プログラム";
+const char kProgramVersion[] = "1.04";
+
+// Reads a text key into a fixed field; false when the value does not fit it.
+template <size_t N>
+bool ReadFixedText(const TIniFile& ini, const char* section, const char* key, const char* def, char (&field)[N]) {
+    std::string value = ini.ReadString(section, key, def);
+    vesk::StoreText(field, value.c_str(), value.size());
+    return value.size() < N;
+}
+
+}  // namespace
+
+std::string ApplicationTitle() { return Sjis("ＶＥＳＫ設定"); }
+
+std::string DialogCaption() {
+    std::string name = Sjis(kProgramName);
+    char caption[256];
+    std::snprintf(caption, sizeof caption, "%s Ver.%s", name.c_str(), kProgramVersion);
+    return caption;
+}
+
+TForm1::TForm1() : TForm(nullptr) {
+    // A dialog border: fixed size, a close button, no maximise or minimise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    SetClientSize(232, 318);
+    QFont font(QString::fromUtf8(kFontFace));
+    font.setPixelSize(kFontPixels);
+    setFont(font);
+    SetCaption(ApplicationTitle());
+    CreateComponents();
+    if (QWidget* first = vesk::ui::ApplyTabOrder(this)) first->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::CreateComponents() {
+    Panel1 = new TPanel(this);
+    Panel1->SetBounds(8, 8, 217, 41);
+    Panel1->SetBevelOuter(bvLowered);
+    vesk::ui::SetTabOrder(Panel1, 5);
+    Panel1->OnMouseMove = [this](unsigned s, int x, int y) { Panel1MouseMove(s, x, y); };
+
+    Label1 = new TLabel(Panel1);
+    Label1->SetBounds(8, 13, 81, 12);
+    Label1->SetCaption(Sjis("ＣＤのドライブ名"));
+
+    Edit_CDDRIVE = new TEdit(Panel1);
+    Edit_CDDRIVE->SetBounds(104, 12, 49, 20);
+    Edit_CDDRIVE->SetTabOrder(0);
+
+    GroupBox1 = new TGroupBox(this);
+    GroupBox1->SetBounds(8, 56, 217, 57);
+    GroupBox1->SetCaption(Sjis("スクリーンモード"));
+    GroupBox1->SetTabOrder(2);
+    GroupBox1->OnMouseMove = [this](unsigned s, int x, int y) { GroupBox1MouseMove(s, x, y); };
+
+    RadioButton_full = new TRadioButton(GroupBox1);
+    RadioButton_full->SetBounds(16, 16, 129, 17);
+    RadioButton_full->SetCaption(Sjis("フルスクリーン表示"));
+    RadioButton_full->SetTabOrder(0);
+    RadioButton_full->OnClick = [this] { RadioButton_fullClick(); };
+
+    RadioButton_win = new TRadioButton(GroupBox1);
+    RadioButton_win->SetBounds(16, 32, 113, 17);
+    RadioButton_win->SetCaption(Sjis("ウインドウ表示"));
+    RadioButton_win->SetTabOrder(1);
+
+    Panel2 = new TPanel(this);
+    Panel2->SetBounds(8, 120, 217, 49);
+    Panel2->SetBevelOuter(bvLowered);
+    vesk::ui::SetTabOrder(Panel2, 7);
+    Panel2->OnMouseMove = [this](unsigned s, int x, int y) { Panel2MouseMove(s, x, y); };
+
+    Label2 = new TLabel(Panel2);
+    Label2->SetBounds(8, 5, 90, 12);
+    Label2->SetCaption(Sjis("スクリプトファイル"));
+
+    Edit_SCRIPT = new TEdit(Panel2);
+    Edit_SCRIPT->SetBounds(8, 21, 201, 20);
+    Edit_SCRIPT->SetTabOrder(0);
+
+    CheckBox_SCRIPTSET = new TCheckBox(Panel2);
+    CheckBox_SCRIPTSET->SetBounds(120, 2, 73, 17);
+    CheckBox_SCRIPTSET->SetCaption(Sjis("名前保存"));
+    CheckBox_SCRIPTSET->SetTabOrder(1);
+
+    Check_DEBUG = new TCheckBox(this);
+    Check_DEBUG->SetBounds(16, 176, 97, 17);
+    Check_DEBUG->SetCaption(Sjis("デバッグモード"));
+    Check_DEBUG->SetTabOrder(9);
+    Check_DEBUG->OnClick = [this] { Check_DEBUGClick(); };
+    Check_DEBUG->OnMouseMove = [this](unsigned s, int x, int y) { Check_DEBUGMouseMove(s, x, y); };
+
+    // The five help memos share one place; Memo4 is made after Memo2 and Memo3 and so lies on top.
+    TMemo** memos[] = {&Memo1, &Memo2, &Memo3, &Memo4, &Memo5};
+    const int memoTabOrders[] = {3, 4, 6, 8, 10};
+    for (int i = 0; i < 5; ++i) {
+        *memos[i] = new TMemo(this);
+        (*memos[i])->SetBounds(8, 200, 217, 81);
+        (*memos[i])->SetTabOrder(memoTabOrders[i]);
+    }
+    Memo1->SetLines(SjisLines({"CDのドライブ名", "", "CDドライブが２台以上ある場合は、使用",
+                               "するＣＤのドライブ名を指定してください。", "間違ったドライブを指定すると、エラーを",
+                               "起こします。"}));
+    Memo2->SetLines(SjisLines({"スクリーンモード", "", "スクリーンのモードを指定します。",
+                               "なお、ゲーム中にも変更することができま", "す。"}));
+    Memo3->SetLines(SjisLines({"スクリプトファイル", "", "ゲームスタート時に読み込まれるシナリオ",
+                               "ファイルを指定します。名前保存をチェッ", "クしておくと、次回起動時に、前回使用さ",
+                               "れていたシナリオを読み込みます。"}));
+    Memo4->SetLines(SjisLines({"説明", "", "各項目の説明がここに表示されます。"}));
+    Memo5->SetLines(SjisLines({"デバッグモード", "", "デバッグモードで起動します。",
+                               "なお、デバッグモードは、フルスクリーンで", "は起動できません。また、暗号化スクリプ",
+                               "トにはデバッグモードは使えません。"}));
+    Memo1->SetVisible(false);
+    Memo5->SetVisible(false);
+
+    Button_CANCEL = new TButton(this);
+    Button_CANCEL->SetBounds(72, 288, 75, 25);
+    Button_CANCEL->SetCaption(Sjis("キャンセル"));
+    Button_CANCEL->SetTabOrder(1);
+    Button_CANCEL->OnClick = [this] { Button_CANCELClick(); };
+
+    Button_OK = new TButton(this);
+    Button_OK->SetBounds(152, 288, 75, 25);
+    Button_OK->SetCaption(Sjis("ＯＫ"));
+    Button_OK->SetTabOrder(0);
+    Button_OK->OnClick = [this] { Button_OKClick(); };
+}
+
+void TForm1::FormCreate() {
+    SetCaption(DialogCaption());
+    PlaceOnScreen();
+    ReadSettings();
+}
+
+void TForm1::PlaceOnScreen() {
+    vesk::ui::DesktopSize screen = vesk::ui::GetDesktopSize();
+    const QRect outer = frameGeometry();
+    SetPosition((screen.width - outer.width()) >> 1, (screen.height - outer.height()) >> 1);
+}
+
+void TForm1::ReadSettings() {
+    TIniFile ini(vesk::GameSettingsPath());
+    KeptTop = ini.ReadInteger("POS", "TOP", 0);
+    KeptLeft = ini.ReadInteger("POS", "LEFT", 0);
+    Edit_CDDRIVE->SetText(ini.ReadString("BGM", "CDDRIVE", ""));
+    Check_DEBUG->SetChecked(false);
+    if (ini.ReadInteger("SYSTEM", "DEBUG", 0) != 0) Check_DEBUG->SetChecked(true);
+    KeptDebugX = ini.ReadInteger("SYSTEM", "DEBUG_X", 100);
+    KeptDebugY = ini.ReadInteger("SYSTEM", "DEBUG_Y", 100);
+    if (Check_DEBUG->Checked()) {
+        RadioButton_win->SetChecked(true);
+    } else if (ini.ReadInteger("SCREEN", "FULL", 1) == 0) {
+        RadioButton_win->SetChecked(true);
+    } else {
+        RadioButton_full->SetChecked(true);
+    }
+    Edit_SCRIPT->SetText(ini.ReadString("MAIN", "SCENARIO", "story.zns"));
+    CheckBox_SCRIPTSET->SetChecked(ini.ReadInteger("MAIN", "SCENARIOSET", 0) != 0);
+    EndBgmTooLong = !ReadFixedText(ini, "END", "BGM", "se\\sleep.wav", KeptEndBgm);
+    EndPicTooLong = !ReadFixedText(ini, "END", "PIC", "VESK", KeptEndPic);
+}
+
+void TForm1::WriteSettings() {
+    TIniFile ini(vesk::GameSettingsPath());
+    ini.WriteInteger("POS", "TOP", KeptTop);
+    ini.WriteInteger("POS", "LEFT", KeptLeft);
+    ini.WriteInteger("SYSTEM", "DEBUG", Check_DEBUG->Checked() ? 1 : 0);
+    ini.WriteInteger("SYSTEM", "DEBUG_X", KeptDebugX);
+    ini.WriteInteger("SYSTEM", "DEBUG_Y", KeptDebugY);
+    if (!EndBgmTooLong) ini.WriteString("END", "BGM", KeptEndBgm);
+    if (!EndPicTooLong) ini.WriteString("END", "PIC", KeptEndPic);
+    ini.WriteInteger("SCREEN", "FULL", RadioButton_full->Checked() ? 1 : 0);
+    ini.WriteString("BGM", "CDDRIVE", Edit_CDDRIVE->Text());
+    ini.WriteString("MAIN", "SCENARIO", Edit_SCRIPT->Text());
+    ini.WriteInteger("MAIN", "SCENARIOSET", CheckBox_SCRIPTSET->Checked() ? 1 : 0);
+    // All keys reach the disk in one replace of the file, or none do and the old file stays.
+    if (!ini.UpdateFile()) throw EngineError("Unable to write to " + vesk::Utf8ToSjis(ini.FileName()));
+}
+
+void TForm1::Button_OKClick() {
+    WriteSettings();
+    close();
+}
+
+void TForm1::Button_CANCELClick() { close(); }
+
+void TForm1::Check_DEBUGClick() {
+    if (Check_DEBUG->Checked()) RadioButton_win->SetChecked(true);
+}
+
+void TForm1::RadioButton_fullClick() {
+    if (RadioButton_full->Checked()) Check_DEBUG->SetChecked(false);
+}
+
+void TForm1::ShowHelpMemo(TMemo* memo) {
+    for (TMemo* m : {Memo1, Memo2, Memo3, Memo4, Memo5}) m->SetVisible(m == memo);
+}
+
+void TForm1::Panel1MouseMove(unsigned, int, int) { ShowHelpMemo(Memo1); }
+void TForm1::GroupBox1MouseMove(unsigned, int, int) { ShowHelpMemo(Memo2); }
+void TForm1::Panel2MouseMove(unsigned, int, int) { ShowHelpMemo(Memo3); }
+void TForm1::Check_DEBUGMouseMove(unsigned, int, int) { ShowHelpMemo(Memo5); }
+
+}  // namespace veskconf
