@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/base/sjis.h"
@@ -276,12 +277,19 @@ bool ReadWholeFile(std::string_view name, std::string& bytes, size_t maxBytes) {
 bool WriteFileAtomic(std::string_view name, std::string_view bytes) {
     std::string target = PathForWriting(name);
     if (target.empty()) return false;
-    mode_t mode = NewFileMode();
+    // A file linked in from elsewhere is written where the link points, and the link stays.
     struct stat st {};
+    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(target.c_str(), nullptr)) {
+            target = real;
+            free(real);
+        }
+    }
+    mode_t mode = NewFileMode();
     if (stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return false;
-        // A file the user made read-only is not replaced behind their back.
-        if (access(target.c_str(), W_OK) != 0) return false;
+        // A file the user made read-only is not replaced behind their back, not even for root.
+        if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return false;
         mode = st.st_mode & 07777;
     }
     std::string folder = FolderOf(target);

@@ -157,6 +157,17 @@ TEST_F(AtomicWriteTest, ReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
 }
 
+TEST_F(AtomicWriteTest, WritesThroughASymlinkAndKeepsIt) {
+    TempFolder elsewhere;
+    elsewhere.Write("razezivi.ini", "old");
+    std::filesystem::create_symlink(elsewhere / "razezivi.ini", dir / "razezivi.ini");
+    ASSERT_TRUE(vesk::WriteFileAtomic(dir / "razezivi.ini", "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "razezivi.ini"));
+    EXPECT_EQ(elsewhere.Read("razezivi.ini"), "new");
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.Path()), {}), 1);
+}
+
 TEST_F(AtomicWriteTest, FailuresLeaveEverythingAsItWas) {
     dir.Write("keep.ini", "keep me");
     {
@@ -173,11 +184,11 @@ TEST_F(AtomicWriteTest, FailuresLeaveEverythingAsItWas) {
 }
 
 TEST_F(AtomicWriteTest, ReadOnlyFileOrFolderIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores permissions";
     dir.Write("ro.ini", "read only");
     chmod((dir / "ro.ini").c_str(), 0444);
     EXPECT_FALSE(vesk::WriteFileAtomic(dir / "ro.ini", "x"));
     EXPECT_EQ(dir.Read("ro.ini"), "read only");
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     chmod(dir.Path().c_str(), 0555);
     EXPECT_FALSE(vesk::WriteFileAtomic(dir / "new.ini", "x"));
     chmod(dir.Path().c_str(), 0755);
