@@ -105,6 +105,26 @@ TEST_F(WaitsTest, LongestWaitEndsOnTheClock) {
     EXPECT_LE(form->WaitRemaining, 0);
 }
 
+TEST_F(WaitsTest, HugeDurationsFromTheScriptSaturate) {
+    // Each tick moves the clock a quarter of the 32-bit range on. "wait" beyond the unsigned range
+    // waits its largest value (four ticks, a fifth in the last pass), not the number's low bits;
+    // "untiln" moves its mark by the largest signed value, twice after "start".
+    int ticks = 0;
+    form->Timer1->OnTimer = [&] {
+        ++ticks;
+        vesk::clock::Advance(1u << 30);
+    };
+    form->Timer1->SetEnabled(true);
+    Load("[wait]99999999999\n[start]\n[untiln]4294967295\n[set]x=1\n");
+    Step();
+    EXPECT_GE(ticks, 4);
+    EXPECT_LE(ticks, 5);
+    Steps(2);
+    EXPECT_EQ(Line(), 4);
+    EXPECT_EQ(static_cast<uint32_t>(form->UntilMark), 4294967294u);
+    EXPECT_EQ(form->WaitRemaining, 0);
+}
+
 TEST_F(WaitsTest, QuitEndsEveryWait) {
     const std::function<void()> waits[] = {
         [&] { form->WaitTime(600000); },
