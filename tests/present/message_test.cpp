@@ -254,6 +254,54 @@ TEST_F(MessageWindow, EmptyMessageOnlyRestores) {
     EXPECT_EQ(form->message_exist, 0);
 }
 
+// "x,y" of the first pixel in which two screen areas of 640 pixels a row differ, or "none".
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) return std::to_string(i / 3 % 640) + "," + std::to_string(i / 3 / 640);
+    return a.size() == b.size() ? "none" : "size";
+}
+
+TEST_F(MessageWindow, WindowOutsideTheScreenIsClippedAndComesBackExactly) {
+    // Hand-edited settings may put the window partly or wholly off the screen, or make it far
+    // larger than the page: drawing stays inside the bitmaps and the screen comes back whole.
+    struct Case {
+        int x, y, lines, bytes, width;
+    } cases[] = {
+        {600, 460, 6, 56, 630},
+        {-50, -30, 6, 56, 630},
+        {2000, 2000, 6, 56, 630},
+        {12, 348, 200, 2000, 5000},
+    };
+    const std::string before = Area(Screen(), 0, 0, 640, 480);
+    form->TELOWAIT = 50;
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.lines) +
+                                 "x" + std::to_string(c.bytes) + " w" + std::to_string(c.width);
+        form->MESSAGEX = c.x;
+        form->MESSAGEY = c.y;
+        form->MESSAGELINE = c.lines;
+        form->MESSAGEMOJISUU = c.bytes;
+        form->MESSAGEWIDTH = c.width;
+        form->MessageContinues = 0;
+        form->ShowText((Sjis("\xE6\x96\x87\xE5\xAD\x97") + "abc\n1\n2\n3\n4\n5\n6\n7").c_str());
+        if (form->adv_mode == PageWait) form->TurnMessagePage();
+        form->HideWaitIcon();
+        form->RestoreMessageBackground();
+        EXPECT_EQ(FirstDifference(Area(Screen(), 0, 0, 640, 480), before), "none") << what << ": pages";
+        // A short message, so that the list stands inside the window it saves.
+        form->ShowText("question?");
+        form->ShowSelection("yes\nno");
+        form->HighlightSelection(2);
+        form->HighlightSelection(0);
+        form->HideWaitIcon();
+        form->RestoreMessageBackground();
+        EXPECT_EQ(Screen().Width(), 640) << what;
+        EXPECT_EQ(Screen().Height(), 480) << what;
+        EXPECT_EQ(FirstDifference(Area(Screen(), 0, 0, 640, 480), before), "none") << what << ": choice";
+        form->Image2->Canvas()->CopyRect(Rect(0, 0, 640, 480), *form->Image1->Canvas(), Rect(0, 0, 640, 480));
+    }
+}
+
 TEST_F(MessageWindow, JapaneseMessageAsPicture) {
     form->textcolor = clWhite;
     form->ShowText(Sjis("\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE3\x80\x81\xE4\xB8\x96\xE7\x95\x8C\xEF\xBC\x81 Hello, world!\n"
