@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <filesystem>
@@ -131,7 +132,25 @@ TEST_F(SettingsDialog, TabOrderRunsFromOkThroughTheFormInItsOrder) {
         w = w->nextInFocusChain();
     } while (w != f.Button_OK && got.size() < 20);
     EXPECT_EQ(got, want);
-    EXPECT_EQ(QApplication::focusWidget() == nullptr || QApplication::focusWidget() == f.Button_OK, true);
+}
+
+TEST_F(SettingsDialog, TabKeyVisitsTheShownControlsFromOkAndComesBack) {
+    TForm1& f = Open();
+    QApplication::setActiveWindow(&f);
+    QApplication::processEvents();
+    // Only the selected radio button is a stop; hidden memos are none, nor is the window itself.
+    const std::vector<QWidget*> want = {f.Button_OK, f.Button_CANCEL, f.RadioButton_full, f.Memo2,
+                                        f.Edit_CDDRIVE, f.Memo3, f.Edit_SCRIPT, f.CheckBox_SCRIPTSET,
+                                        f.Memo4, f.Check_DEBUG, f.Button_OK};
+    std::vector<QWidget*> got;
+    for (size_t i = 0; i < want.size(); ++i) {
+        QWidget* w = QApplication::focusWidget();
+        got.push_back(w);
+        if (!w) break;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(w, &tab);
+    }
+    EXPECT_EQ(got, want);
 }
 
 TEST_F(SettingsDialog, WithoutASettingsFileTheDefaultsShowAndOkWritesAllElevenKeys) {

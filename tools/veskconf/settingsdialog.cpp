@@ -56,6 +56,8 @@ TForm1::TForm1() : TForm(nullptr) {
     font.setPixelSize(kFontPixels);
     setFont(font);
     SetCaption(ApplicationTitle());
+    // The keys go to the controls; the window itself is no stop of the tab cycle.
+    setFocusPolicy(Qt::NoFocus);
     CreateComponents();
     if (QWidget* first = vesk::ui::ApplyTabOrder(this)) first->setFocus(Qt::OtherFocusReason);
 }
