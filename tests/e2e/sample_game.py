@@ -18,6 +18,8 @@ Runs (--run):
   keys      with typing slowed to 3 s a character, Shift held cuts it short, and F1
             goes back to "#MENU"
   quit      Q opens the quit box: "考え直す" goes back to the game, "ゲームをやめる" ends it
+  commandline started by its bare name found on PATH from inside the game folder, with
+            a scenario named on the command line: that one is played
   fullscreen  FULL=1: the 640x480 stage fills the 1024x768 screen, scaled; FULL=1 kept at exit
   smallscreen a 640x480 desktop always gives full screen, and FULL=1 is written at exit
 
@@ -66,6 +68,8 @@ ICON_FILES = {"next": "wait_next.bmp", "end": "wait_ent.bmp", "select": "wait_q.
 SKY_REGION = (300, 40, 120, 50)  # x, y, w, h: plain background, away from text and characters
 GIRL_REGION = (298, 236, 44, 70)  # the dress of chara\girl.bmp standing at the centre
 SLOW_TELOWAIT = 3000
+EXTRA_SCENARIO_FILE, EXTRA_SCENARIO_ARG = "extra.zns", "EXTRA.ZNS"
+EXTRA_SCENARIO = "#EXTRA\r\n[picture]BG\\Forest.jpg\r\n[fade]300\r\n[textnw]別の台本です。\r\n".encode("cp932")
 GIRL_LEFT, GIRL_TOP = 320 - 180 // 2, 480 - 360
 SHADOW_REGION = (300, 440, 200, 24)  # inside the frame shadow, below two message lines
 PACKED_PICTURES = ["bg/sky.bmp", "bg/sea.jpg", "bg/forest.jpg", "chara/girl.bmp", "frame/frame.bmp",
@@ -236,8 +240,13 @@ class Engine:
         for name in ("WAYLAND_DISPLAY", "XAUTHORITY"):
             self.env.pop(name, None)
         self.log = open(os.path.join(folder, "..", "engine.log"), "w")
-        self.proc = subprocess.Popen(["./veskadv"], cwd=folder, env=self.env, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
+        command = ["./veskadv"]
+        if args.run == "commandline":
+            # By its bare name from PATH, as the README offers, with a scenario named on the command line.
+            os.remove(os.path.join(folder, "veskadv"))
+            self.env["PATH"] = os.path.dirname(os.path.abspath(args.veskadv)) + os.pathsep + self.env.get("PATH", "")
+            command = ["veskadv", "--unused", EXTRA_SCENARIO_ARG, "story.zns"]
+        self.proc = subprocess.Popen(command, cwd=folder, env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         self.window = None
         self.seen = {}
 
@@ -727,6 +736,22 @@ def full_screen(s, folder, screen):
     s.check("full-written", got == "1", "SCREEN/FULL after exit %s, want 1" % got)
 
 
+def command_line(s, folder):
+    """The scenario named on the command line is played, found like every data file."""
+    with open(os.path.join(folder, EXTRA_SCENARIO_FILE), "wb") as f:
+        f.write(EXTRA_SCENARIO)
+    window_checks(s)
+    s.wait_for("argument-scenario", s.both(s.background_test("bg/forest.jpg"), s.text_lines_test([1])))
+    engine = s.engine
+    engine.proc.send_signal(signal.SIGTERM)
+    status = engine.wait_exit(30)
+    s.check("engine-exits", status == 0, "SIGTERM: the engine ended with status %s, want 0" % status)
+    ini = parse_ini(os.path.join(folder, "razezivi.ini"))
+    got = ini.get("MAIN", {}).get("SCENARIO")
+    s.check("settings-scenario-kept", got == "story.zns",
+            "MAIN/SCENARIO after exit %r, want 'story.zns' (SCENARIOSET=0 keeps the settings' one)" % got)
+
+
 def set_ini_value(path, section, key, value):
     """Replaces one value in the game's CR LF settings file, as an author would edit it."""
     with open(path, "rb") as f:
@@ -800,7 +825,7 @@ def copy_game(args, root):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive", "wm", "keys", "quit",
-                                                         "fullscreen", "smallscreen"])
+                                                         "fullscreen", "smallscreen", "commandline"])
     parser.add_argument("--veskadv", required=True, help="the built engine")
     parser.add_argument("--game", required=True, help="the sample game folder")
     parser.add_argument("--out", required=True, help="folder for the screenshots of failed checks")
@@ -836,6 +861,8 @@ def main():
             skip_keys(s, folder)
         elif args.run == "quit":
             quit_box(s, folder)
+        elif args.run == "commandline":
+            command_line(s, folder)
         elif args.run == "fullscreen":
             full_screen(s, folder, (SCREEN_W, SCREEN_H))
         elif args.run == "smallscreen":
