@@ -63,6 +63,9 @@ TEST(ArchiveLookup, FindsByBareNameWithoutRegardToCase) {
         {"bg\\bg01.jpg", "JPEG1"},
         {"C:\\game\\BG\\Bg01.Jpg", "JPEG1"},
         {"/home/player/game/BG01.JPG", "JPEG1"},
+        // A program folder named in UTF-8: "さくら" ends in 0x89, which looks like a lead byte.
+        {"/home/\xE3\x81\x95\xE3\x81\x8F\xE3\x82\x89/bg01.jpg", "JPEG1"},
+        {"/home/\xE3\x82\x89:bg01.jpg", "JPEG1"},
         {"D:x.bmp", "COLON"},  // entry names are bare names too
         {"x.bmp", "COLON"},
         {"k.BMP", "K-DATA"},
