@@ -5,7 +5,9 @@
 #include "core/resources_form.h"
 #include "core/scenario_httpserver.h"
 #include "engine/core/scenario.h"
+#include "platform/graphics.h"
 #include "platform/http.h"
+#include "platform/image.h"
 #include "shared/letterpair.h"
 
 using vesk::EncodeLetterPairs;
@@ -120,12 +122,16 @@ protected:
         ASSERT_EQ(form->LoadScenario("old.zns"), 0);
         form->ScriptPos = 5;
         generation = form->ScriptGeneration;
+        form->FillBackBuffer(RGBColor(1, 2, 3));
+        form->FlipBackBuffer();
     }
+    TColor ScreenPixel() const { return form->Image2->Picture()->Canvas()->GetPixel(320, 240); }
     void ExpectOldKept(const char* what) {
         EXPECT_EQ(Script(), "#OLD\n[end]\n") << what;
         EXPECT_EQ(form->ScriptPos, 5u) << what;
         EXPECT_STREQ(form->script, "old.zns") << what;
         EXPECT_EQ(form->ScriptGeneration, generation) << what;
+        EXPECT_EQ(ScreenPixel(), RGBColor(1, 2, 3)) << what;
     }
     uint32_t generation = 0;
 };
@@ -139,6 +145,7 @@ TEST_F(ScenarioLoadTest, LoadsPlainAndEncodedFiles) {
     EXPECT_EQ(form->ScriptPos, 0u);
     EXPECT_STREQ(form->script, "scenario\\main.zns");
     EXPECT_GT(form->ScriptGeneration, before);
+    EXPECT_EQ(ScreenPixel(), clWhite);
 
     folder.Write("enc.zns", "X" + EncodeLetterPairs(kScript) + "\r\n");
     form->DebugMonitorState = MonitorOpen;
@@ -196,8 +203,11 @@ TEST_F(ScenarioLoadTest, DownloadsScenarios) {
     server.Set("/plain.zns", {200, "#WEB\r\n[end]\r\n", "", false});
     server.Set("/enc.zns", {200, "X" + EncodeLetterPairs(kScript) + "\r\n", "", false});
     server.Set("/moved.zns", {302, "", "Location: /plain.zns\r\n", false});
+    form->FillBackBuffer(RGBColor(1, 2, 3));
+    form->FlipBackBuffer();
     ASSERT_EQ(form->LoadScenario(server.Url("/plain.zns").c_str()), 0);
     EXPECT_EQ(Script(), "#WEB\n[end]\n");
+    EXPECT_EQ(ScreenPixel(), clWhite);
     EXPECT_EQ(form->script, server.Url("/plain.zns"));
     EXPECT_FALSE(form->DownloadInProgress);
 
