@@ -115,11 +115,9 @@ TEST_F(ArchiveWriterTest, OutputThatCannotBeWrittenLeavesTheOldArchive) {
     messages.clear();
     folder.Write("veskadv.dat", "old archive");
     ASSERT_EQ(chmod(Output().c_str(), 0444), 0);
-    if (access(Output().c_str(), W_OK) != 0) {  // root may write anyway
-        WriteArchive(rows, Output());
-        EXPECT_EQ(messages, std::vector<std::string>{"ファイルの書き出しに失敗しました"});
-        EXPECT_EQ(Written(), "old archive");
-    }
+    WriteArchive(rows, Output());  // refused also when the tests run as root
+    EXPECT_EQ(messages, std::vector<std::string>{"ファイルの書き出しに失敗しました"});
+    EXPECT_EQ(Written(), "old archive");
     chmod(Output().c_str(), 0644);
 
     // A write that fails part-way: the old archive stays whole and no temporary file remains.
@@ -132,6 +130,15 @@ TEST_F(ArchiveWriterTest, OutputThatCannotBeWrittenLeavesTheOldArchive) {
     EXPECT_EQ(messages, std::vector<std::string>{"ファイルの書き出しに失敗しました"});
     EXPECT_EQ(Written(), "old archive");
     EXPECT_EQ(FilesInFolder(), 3u);
+}
+
+TEST_F(ArchiveWriterTest, ArchiveLinkedInFromElsewhereIsReplacedWhereTheLinkPoints) {
+    folder.Write("store/real.dat", "old archive");
+    ASSERT_EQ(symlink((folder / "store/real.dat").c_str(), Output().c_str()), 0);
+    WriteArchive({Source("a.bmp", "abc")}, Output());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(std::filesystem::is_symlink(Output()));
+    EXPECT_EQ(folder.Read("store/real.dat"), vesk::ArchiveEntryLines("a.bmp", 3) + "abc");
 }
 
 TEST_F(ArchiveWriterTest, OutputWithALongNameIsWritten) {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "platform/base/files.h"
@@ -86,12 +87,20 @@ public:
     bool Open(const std::string& outputPath) {
         target_ = PathForWriting(outputPath);
         if (target_.empty()) return false;
+        struct stat st {};
+        // An archive linked in from elsewhere is replaced where the link points, and the link stays.
+        if (lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            if (char* real = realpath(target_.c_str(), nullptr)) {
+                target_ = real;
+                free(real);
+            }
+        }
         mode_t mask = umask(022);
         umask(mask);
         mode_t mode = 0666 & ~mask;
-        struct stat st {};
         if (stat(target_.c_str(), &st) == 0) {
-            if (!S_ISREG(st.st_mode) || access(target_.c_str(), W_OK) != 0) return false;
+            // A read-only archive is not replaced, not even when running as root.
+            if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || access(target_.c_str(), W_OK) != 0) return false;
             mode = st.st_mode & 07777;
             hasOld_ = true;
             oldDevice_ = st.st_dev;
