@@ -243,6 +243,35 @@ TEST_F(MessageWindow, SkipKeyDrawsTheRestAtOnce) {
     EXPECT_EQ(form->TypingSkip, 0);
 }
 
+TEST_F(MessageWindow, ShiftPressedDuringALineEndsItsGlyphAndDrawsTheRestAtOnce) {
+    const std::string text = "first line\nsecond line\nthird line\nfourth\nfifth\nsixth\nseventh";
+    form->TELOWAIT = 0;
+    form->ShowText(text.c_str());
+    const std::string atOnce = Area(Screen(), 0, 348, 640, 126);
+    form->HideWaitIcon();
+    form->RestoreMessageBackground();
+
+    int glyphs = 0;
+    bool pressAtThird = true;
+    vesk::present::SetFadeFrameObserver([&](uint32_t ratio) {
+        if (ratio == 0 && ++glyphs == 3 && pressAtThird) vesk::keys::SetKeyDown(VK_SHIFT, true);
+        vesk::clock::Advance(20);
+    });
+    form->TELOWAIT = 50;
+    form->MessageContinues = 0;
+    form->ShowText(text.c_str());
+    EXPECT_EQ(glyphs, 3) << "the third glyph completes, nothing more is typed while Shift is held";
+    EXPECT_EQ(Area(Screen(), 0, 348, 640, 126), atOnce) << "no half-faded glyph is left";
+    EXPECT_EQ(form->TypingSkip, 0);
+
+    // Released, the next page types its new line again.
+    vesk::keys::SetKeyDown(VK_SHIFT, false);
+    pressAtThird = false;
+    glyphs = 0;
+    form->TurnMessagePage();
+    EXPECT_EQ(glyphs, 7);
+}
+
 TEST_F(MessageWindow, EmptyMessageOnlyRestores) {
     const std::string before = Area(Screen(), 0, 0, 640, 480);
     form->DrawMessageText("some words", 0);
