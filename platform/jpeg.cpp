@@ -27,7 +27,16 @@ void OnJpegError(j_common_ptr info) {
     longjmp(manager->jump, 1);
 }
 
-void OnJpegMessage(j_common_ptr, int) {}  // warnings are not shown
+// Warnings are not shown. But picture data that ends (at the file's end or its closing marker)
+// before the picture is complete is damage: libjpeg would make the rest up as grey, and a short
+// file that claims a huge size would keep it busy for seconds. A file that lacks only its closing
+// marker, or has a stray marker inside its data, still decodes.
+void OnJpegMessage(j_common_ptr info, int level) {
+    if (level >= 0 || !info->is_decompressor) return;
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (info->err->msg_code == JWRN_HIT_MARKER && decompress->unread_marker == JPEG_EOI)
+        longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
 
 }  // namespace
 
@@ -50,6 +59,24 @@ int ReadHeader(jpeg_decompress_struct& info, ErrorManager& errors, const uint8_t
     return 0;
 }
 
+// libjpeg gives red, green, blue; bitmaps hold blue, green, red.
+void StoreRow(const uint8_t* row, uint8_t* dst, int w) {
+    for (int x = 0; x < w; ++x) {
+        dst[x * 3 + 0] = row[x * 3 + 2];
+        dst[x * 3 + 1] = row[x * 3 + 1];
+        dst[x * 3 + 2] = row[x * 3 + 0];
+    }
+}
+
+// The first row is read before the bitmap is made, so a short file that claims a huge picture is
+// found damaged before its pixels are allocated.
+int ReadFirstRow(jpeg_decompress_struct& info, ErrorManager& errors, uint8_t* row) {
+    if (setjmp(errors.jump)) return errors.base.msg_code > 0 ? errors.base.msg_code : 1;
+    JSAMPROW rows[1] = {row};
+    if (jpeg_read_scanlines(&info, rows, 1) != 1) return JERR_INPUT_EOF;
+    return 0;
+}
+
 int ReadRows(jpeg_decompress_struct& info, ErrorManager& errors, uint8_t* pixels, int stride, uint8_t* row) {
     if (setjmp(errors.jump)) return errors.base.msg_code > 0 ? errors.base.msg_code : 1;
     const int w = static_cast<int>(info.output_width);
@@ -57,12 +84,7 @@ int ReadRows(jpeg_decompress_struct& info, ErrorManager& errors, uint8_t* pixels
         JSAMPROW rows[1] = {row};
         const int y = static_cast<int>(info.output_scanline);
         if (jpeg_read_scanlines(&info, rows, 1) != 1) return JERR_INPUT_EOF;
-        uint8_t* dst = pixels + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < w; ++x) {
-            dst[x * 3 + 0] = row[x * 3 + 2];
-            dst[x * 3 + 1] = row[x * 3 + 1];
-            dst[x * 3 + 2] = row[x * 3 + 0];
-        }
+        StoreRow(row, pixels + static_cast<size_t>(y) * stride, w);
     }
     jpeg_finish_decompress(&info);
     return 0;
@@ -80,9 +102,14 @@ int Decode(const uint8_t* data, size_t size, TBitmap& out) {
     jpeg_create_decompress(&info);
     int result = ReadHeader(info, errors, data, size);
     if (result == 0) {
-        TBitmap picture(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
         std::vector<uint8_t> row(static_cast<size_t>(info.output_width) * 3);
-        result = ReadRows(info, errors, picture.Bits(), picture.RowBytes(), row.data());
+        result = ReadFirstRow(info, errors, row.data());
+        TBitmap picture;
+        if (result == 0) {
+            picture.SetSize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+            StoreRow(row.data(), picture.ScanLine(0), picture.Width());
+            result = ReadRows(info, errors, picture.Bits(), picture.RowBytes(), row.data());
+        }
         if (result == 0) {
             picture.SetPixelFormat(pf24bit);
             out.Assign(&picture);

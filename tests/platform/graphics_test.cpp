@@ -296,7 +296,11 @@ TEST(Jpeg, DamagedDataRaisesTheJpegErrorWithItsNumber) {
     ASSERT_NE(sof, std::string::npos);
     oversized[sof + 5] = '\xEA', oversized[sof + 6] = '\x60';  // 60000 high
     oversized[sof + 7] = '\xEA', oversized[sof + 8] = '\x60';  // 60000 wide
-    const std::string bad[] = {"", "not a jpeg", Jpeg(16, 16).substr(0, 40), oversized};
+    const std::string whole = Jpeg(256, 256);
+    const std::string cutInTheScan = whole.substr(0, whole.size() * 2 / 3);
+    std::string claimsMore = Jpeg(16, 16);  // a whole file whose header claims 2000 x 2000
+    claimsMore[sof + 5] = '\x07', claimsMore[sof + 6] = '\xD0', claimsMore[sof + 7] = '\x07', claimsMore[sof + 8] = '\xD0';
+    const std::string bad[] = {"", "not a jpeg", Jpeg(16, 16).substr(0, 40), oversized, cutInTheScan, claimsMore};
     for (const std::string& bytes : bad) {
         TJPEGImage image;
         try {
@@ -307,6 +311,10 @@ TEST(Jpeg, DamagedDataRaisesTheJpegErrorWithItsNumber) {
         }
         EXPECT_TRUE(image.Empty());
     }
+    // only the closing marker missing: every row is there, so it decodes
+    TJPEGImage image;
+    EXPECT_NO_THROW(image.LoadFromBytes(reinterpret_cast<const uint8_t*>(whole.data()), whole.size() - 2));
+    EXPECT_EQ(image.Width(), 256);
 }
 
 TEST(PictureControl, PaintsItsBitmapUnscaledAndForwardsTheMouse) {
