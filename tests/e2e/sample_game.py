@@ -655,7 +655,17 @@ def play(s, folder):
     # Second walk, advanced with Space and clicks, to the sea.
     s.wait_for("again-first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
     s.advance("again-second-text", lambda: engine.key("space"), s.icon_test("end"))
-    shot = s.advance("again-long-text", lambda: engine.click(320, 120), s.icon_test("next"))
+    # Enter given while the page is typed is dropped when the next-page icon shows.
+    shot = s.advance("again-long-text", lambda: (engine.click(320, 120), time.sleep(0.3), engine.key("Return")),
+                     s.icon_test("next"))
+    at_icon = shot.points(line_region(1), is_white)
+    time.sleep(1.0)
+    later = engine.screenshot()
+    now = later.points(line_region(1), is_white)
+    same = len(at_icon & now) / (len(at_icon | now) or 1)
+    s.check("typing-input-dropped", same >= 0.95,
+            "a second after the next-page icon showed, message line 1 is %.0f%% the same (want the page unturned)"
+            % (100 * same), later)
     # Line 2 says "$visits$回目": the same line but for the one digit the counter changed.
     second_visit = shot.points(line_region(2), is_white)
     changed = len(first_visit ^ second_visit)
