@@ -46,7 +46,8 @@ CLIENT_W, CLIENT_H = 640, 480
 NOT_YET = {
     "ending": "the closing sequence is not built yet",
     "shortcuts": "the shortcut keys (F1, Ctrl+L, Esc, L, S, Q) are not in yet (input area)",
-    "windows": "the engine's windows (title window, quit box) are not in yet (windows area)",
+    "title": "the title window is not in yet (windows area)",
+    "quitbox": "the quit box is not in yet (windows area)",
     "fullscreen": "the full-screen switch is not in yet (screen mode area)",
 }
 QUIT_CAPTION = "ゲームをやめますか？"
@@ -500,8 +501,8 @@ def window_checks(s):
 
 def title_check(s):
     """The title window comes before the main window (the sample shows it for a second)."""
-    if "windows" in NOT_YET:
-        s.report.skip("title-window", NOT_YET["windows"])
+    if "title" in NOT_YET:
+        s.report.skip("title-window", NOT_YET["title"])
         return
     title = s.engine.seen.get(tuple(str(v) for v in TITLE_SIZE))
     where = title and (title.get("Absolute upper-left X"), title.get("Absolute upper-left Y"))
@@ -512,7 +513,7 @@ def title_check(s):
 
 def quit_box(s, folder):
     """Q opens the quit box: "考え直す" keeps the game, "ゲームをやめる" ends it."""
-    s.need("windows", "shortcuts")
+    s.need("quitbox", "shortcuts")
     engine = s.engine
     info = window_checks(s)
     engine.focus()
