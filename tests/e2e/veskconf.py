@@ -59,6 +59,30 @@ def geometry(window, env):
     return info
 
 
+def memo_pixels(left, top, env):
+    """The raw pixels of the help memos' place (8, 200, 217 x 81)."""
+    grab = subprocess.run(["import", "-window", "root", "-crop", "217x81+%d+%d" % (left + 8, top + 200),
+                           "+repage", "rgb:-"], env=env, capture_output=True, timeout=30)
+    return grab.stdout
+
+
+def hover_help(window, left, top, env):
+    """The pointer over an area shows its help; over the controls inside an area the help stays."""
+    def move(x, y):
+        run(["xdotool", "mousemove", "--window", window, str(x), str(y)], env)
+        time.sleep(0.5)
+        return memo_pixels(left, top, env)
+
+    general = memo_pixels(left, top, env)
+    cd_help = move(180, 40)  # Panel1, right of the drive edit
+    check(cd_help and cd_help != general, "the CD drive area shows its own help")
+    debug_help = move(60, 184)  # Check_DEBUG
+    check(debug_help not in (general, cd_help), "the debug check box shows its own help")
+    check(move(50, 150) == debug_help, "over the script edit inside its area the help stays")
+    check(move(20, 26) == debug_help, "over the label inside the CD drive area the help stays")
+    check(move(180, 40) == cd_help, "back over the CD drive area its help returns")
+
+
 def no_display(program):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     p = subprocess.run([program], env=env, capture_output=True, text=True, timeout=30)
@@ -93,6 +117,8 @@ def dialog(program, out):
         shot = os.path.join(out, "veskconf-dialog.png")
         run(["import", "-window", "root", "-crop", "232x318+%d+%d" % (left, top), "+repage", shot], env)
         check(os.path.getsize(shot) > 0, "screenshot " + shot)
+
+        hover_help(window, left, top, env)
 
         # OK at 152, 288, 75 x 25.
         run(["xdotool", "mousemove", "--window", window, "189", "300", "click", "1"], env)
