@@ -1,0 +1,320 @@
+#include "tools/veskpack/builderwindow.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFont>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QUrl>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/base/files.h"
+#include "platform/base/sjis.h"
+#include "platform/filedialogs.h"
+#include "platform/graphics.h"
+#include "platform/grid.h"
+#include "platform/image.h"
+#include "platform/jpeg.h"
+#include "platform/mediaplayer.h"
+#include "platform/menus.h"
+#include "shared/resolvepath.h"
+#include "tools/veskpack/archivewriter.h"
+
+namespace veskpack {
+
+namespace {
+
+constexpr int kGridWidth = 441;
+constexpr int kColumnWidths[3] = {64, 92, 279};
+constexpr int kKindCol = 0, kNameCol = 1, kPathCol = 2;
+
+const std::string& Sjis(const char* utf8) {
+    // Each text is converted once; the literals live for the whole run.
+    static std::map<const char*, std::string> cache;
+    auto it = cache.find(utf8);
+    if (it == cache.end()) it = cache.emplace(utf8, vesk::Utf8ToSjis(utf8)).first;
+    return it->second;
+}
+
+QString FromSjis(const std::string& sjis) { return QString::fromStdString(vesk::SjisToUtf8(sjis)); }
+
+std::string AsciiLower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string ReplaceFormat(const std::string& format, const std::string& value) {
+    std::string text = format;
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+// A path from the desktop (UTF-8) as the program's text: Shift-JIS where it has a Shift-JIS form,
+// else the disk's own bytes, which the file lookup still finds.
+std::string SjisPathFromDisk(const std::string& utf8) {
+    std::string sjis;
+    return vesk::TryUtf8ToSjis(utf8, sjis) ? sjis : utf8;
+}
+
+// Offset just past the last separator, Shift-JIS aware.
+size_t BareNameStart(const std::string& path) {
+    size_t start = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const uint8_t b = static_cast<uint8_t>(path[i]);
+        if (vesk::IsLeadByteSjis(b) && i + 1 < path.size()) {
+            ++i;
+            continue;
+        }
+        if (b == '\\' || b == ':' || b == '/') start = i + 1;
+    }
+    return start;
+}
+
+TColor BtnFaceColor(const QWidget* w) {
+    const QColor c = w->palette().color(QPalette::Button);
+    return RGBColor(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
+}
+
+}  // namespace
+
+std::string BareNameOf(const std::string& sjisPath) { return sjisPath.substr(BareNameStart(sjisPath)); }
+
+std::string KindOf(const std::string& sjisPath) {
+    const std::string bare = BareNameOf(sjisPath);
+    const size_t dot = bare.rfind('.');
+    return dot == std::string::npos ? std::string() : bare.substr(dot);
+}
+
+std::string Caption() { return Sjis("連結1.01"); }
+
+std::string OpenDialogFilter() {
+    return Sjis("データファイル／リストファイル|*.dat;*.lst|データファイル|*.dat|リストファイル|*.lst");
+}
+
+TForm1::TForm1() : TForm(nullptr) { CreateComponents(); }
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateComponents() {
+    QFont font(FromSjis(Sjis("ＭＳ Ｐゴシック")));
+    font.setPixelSize(12);
+    setFont(font);
+    CreateMenu();
+
+    StringGrid1 = new TStringGrid(this);
+    QPalette white = StringGrid1->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    StringGrid1->setPalette(white);
+    StringGrid1->SetColCount(3);
+    StringGrid1->SetRowCount(2);
+    for (int c = 0; c < 3; ++c) StringGrid1->SetColWidth(c, kColumnWidths[c]);
+    StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) { StringGrid1SelectCell(col, row, canSelect); };
+    StringGrid1->OnDblClick = [this] { StringGrid1DblClick(); };
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->SetPanelCount(1);
+    StatusBar1->SetPanelWidth(0, 50);
+    StatusBar1->SetPanelText(0, "FILENAME");
+
+    Panel1 = new QWidget(this);
+    Image1 = new TImage(Panel1);
+    MediaPlayer1 = std::make_unique<TMediaPlayer>();
+    OpenDialog1 = std::make_unique<TOpenDialog>(this);
+    OpenDialog1->Filter = OpenDialogFilter();
+    SetBuilderClientSize(640, 480);
+}
+
+void TForm1::CreateMenu() {
+    MainMenu1 = std::make_unique<TMainMenu>(this);
+    F1 = MainMenu1->Add(Sjis("ファイル(&F)"));
+    f2 = F1->Add(Sjis("開く(&O)"));
+    Close1 = F1->Add(Sjis("データを作成して終了(&C)"));
+    N1 = F1->Add(Sjis("データを作成せずに終了(&Q)"));
+    Edit1 = MainMenu1->Add(Sjis("編集(&E)"));
+    Delete1 = Edit1->Add(Sjis("ファイルをリストからはずす(&D)"));
+    f2->OnClick = [this] { f2Click(); };
+    Close1->OnClick = [this] { Close1Click(); };
+    N1->OnClick = [this] { N1Click(); };
+    Delete1->OnClick = [this] { Delete1Click(); };
+}
+
+int TForm1::BuilderClientWidth() const { return width(); }
+int TForm1::BuilderClientHeight() const { return height() - MainMenu1->Height(); }
+
+void TForm1::SetBuilderClientSize(int width, int height) { resize(width, height + MainMenu1->Height()); }
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+    TForm::resizeEvent(e);
+    LayoutClientArea();
+}
+
+void TForm1::LayoutClientArea() {
+    const int top = MainMenu1->Height();
+    const int w = BuilderClientWidth(), h = BuilderClientHeight();
+    MainMenu1->PlaceAtTop(w);
+    const int status = TStatusBar::kHeight;
+    const int listHeight = std::max(0, h - status);
+    StatusBar1->setGeometry(0, top + listHeight, w, std::min(status, h));
+    StringGrid1->setGeometry(0, top, std::min(kGridWidth, w), listHeight);
+    Panel1->setGeometry(kGridWidth, top, std::max(0, w - kGridWidth), listHeight);
+    Image1->setGeometry(0, 0, Panel1->width(), Panel1->height());
+}
+
+void TForm1::FormCreate() {
+    SelectedCol = 0;
+    SelectedRow = 0;
+    StringGrid1->SetCell(kKindCol, 0, Sjis("種類"));
+    StringGrid1->SetCell(kNameCol, 0, Sjis("ファイル名"));
+    StringGrid1->SetCell(kPathCol, 0, Sjis("パス"));
+    SetCaption(Caption());
+    ReadSettings();
+    ReadList(ResolvePath(std::string(ListFileName)));
+    setAcceptDrops(true);
+}
+
+void TForm1::FormDestroy() {
+    if (MediaPlayer1) MediaPlayer1->Close();
+    WriteSettings();
+}
+
+void TForm1::ShowCannotOpen(const std::string& sjisPath) {
+    ShowMessage(ReplaceFormat(Sjis("ファイル「%s」をオープンできません。"), sjisPath));
+}
+
+int TForm1::RowForName(const std::string& bareName) {
+    int r = 1;
+    for (; r < StringGrid1->RowCount(); ++r) {
+        const std::string cell = StringGrid1->Cell(kNameCol, r);
+        if (cell.empty() || cell == bareName) return r;
+    }
+    StringGrid1->SetRowCount(StringGrid1->RowCount() + 1);
+    return StringGrid1->RowCount() - 1;
+}
+
+void TForm1::AddFile(const std::string& name) {
+    const std::string path = ResolvePath(std::string_view(name));
+    // The path cell holds 255 bytes; a cut path would name another file, so it is refused.
+    if (path.size() > kMaxListPath) {
+        ShowCannotOpen(path);
+        return;
+    }
+    const int fd = vesk::OpenRegularFile(path);
+    if (fd < 0) {
+        ShowCannotOpen(path);
+        return;
+    }
+    ::close(fd);
+    const int r = RowForName(BareNameOf(path));
+    StringGrid1->SetCell(kKindCol, r, KindOf(path));
+    StringGrid1->SetCell(kNameCol, r, BareNameOf(path));
+    StringGrid1->SetCell(kPathCol, r, path);
+}
+
+void TForm1::WMDropFiles(const std::vector<std::string>& sjisPaths) {
+    for (const std::string& path : sjisPaths) {
+        // The shell hands at most 254 bytes; a longer path is refused whole instead of cut.
+        if (path.size() > kMaxDroppedPath) {
+            ShowCannotOpen(path);
+            continue;
+        }
+        AddFile(path);
+    }
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* e) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(SjisPathFromDisk(url.toLocalFile().toStdString()));
+    e->acceptProposedAction();
+    RunHandler([&] { WMDropFiles(paths); });
+}
+
+void TForm1::f2Click() {
+    if (!OpenDialog1->Execute()) return;
+    const std::string chosen = OpenDialog1->FileName;
+    const std::string kind = AsciiLower(KindOf(chosen));
+    if (kind == ".lst") {
+        SetCaption(chosen);
+        ReadList(chosen);
+    } else if (kind == ".dat") {
+        SetCaption(chosen);
+        OpenArchive(chosen);
+    } else {
+        AddFile(chosen);
+    }
+}
+
+void TForm1::OpenArchive(const std::string&) {}
+
+void TForm1::Close1Click() {
+    WriteList(ResolvePath(std::string(ListFileName)));
+    std::vector<vesk::pack::ListRow> rows;
+    for (int r = 1; r < StringGrid1->RowCount(); ++r)
+        rows.push_back({StringGrid1->Cell(kKindCol, r), StringGrid1->Cell(kNameCol, r), StringGrid1->Cell(kPathCol, r)});
+    vesk::pack::WriteArchive(rows, ResolvePath(std::string(DataFileName)));
+    close();
+}
+
+void TForm1::N1Click() { close(); }
+
+void TForm1::Delete1Click() {
+    const int count = StringGrid1->RowCount();
+    if (SelectedRow <= 0 || SelectedRow >= count) return;
+    for (int r = SelectedRow; r + 1 < count; ++r)
+        for (int c = 0; c < 3; ++c) StringGrid1->SetCell(c, r, StringGrid1->Cell(c, r + 1));
+    StringGrid1->SetRowCount(count - 1);
+}
+
+void TForm1::StringGrid1SelectCell(int col, int row, bool& canSelect) {
+    SelectedCol = col;
+    SelectedRow = row;
+    StatusBar1->SetPanelText(0, "[" + std::to_string(col) + "," + std::to_string(row) + "] " +
+                                    StringGrid1->Cell(kPathCol, row));
+    canSelect = true;
+}
+
+void TForm1::StringGrid1DblClick() {
+    if (SelectedRow <= 0) return;
+    if (MediaPlayer1->Mode() == mpPlaying) MediaPlayer1->Stop();
+    TBitmap* shown = Image1->Picture();
+    shown->SetSize(Image1->width(), Image1->height());
+    TCanvas* canvas = shown->Canvas();
+    canvas->Brush.Color = BtnFaceColor(this);
+    canvas->Brush.Style = bsSolid;
+    canvas->FillRect(Rect(0, 0, Image1->width(), Image1->height()));
+    Image1->update();
+
+    const std::string kind = AsciiLower(StringGrid1->Cell(kKindCol, SelectedRow));
+    const std::string path = StringGrid1->Cell(kPathCol, SelectedRow);
+    if (kind == ".bmp" || kind == ".jpg") {
+        std::string bytes;
+        if (!vesk::ReadWholeFile(path, bytes)) throw EngineError("Cannot open file \"" + path + "\".");
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        TBitmap picture;
+        if (kind == ".bmp") {
+            picture.LoadFromBytes(data, bytes.size());
+        } else {
+            TJPEGImage jpeg;
+            jpeg.LoadFromBytes(data, bytes.size());
+            picture.Assign(&jpeg.Bitmap());
+        }
+        shown->SetSize(picture.Width(), picture.Height());
+        canvas->Draw(0, 0, picture);
+        Image1->update();
+    } else if (kind == ".wav" || kind == ".mid") {
+        MediaPlayer1->FileName = path;
+        MediaPlayer1->Open();
+        MediaPlayer1->Play();
+    }
+}
+
+}  // namespace veskpack
