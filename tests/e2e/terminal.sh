@@ -33,10 +33,11 @@ sigint)
     printf '[SCREEN]\r\nFULL=0\r\n[TEXT]\r\nTELOWAIT=7\r\n[GAME]\r\nOWN=kept\r\n' >"$game/razezivi.ini"
     (cd / && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy exec "$game/veskadv") &
     pid=$!
-    # The signal is sent once the engine has its handlers (SigCgt holds SIGINT, bit 2).
+    # Ctrl+C in a running game: the signal is sent once the engine has its handler (SigCgt holds
+    # SIGINT, bit 2) and waits in its message loop for events (the script's wait).
     tries=0
     until caught=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null) &&
-        [ -n "$caught" ] && [ $((0x$caught & 2)) -ne 0 ]; do
+        [ -n "$caught" ] && [ $((0x$caught & 2)) -ne 0 ] && grep -q poll "/proc/$pid/wchan" 2>/dev/null; do
         tries=$((tries + 1))
         if [ "$tries" -gt 600 ] || ! kill -0 "$pid" 2>/dev/null; then
             echo "the engine did not come up"
@@ -45,6 +46,7 @@ sigint)
         fi
         sleep 0.1
     done
+    sleep 0.5
     kill -INT "$pid"
     wait "$pid"
     rc=$?
