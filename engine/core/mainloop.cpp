@@ -11,6 +11,8 @@ void TForm1::Timer1Timer() {
     StepDebugMonitorRequest();
     StepMusicFadeOfTick();
     if (adv_mode == Ready && !ScriptBuffer.empty()) ExecuteScriptStep();
+    // A quit asked for during the step: nothing more is drawn or opened on the way out.
+    if (Application->Terminated()) return;
     if (std::strcmp(JumpRequest, "#MENU") == 0) {
         // A reset that fails (a damaged frame picture) still takes its request: left pending, it
         // would fail again at every tick, each error box opening inside the one before.

@@ -55,6 +55,19 @@ TEST_F(MainLoop, JumpIsCarriedOutInTheSameTick) {
     EXPECT_EQ(Line(), 2);
 }
 
+TEST_F(MainLoop, TickAfterAQuitDoesNothingMore) {
+    Load("[set]a=1\n#THERE\n");
+    StoreText(form->JumpRequest, "#THERE");
+    form->WindowRequest = WindowLoad;
+    Application->Terminate();
+    Tick();
+    Application->ResetTerminated();
+    EXPECT_EQ(Var("a"), "<none>");
+    EXPECT_EQ(form->ScriptPos, 0u);
+    EXPECT_STREQ(form->JumpRequest, "#THERE");
+    EXPECT_EQ(form->WindowRequest, WindowLoad);
+}
+
 TEST_F(MainLoop, MenuJumpResetsTheScreen) {
     Load("[text]waiting\n#MENU\n[set]menu=1\n");
     Tick();
