@@ -146,7 +146,11 @@ void TForm1::CreateMenu() {
 int TForm1::BuilderClientWidth() const { return width(); }
 int TForm1::BuilderClientHeight() const { return height() - MainMenu1->Height(); }
 
-void TForm1::SetBuilderClientSize(int width, int height) { resize(width, height + MainMenu1->Height()); }
+void TForm1::SetBuilderClientSize(int width, int height) {
+    resize(width, height + MainMenu1->Height());
+    // A window not yet shown gets its resize event only when it is shown.
+    LayoutClientArea();
+}
 
 void TForm1::resizeEvent(QResizeEvent* e) {
     TForm::resizeEvent(e);
