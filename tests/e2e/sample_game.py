@@ -238,6 +238,9 @@ class Engine:
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         self.env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "SDL_AUDIODRIVER": "dummy",
                          "XDG_RUNTIME_DIR": os.path.abspath(runtime)})
+        # For a sanitizer build of the engine: leaks of system libraries are not the engine's.
+        supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        self.env.setdefault("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" % supp)
         for name in ("WAYLAND_DISPLAY", "XAUTHORITY"):
             self.env.pop(name, None)
         self.log = open(os.path.join(folder, "..", "engine.log"), "w")
@@ -896,6 +899,11 @@ def main():
                 log = f.read().strip()
             if log:
                 print("--- engine output ---\n" + log[-4000:])
+            # A sanitizer build reports undefined behaviour and memory errors here and goes on.
+            faults = [line for line in log.splitlines() if "runtime error:" in line or "ERROR: AddressSanitizer" in line
+                      or "ERROR: LeakSanitizer" in line]
+            if faults:
+                report.fail("sanitizer", "the engine reported %d fault(s), the first: %s" % (len(faults), faults[0]))
         if xvfb:
             xvfb.stop()
         shutil.rmtree(root, ignore_errors=True)
