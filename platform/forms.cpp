@@ -128,7 +128,12 @@ void TTimer::Elapsed() {
     if (!enabled_ || posted_) return;
     posted_ = true;
     QObject* target = owner_ ? owner_ : qtimer_;
-    QMetaObject::invokeMethod(target, [this] { Deliver(); }, Qt::QueuedConnection);
+    std::weak_ptr<bool> alive = alive_;
+    QMetaObject::invokeMethod(
+        target, [this, alive] {
+            if (!alive.expired()) Deliver();
+        },
+        Qt::QueuedConnection);
 }
 
 void TTimer::Deliver() {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,6 +95,8 @@ private:
     bool enabled_ = false;
     bool posted_ = false;
     uint32_t virtualDue_ = 0;
+    // A queued call that is still waiting when the timer goes away finds this expired.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // A form: a top-level window with a client area of fixed size. Key events reach OnKeyDown with
