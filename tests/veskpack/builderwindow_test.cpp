@@ -53,7 +53,7 @@ TEST_F(BuilderTest, WindowComponentsAndTexts) {
     EXPECT_EQ(form->StatusBar1->PanelText(0), "FILENAME");
     EXPECT_EQ(form->Panel1->x(), 441);
     EXPECT_EQ(form->Panel1->width(), 640 - 441);
-    EXPECT_EQ(form->Image1->size(), form->Panel1->size());
+    EXPECT_EQ(form->Image1->geometry(), QRect(1, 1, 640 - 441 - 2, form->Panel1->height() - 2));
     EXPECT_EQ(form->BuilderClientWidth(), 640);
     EXPECT_EQ(form->BuilderClientHeight(), 480);
     EXPECT_EQ(Utf8(form->OpenDialog1->Filter),

@@ -121,7 +121,8 @@ void TForm1::CreateComponents() {
     StatusBar1->SetPanelWidth(0, 50);
     StatusBar1->SetPanelText(0, "FILENAME");
 
-    Panel1 = new QWidget(this);
+    Panel1 = new TPanel(this);
+    Panel1->SetBevelOuter(bvRaised);
     Image1 = new TImage(Panel1);
     MediaPlayer1 = std::make_unique<TMediaPlayer>();
     OpenDialog1 = std::make_unique<TOpenDialog>(this);
@@ -166,7 +167,8 @@ void TForm1::LayoutClientArea() {
     StatusBar1->setGeometry(0, top + listHeight, w, std::min(status, h));
     StringGrid1->setGeometry(0, top, std::min(kGridWidth, w), listHeight);
     Panel1->setGeometry(kGridWidth, top, std::max(0, w - kGridWidth), listHeight);
-    Image1->setGeometry(0, 0, Panel1->width(), Panel1->height());
+    // The picture sits inside the panel's one-pixel bevel.
+    Image1->setGeometry(1, 1, std::max(0, Panel1->width() - 2), std::max(0, Panel1->height() - 2));
 }
 
 void TForm1::FormCreate() {

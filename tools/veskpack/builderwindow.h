@@ -16,7 +16,7 @@ class TMediaPlayer;
 class TMainMenu;
 class TMenuItem;
 class TOpenDialog;
-class QWidget;
+class TPanel;
 
 namespace veskpack {
 
@@ -70,7 +70,7 @@ public:
 
     TStringGrid* StringGrid1 = nullptr;
     TStatusBar* StatusBar1 = nullptr;
-    QWidget* Panel1 = nullptr;
+    TPanel* Panel1 = nullptr;
     TImage* Image1 = nullptr;
     std::unique_ptr<TMediaPlayer> MediaPlayer1;
     std::unique_ptr<TMainMenu> MainMenu1;
