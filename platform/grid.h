@@ -38,6 +38,8 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    // Typing never jumps to a cell that starts with the letters typed.
+    void keyboardSearch(const QString&) override {}
 
 private:
     void ShowCell(int col, int row);
