@@ -24,6 +24,9 @@ class TCanvas;
 class TImage;
 class TMediaPlayer;
 class TNMHTTP;
+namespace vesk::savegame {
+struct LoadedGame;
+}
 
 // Run state of the interpreter (stored as this number in saved games).
 enum AdvMode : int { Ready = 0, PageWait = 1, TextWait = 2, SelectWait = 3, Busy = 4, MouseWait = 5 };
@@ -460,6 +463,24 @@ public:
     void CmdTextNw(CommandStep& step);
     void CmdText(CommandStep& step);
     void CmdSel(CommandStep& step);
+
+    // ---- saved games (savegame.cpp) ---------------------------------------------------------------
+    // Writes a saved game of the current state; runState is recorded under "adv_mode:". Reports
+    // nothing; a failed write leaves an existing file unchanged.
+    void SaveGame(const char* name, int runState);
+    // Restores a saved game; false when nothing was loaded (no such file, a damaged file, a load
+    // refused while a download waits). pass 1 is the reading after the saved scenario was loaded.
+    bool LoadGame(const char* name, int pass);
+    static const char* MatchSaveKey(const char* key, const char* line);  // behind the key, or nullptr
+    void RestoreSavedGame(const vesk::savegame::LoadedGame& game, const std::vector<TBitmap>& pictures);
+    size_t SavedResumeOffset() const;  // "now:" for ScriptPos
+    int WaitIconKindOf(const TBitmap* icon) const;
+    TBitmap* WaitIconOfKind(int kind) const;  // wait_bmp itself for a number outside 1..4
+    bool SoundEffectPlayingNow() const;  // MediaPlayer2 in the playing mode
+    // No-ops until the media players are in: a restored game's music and sound do not restart.
+    void RestartSavedMusic(const char* name);
+    void RestartSavedSoundEffect(const char* name);
+    void EndMusicFadeForLoad();
 
     // ---- end of the method areas -----------------------------------------------------------------
 };

@@ -48,8 +48,8 @@ bool TForm1::TakeCommandLineArgument() {
             return false;
         }
         if (SameIgnoringCase(extension, ".znd")) {
-            // Saved games are restored by their reader; until then nothing is loaded and the engine
-            // stays busy, as after a saved game that cannot be read.
+            // The run state is the one the saved game restored; busy when it could not be read.
+            LoadGame(argument.c_str(), 0);
             return true;
         }
     }

@@ -1,0 +1,252 @@
+// Saving and restoring games: TForm1::SaveGame writes the current state, TForm1::LoadGame reads
+// a whole file, checks it and only then puts the engine into the state it records.
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/core/mainwindow.h"
+#include "engine/core/savegame.h"
+#include "platform/base/files.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
+#include "platform/jpeg.h"
+#include "platform/mediaplayer.h"
+#include "shared/resolvepath.h"
+
+namespace sg = vesk::savegame;
+
+namespace {
+
+constexpr size_t kMaxSavedGamePath = 511;
+
+sg::SavedPicture Snapshot(const TBitmap* bitmap) {
+    sg::SavedPicture picture;
+    try {
+        TJPEGImage jpeg;
+        if (bitmap) jpeg.Assign(*bitmap);
+        const std::vector<uint8_t> bytes = jpeg.SaveToBytes();
+        picture.jpeg.assign(bytes.begin(), bytes.end());
+        picture.present = true;
+    } catch (const std::bad_alloc&) {
+        // Left out of the file; a load then keeps that picture as it was.
+        picture = sg::SavedPicture();
+    }
+    return picture;
+}
+
+// The part behind the last separator, as the scenario check compares names.
+std::string FileNamePart(const char* path) {
+    const std::string text = path ? path : "";
+    const size_t separator = text.find_last_of("\\:/");
+    return separator == std::string::npos ? text : text.substr(separator + 1);
+}
+
+bool IsRunState(int value) { return value >= Ready && value <= MouseWait; }
+
+}  // namespace
+
+int TForm1::WaitIconKindOf(const TBitmap* icon) const {
+    if (!icon) return WaitIconNoneKind;
+    if (icon == WaitIconMouse) return WaitIconMouseKind;
+    if (icon == WaitIconEnd) return WaitIconEndKind;
+    if (icon == WaitIconNext) return WaitIconNextKind;
+    if (icon == WaitIconSelect) return WaitIconSelectKind;
+    return WaitIconNoneKind;
+}
+
+TBitmap* TForm1::WaitIconOfKind(int kind) const {
+    switch (kind) {
+        case WaitIconMouseKind: return WaitIconMouse;
+        case WaitIconEndKind: return WaitIconEnd;
+        case WaitIconNextKind: return WaitIconNext;
+        case WaitIconSelectKind: return WaitIconSelect;
+        default: return wait_bmp;
+    }
+}
+
+bool TForm1::SoundEffectPlayingNow() const { return MediaPlayer2 && MediaPlayer2->Mode() == mpPlaying; }
+
+// The media players are not wired to saved games yet: the names are restored, the sound is not.
+void TForm1::RestartSavedMusic(const char* /*name*/) {}
+void TForm1::RestartSavedSoundEffect(const char* /*name*/) {}
+void TForm1::EndMusicFadeForLoad() {}
+
+size_t TForm1::SavedResumeOffset() const {
+    if (ScriptBuffer.empty() || ScriptPos == kNoPosition) return 0;
+    const size_t length = std::strlen(ScriptBuffer.data());
+    return sg::ResumeOffset(ScriptBuffer.data(), length, ScriptPos);
+}
+
+const char* TForm1::MatchSaveKey(const char* key, const char* line) {
+    const size_t n = std::strlen(key);
+    return std::strncmp(line, key, n) == 0 ? line + n : nullptr;
+}
+
+void TForm1::SaveGame(const char* name, int runState) {
+    sg::SaveContents contents;
+    sg::SaveHeader& h = contents.header;
+    h.script = script;
+    h.scene = scene;
+    h.now = static_cast<int>(SavedResumeOffset());
+    h.picture = picture;
+    h.bgm = MusicPlayingNow() ? bgm : "";
+    h.wav = SoundEffectPlayingNow() ? wav : "";
+    h.chara = chara;
+    h.FRAME = FRAME;
+    h.BGMLOOP = BGMLOOP;
+    h.WAVLOOP = WAVLOOP;
+    h.textcolor = textcolor;
+    h.bgtextcolor = bgtextcolor;
+    h.selectcolor = selectcolor;
+    h.selectbackcolor = selectbackcolor;
+    h.selecttextcolor = selecttextcolor;
+    h.graphicpencolor = graphicpencolor;
+    h.graphicbrushcolor = graphicbrushcolor;
+    h.soundfadetime = soundfadetime;
+    h.adv_mode = runState;
+    if (wait_mode == 2) {
+        // The icon is off the screen for the snapshot; the next blink brings it back.
+        Image2->Canvas()->Draw(WaitIconX, WaitIconY, *WaitIconBackground);
+        wait_mode = 1;
+    }
+    h.waitIcon = wait_mode != 0;
+    h.skip_mode = skip_mode;
+    h.message_exist = message_exist;
+    h.select_x = select_x;
+    h.select_y = select_y;
+    h.waitIconKind = WaitIconKindOf(wait_bmp);
+    h.select_now = select_now;
+    h.select_number = select_number;
+
+    // The snapshots show neither the frame, the characters nor a highlighted choice.
+    const int frameWas = FRAME;
+    if (frameWas == 1) RemoveFrame();
+    char charaCopy[512];
+    StoreText(charaCopy, chara);
+    ShowCharacters("");
+    if (runState == SelectWait) DrawSelectionList(0);
+    contents.buffer = Snapshot(Image1->Picture());
+    contents.screen = Snapshot(Image2->Picture());
+    ShowCharacters(charaCopy);
+    if (frameWas == 1) DrawFrame();
+    if (runState == SelectWait) DrawSelectionList(select_now);
+    contents.message = Snapshot(bMESSAAGE_BAK);
+
+    if (runState == SelectWait) contents.selectText = select_text;
+    for (const VariableSlot& slot : VariableTable) {
+        if (slot.name[0] == 0) continue;
+        contents.variableText += slot.name;
+        contents.variableText += '=';
+        contents.variableText += slot.value;
+        contents.variableText += '\n';
+    }
+
+    // A path that does not fit would name another file: nothing is saved.
+    const std::string path = sg::WithSavedGameExtension(vesk::ResolvePath(name ? name : ""));
+    if (path.size() > kMaxSavedGamePath) return;
+    // Written beside the target and renamed into place: a failed save leaves the old file whole.
+    vesk::WriteFileAtomic(path, sg::BuildSavedGame(contents));
+}
+
+bool TForm1::LoadGame(const char* name, int pass) {
+    if (DownloadInProgress) return false;
+    std::string bytes;
+    const std::string path = vesk::ResolvePath(name ? name : "");
+    if (!vesk::ReadWholeFile(path, bytes, sg::kMaxSavedGameBytes)) return false;
+
+    const vesk::LetterBases ourBases = LetterPairBases;
+    UseSavedGameLetterBases(std::string(sg::FirstLineLetters(bytes)).c_str());
+    const vesk::LetterBases fileBases = LetterPairBases;
+    LetterPairBases = ourBases;
+
+    sg::LoadedGame game;
+    if (sg::ParseSavedGame(bytes, fileBases, game) != sg::ParseResult::Ok) return false;
+    if (!IsRunState(game.adv_mode)) return false;
+
+    // Every picture is decoded before anything changes: a damaged one loads nothing.
+    std::vector<TBitmap> pictures(game.pictures.size());
+    for (size_t i = 0; i < game.pictures.size(); ++i) {
+        const std::string& jpeg = game.pictures[i].jpeg;
+        if (jpeg.empty()) continue;
+        if (vesk::jpeg::Decode(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), pictures[i]) != 0)
+            return false;
+    }
+
+    if (pass == 0 && (ScriptBuffer.empty() || FileNamePart(script) != FileNamePart(game.script.c_str()))) {
+        HideWaitIcon();
+        char savedScript[256];
+        StoreText(savedScript, game.script.c_str());
+        LoadScenario(savedScript);
+        return LoadGame(name, 1);
+    }
+    // Without a scenario there is nothing to resume.
+    if (ScriptBuffer.empty()) return false;
+    RestoreSavedGame(game, pictures);
+    return true;
+}
+
+void TForm1::RestoreSavedGame(const vesk::savegame::LoadedGame& game, const std::vector<TBitmap>& pictures) {
+    HideWaitIcon();
+    ResetGameState();
+    BumpGeneration();
+
+    if (game.hasScene) StoreText(scene, game.scene.c_str());
+    if (game.hasPicture) StoreText(picture, game.picture.c_str());
+    if (game.hasBgm) StoreText(bgm, game.bgm.c_str());
+    if (game.hasWav) StoreText(wav, game.wav.c_str());
+    if (game.hasChara) StoreText(chara, game.chara.c_str());
+    auto take = [](const sg::LoadedGame::Number& n, int& field) {
+        if (n.set) field = n.value;
+    };
+    take(game.textcolor, textcolor);
+    take(game.bgtextcolor, bgtextcolor);
+    take(game.selectcolor, selectcolor);
+    take(game.selectbackcolor, selectbackcolor);
+    take(game.selecttextcolor, selecttextcolor);
+    take(game.graphicpencolor, graphicpencolor);
+    take(game.graphicbrushcolor, graphicbrushcolor);
+    take(game.soundfadetime, soundfadetime);
+    take(game.skip_mode, skip_mode);
+    take(game.select_now, select_now);
+    take(game.select_number, select_number);
+    take(game.message_exist, message_exist);
+    take(game.select_x, select_x);
+    take(game.select_y, select_y);
+    if (game.waitIconKind != 0) wait_bmp = WaitIconOfKind(game.waitIconKind);
+    if (game.hasSelectText) StoreText(select_text, game.selectText.c_str());
+
+    for (size_t i = 0; i < game.pictures.size(); ++i) {
+        const TBitmap& bitmap = pictures[i];
+        if (bitmap.Empty()) continue;
+        switch (game.pictures[i].target) {
+            case sg::ScreenPicture: Image2->Canvas()->Draw(0, 0, bitmap); break;
+            case sg::BufferPicture: Image1->Canvas()->Draw(0, 0, bitmap); break;
+            case sg::MessagePicture:
+                // Before the first message since start-up the bitmap has no size: it takes the
+                // picture's, so closing the restored message puts the right pixels back.
+                if (bMESSAAGE_BAK->Empty()) bMESSAAGE_BAK->SetSize(bitmap.Width(), bitmap.Height());
+                bMESSAAGE_BAK->Canvas()->Draw(0, 0, bitmap);
+                break;
+        }
+    }
+    for (const std::string& line : game.variableLines) AssignVariable(line.c_str());
+
+    // An offset beyond the scenario text (the scenario changed since the save) resumes at its start.
+    const size_t length = std::strlen(ScriptBuffer.data());
+    const size_t offset = game.now >= 0 ? static_cast<size_t>(game.now) : 0;
+    ScriptPos = offset <= length ? offset : 0;
+    EndMusicFadeForLoad();
+    if (bgm[0] != 0) RestartSavedMusic(bgm);
+    if (wav[0] != 0) RestartSavedSoundEffect(wav);
+    CharaCount = 0;
+    if (chara[0] != 0) ShowCharacters(chara);
+    if (game.FRAME != 0) DrawFrame();
+    if (game.wait_mode != 0) ShowWaitIcon();
+    BGMLOOP = game.BGMLOOP;
+    WAVLOOP = game.WAVLOOP;
+    adv_mode = game.adv_mode;
+    if (adv_mode == SelectWait) DrawSelectionList(select_now);
+    Image1->update();
+    Image2->update();
+}

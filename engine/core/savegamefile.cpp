@@ -1,0 +1,405 @@
+// The saved-game file format: writer and parser over bytes (no Qt).
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <strings.h>
+
+#include "engine/core/fixedtext.h"
+#include "engine/core/savegame.h"
+
+namespace vesk::savegame {
+
+namespace {
+
+constexpr char kLf = '\n';
+constexpr size_t kLogicalLineLimit = 8191;
+constexpr size_t kVariableValueLimit = 255;
+
+void AppendLine(std::string& out, const char* key, const std::string& value) {
+    out += key;
+    out += value;
+    out += kLf;
+}
+
+void AppendLine(std::string& out, const char* key, int value) { AppendLine(out, key, std::to_string(value)); }
+
+void AppendPicture(std::string& out, PictureTarget target, const SavedPicture& picture) {
+    if (!picture.present) return;
+    out += EncodeLetterPairs(std::string(PictureKey(target)) + std::to_string(picture.jpeg.size()) + kLf);
+    out += kLf;
+    out += picture.jpeg;
+}
+
+bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
+// The text behind key when line starts with it.
+bool MatchKey(const std::string& line, const char* key, std::string& rest) {
+    const size_t n = std::strlen(key);
+    if (line.compare(0, n, key) != 0) return false;
+    rest = line.substr(n);
+    return true;
+}
+
+// Reads the file one physical line (up to and with its LF) at a time; picture bytes are taken
+// from the same position.
+class FileReader {
+public:
+    explicit FileReader(std::string_view bytes) : bytes_(bytes) {}
+    bool ReadLine(std::string_view& line) {
+        if (pos_ >= bytes_.size()) return false;
+        size_t lf = bytes_.find(kLf, pos_);
+        size_t end = lf == std::string_view::npos ? bytes_.size() : lf + 1;
+        line = bytes_.substr(pos_, end - pos_);
+        pos_ = end;
+        return true;
+    }
+    bool ReadBlock(size_t n, std::string& out) {
+        if (bytes_.size() - pos_ < n) return false;
+        out.assign(bytes_.substr(pos_, n));
+        pos_ += n;
+        return true;
+    }
+
+private:
+    std::string_view bytes_;
+    size_t pos_ = 0;
+};
+
+std::string_view CutAtLineEnd(std::string_view line) {
+    size_t end = line.find_first_of(std::string_view("\r\n\0", 3));
+    return end == std::string_view::npos ? line : line.substr(0, end);
+}
+
+// Bytes outside the pictures: letters in the encoded form; text without control bytes in the
+// plain form (CR, LF and tab allowed).
+bool EncodedLineIsSane(std::string_view line, bool lastLine) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        uint8_t b = static_cast<uint8_t>(line[i]);
+        if (IsLetter(b) || b == '\r' || b == '\n') continue;
+        if (b == 0 && lastLine && i + 1 == line.size()) continue;
+        return false;
+    }
+    return true;
+}
+
+bool PlainLineIsSane(std::string_view line, bool lastLine) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        uint8_t b = static_cast<uint8_t>(line[i]);
+        if (b >= 0x20 || b == '\r' || b == '\n' || b == '\t') continue;
+        if (b == 0 && lastLine && i + 1 == line.size()) continue;
+        return false;
+    }
+    return true;
+}
+
+class Parser {
+public:
+    Parser(std::string_view bytes, LetterBases bases, LoadedGame& out) : file_(bytes), bases_(bases), out_(out) {}
+
+    ParseResult Run(std::string_view bytes) {
+        if (bytes.empty()) return ParseResult::Empty;
+        std::string_view first;
+        file_.ReadLine(first);
+        encoded_ = first[0] == 'X';
+        out_.plain = !encoded_;
+        lastLine_ = first.size() == bytes.size();
+        if (encoded_) {
+            if (!EncodedLineIsSane(first.substr(1), lastLine_)) return ParseResult::Binary;
+            current_ = CutAtLineEnd(first.substr(1));
+            readPoint_ = 0;
+        } else if (!PlainLineIsSane(first, lastLine_)) {
+            return ParseResult::Binary;
+        }
+        sawNul_ = !first.empty() && first.back() == 0;
+        std::string line;
+        bool more = true;
+        bool firstPlain = !encoded_;
+        while (more) {
+            if (encoded_) {
+                more = BuildEncodedLine(line);
+                if (failed_) return failure_;
+            } else {
+                std::string_view physical;
+                if (firstPlain) {
+                    physical = first;
+                    firstPlain = false;
+                } else if (!ReadPhysical(physical)) {
+                    break;
+                }
+                if (failed_) return failure_;
+                line.assign(physical.substr(0, std::min(physical.size(), kLogicalLineLimit)));
+            }
+            line = std::string(CutAtLineEnd(line));
+            if (!HandleLine(line)) return failure_;
+        }
+        if (!out_.settingEnd) return ParseResult::Truncated;
+        if (encoded_ && !sawNul_) return ParseResult::Truncated;
+        if (!hasScript_) return ParseResult::NoScenario;
+        return ParseResult::Ok;
+    }
+
+private:
+    bool ReadPhysical(std::string_view& line) {
+        if (!file_.ReadLine(line)) return false;
+        lastLine_ = line.empty() || line.back() != kLf;
+        if (!line.empty() && line.back() == 0) sawNul_ = true;
+        const bool sane = encoded_ ? EncodedLineIsSane(line, lastLine_) : PlainLineIsSane(line, lastLine_);
+        if (!sane) Fail(ParseResult::Binary);
+        return true;
+    }
+
+    // One logical line of the encoded form; false once the file has ended.
+    bool BuildEncodedLine(std::string& line) {
+        line.clear();
+        std::string piece;
+        for (;;) {
+            while (current_.size() - readPoint_ < 2) {
+                std::string_view physical;
+                if (!ReadPhysical(physical)) return false;
+                if (failed_) return false;
+                current_ = CutAtLineEnd(physical);
+                readPoint_ = 0;
+            }
+            readPoint_ = DecodeLetterPairAt(current_, readPoint_, piece, bases_);
+            if (line.size() + piece.size() <= kLogicalLineLimit) line += piece;
+            if (piece.find_first_of("\r\n") != std::string::npos) return true;
+        }
+    }
+
+    void Fail(ParseResult r) {
+        failed_ = true;
+        failure_ = r;
+    }
+
+    bool HandleLine(const std::string& line) {
+        if (out_.settingEnd) {
+            HandleVariableLine(line);
+            return true;
+        }
+        return HandleSettingLine(line);
+    }
+
+    void HandleVariableLine(const std::string& line) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) return;
+        const std::string value = line.substr(eq + 1);
+        const size_t keep = SjisFitLength(value.data(), value.size(), kVariableValueLimit);
+        out_.variableLines.push_back(line.substr(0, eq) + "=\"" + value.substr(0, keep) + "\"");
+    }
+
+    bool HandleSettingLine(const std::string& line) {
+        std::string rest;
+        auto number = [&](LoadedGame::Number& n) {
+            n.set = true;
+            n.value = ReadNumber(rest);
+        };
+        if (MatchKey(line, "script:", rest)) {
+            out_.script = rest;
+            hasScript_ = true;
+        } else if (MatchKey(line, "scene:", rest)) {
+            out_.scene = rest, out_.hasScene = true;
+        } else if (MatchKey(line, "now:", rest)) {
+            out_.now = ReadNumber(rest);
+        } else if (MatchKey(line, "picture:", rest)) {
+            out_.picture = rest, out_.hasPicture = true;
+        } else if (MatchKey(line, "bgm:", rest)) {
+            out_.bgm = rest, out_.hasBgm = true;
+        } else if (MatchKey(line, "wav:", rest)) {
+            out_.wav = rest, out_.hasWav = true;
+        } else if (MatchKey(line, "chara:", rest)) {
+            out_.chara = rest, out_.hasChara = true;
+        } else if (MatchKey(line, "BGMLOOP:", rest)) {
+            out_.BGMLOOP = ReadNumber(rest);
+        } else if (MatchKey(line, "WAVLOOP:", rest)) {
+            out_.WAVLOOP = ReadNumber(rest);
+        } else if (MatchKey(line, "FRAME:", rest)) {
+            out_.FRAME = ReadNumber(rest);
+        } else if (MatchKey(line, "textcolor:", rest)) {
+            number(out_.textcolor);
+        } else if (MatchKey(line, "bgtextcolor:", rest)) {
+            number(out_.bgtextcolor);
+        } else if (MatchKey(line, "selectcolor:", rest)) {
+            number(out_.selectcolor);
+        } else if (MatchKey(line, "selectbackcolor:", rest)) {
+            number(out_.selectbackcolor);
+        } else if (MatchKey(line, "selecttextcolor:", rest)) {
+            number(out_.selecttextcolor);
+        } else if (MatchKey(line, "graphicpencolor:", rest)) {
+            number(out_.graphicpencolor);
+        } else if (MatchKey(line, "graphicbrushcolor:", rest)) {
+            number(out_.graphicbrushcolor);
+        } else if (MatchKey(line, "soundfadetime:", rest)) {
+            number(out_.soundfadetime);
+        } else if (MatchKey(line, "adv_mode:", rest)) {
+            out_.adv_mode = ReadNumber(rest);
+        } else if (MatchKey(line, "wait_mode:", rest)) {
+            out_.wait_mode = ReadNumber(rest);
+        } else if (MatchKey(line, "skip_mode:", rest)) {
+            number(out_.skip_mode);
+        } else if (MatchKey(line, "wait_bmp:", rest)) {
+            const int kind = ReadNumber(rest);
+            if (kind >= 1 && kind <= 4) out_.waitIconKind = kind;
+        } else if (MatchKey(line, "select_now:", rest)) {
+            number(out_.select_now);
+        } else if (MatchKey(line, "select_number:", rest)) {
+            number(out_.select_number);
+        } else if (MatchKey(line, "message_exist:", rest)) {
+            number(out_.message_exist);
+        } else if (MatchKey(line, "select_text:", rest)) {
+            out_.selectText = DecodeLetterPairs(rest, bases_);
+            out_.hasSelectText = true;
+        } else if (MatchKey(line, "select_x:", rest)) {
+            number(out_.select_x);
+        } else if (MatchKey(line, "select_y:", rest)) {
+            number(out_.select_y);
+        } else if (line == "SETTING_END") {
+            out_.settingEnd = true;
+        } else if (MatchKey(line, PictureKey(ScreenPicture), rest)) {
+            return ReadPicture(ScreenPicture, rest);
+        } else if (MatchKey(line, PictureKey(BufferPicture), rest)) {
+            return ReadPicture(BufferPicture, rest);
+        } else if (MatchKey(line, PictureKey(MessagePicture), rest)) {
+            return ReadPicture(MessagePicture, rest);
+        }
+        return true;
+    }
+
+    bool ReadPicture(PictureTarget target, const std::string& rest) {
+        const int n = ReadNumber(rest);
+        LoadedGame::Picture picture{target, std::string()};
+        if (n > 0 && !file_.ReadBlock(static_cast<size_t>(n), picture.jpeg)) {
+            Fail(ParseResult::Truncated);
+            return false;
+        }
+        out_.pictures.push_back(std::move(picture));
+        return true;
+    }
+
+    FileReader file_;
+    LetterBases bases_;
+    LoadedGame& out_;
+    bool encoded_ = false;
+    bool lastLine_ = false;
+    bool sawNul_ = false;
+    bool hasScript_ = false;
+    bool failed_ = false;
+    ParseResult failure_ = ParseResult::Ok;
+    std::string_view current_;
+    size_t readPoint_ = 0;
+};
+
+}  // namespace
+
+const char* PictureKey(PictureTarget target) {
+    switch (target) {
+        case ScreenPicture: return "bDISPLAY_IMAGE:";
+        case BufferPicture: return "bBUFFER_IMAGE:";
+        case MessagePicture: return "bMESSAAGE_BAK:";
+    }
+    return "";
+}
+
+std::string HeaderText(const SaveHeader& h) {
+    std::string out;
+    AppendLine(out, "script:", h.script);
+    AppendLine(out, "scene:", h.scene);
+    AppendLine(out, "now:", h.now);
+    AppendLine(out, "picture:", h.picture);
+    AppendLine(out, "bgm:", h.bgm);
+    AppendLine(out, "wav:", h.wav);
+    AppendLine(out, "chara:", h.chara);
+    AppendLine(out, "FRAME:", h.FRAME);
+    AppendLine(out, "BGMLOOP:", h.BGMLOOP);
+    AppendLine(out, "WAVLOOP:", h.WAVLOOP);
+    AppendLine(out, "textcolor:", h.textcolor);
+    AppendLine(out, "bgtextcolor:", h.bgtextcolor);
+    AppendLine(out, "selectcolor:", h.selectcolor);
+    AppendLine(out, "selectbackcolor:", h.selectbackcolor);
+    AppendLine(out, "selecttextcolor:", h.selecttextcolor);
+    AppendLine(out, "graphicpencolor:", h.graphicpencolor);
+    AppendLine(out, "graphicbrushcolor:", h.graphicbrushcolor);
+    AppendLine(out, "soundfadetime:", h.soundfadetime);
+    AppendLine(out, "adv_mode:", h.adv_mode);
+    if (h.waitIcon) AppendLine(out, "wait_mode:", 1);
+    AppendLine(out, "skip_mode:", h.skip_mode);
+    AppendLine(out, "message_exist:", h.message_exist);
+    AppendLine(out, "select_x:", h.select_x);
+    AppendLine(out, "select_y:", h.select_y);
+    if (h.waitIcon) {
+        AppendLine(out, "wait_bmp:", h.waitIconKind);
+        if (h.waitIconKind == 4) {
+            AppendLine(out, "select_now:", h.select_now);
+            AppendLine(out, "select_number:", h.select_number);
+        }
+    }
+    return out;
+}
+
+std::string BuildSavedGame(const SaveContents& c) {
+    std::string out = "X";
+    out += EncodeLetterPairs(HeaderText(c.header));
+    AppendPicture(out, ScreenPicture, c.screen);
+    AppendPicture(out, BufferPicture, c.buffer);
+    AppendPicture(out, MessagePicture, c.message);
+    if (c.header.adv_mode == 3) {
+        out += EncodeLetterPairs("select_text:" + EncodeLetterPairs(c.selectText) + kLf);
+        out += kLf;
+    }
+    out += EncodeLetterPairs(std::string("SETTING_END") + kLf);
+    out += EncodeLetterPairs(c.variableText);
+    out += '\0';
+    return out;
+}
+
+size_t ResumeOffset(const char* text, size_t size, size_t pos) {
+    if (!text || pos > size) pos = size;
+    for (size_t q = pos; q > 0; --q) {
+        if (text[q - 1] == kLf && q < size && text[q] == '[') {
+            return size - q >= 6 && std::memcmp(text + q, "[text]", 6) == 0 ? q : pos;
+        }
+    }
+    return 0;
+}
+
+std::string WithSavedGameExtension(std::string_view path) {
+    const size_t dot = path.rfind('.');
+    const size_t separator = path.find_last_of("\\:/");
+    std::string_view extension;
+    if (dot != std::string_view::npos && (separator == std::string_view::npos || dot > separator))
+        extension = path.substr(dot);
+    std::string out(path);
+    if (!(extension.size() == 4 && strncasecmp(extension.data(), ".znd", 4) == 0)) out += ".znd";
+    return out;
+}
+
+int ReadNumber(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<uint8_t>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > int64_t{INT_MAX} + 1) value = int64_t{INT_MAX} + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    if (value < INT_MIN) value = INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::string_view FirstLineLetters(std::string_view bytes) {
+    if (bytes.empty() || bytes[0] != 'X') return {};
+    return CutAtLineEnd(bytes.substr(1));
+}
+
+ParseResult ParseSavedGame(std::string_view bytes, LetterBases bases, LoadedGame& out) {
+    out = LoadedGame();
+    LoadedGame parsed;
+    Parser parser(bytes, bases, parsed);
+    const ParseResult result = parser.Run(bytes);
+    if (result == ParseResult::Ok) out = std::move(parsed);
+    return result;
+}
+
+}  // namespace vesk::savegame

@@ -1,0 +1,316 @@
+// Saving and restoring a game through real files and a real offscreen main window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/resources_form.h"
+#include "engine/core/savegame.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
+#include "platform/jpeg.h"
+
+namespace sg = vesk::savegame;
+
+namespace {
+
+const std::string kGameScript =
+    "#START\n"
+    "[pic]room.bmp\n"
+    "[text]\n"
+    "first line\n"
+    "second line\n"
+    "[sel]\n"
+    "yes\n"
+    "no\n"
+    "[end]\n";
+
+std::string BmpOfColour(int w, int h, TColor colour) {
+    TBitmap b(w, h);
+    b.Canvas()->Brush.Color = colour;
+    b.Canvas()->FillRect(TRect{0, 0, w, h});
+    b.Canvas()->SetPixel(0, 0, clWhite);  // the key colour of a character picture
+    const std::vector<uint8_t> bytes = b.SaveToBytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// JPEG keeps flat areas within a few steps of each channel.
+bool Near(TColor a, TColor b) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 6) return false;
+    return true;
+}
+
+std::string Var(const TForm1& form, const char* name) {
+    for (const VariableSlot& slot : form.VariableTable)
+        if (std::strcmp(slot.name, name) == 0) return slot.value;
+    return "<none>";
+}
+
+class SaveGameTest : public ::testing::Test, public vesk::test::FormFixture {
+protected:
+    void SetUp() override {
+        form->Timer1->SetEnabled(false);
+        form->CreateWorkBitmaps();
+        folder.Write("game.zns", kGameScript);
+        folder.Write("other.zns", "#OTHER\n[end]\n");
+        folder.Write("girl.bmp", BmpOfColour(40, 100, RGBColor(200, 0, 0)));
+    }
+
+    // A game in the middle of a choice, with everything a saved game records set.
+    void PrepareGame() {
+        ASSERT_EQ(form->LoadScenario("game.zns"), 0);
+        form->ResetGameState();
+        form->ScriptPos = kGameScript.find("second line");
+        StoreText(form->scene, "#START");
+        StoreText(form->picture, "room.bmp");
+        StoreText(form->bgm, "bgm\\theme.mid");
+        form->BGMLOOP = 1;
+        form->WAVLOOP = 1;
+        form->textcolor = RGBColor(1, 2, 3);
+        form->bgtextcolor = RGBColor(4, 5, 6);
+        form->selectcolor = RGBColor(7, 8, 9);
+        form->selectbackcolor = RGBColor(10, 11, 12);
+        form->selecttextcolor = RGBColor(13, 14, 15);
+        form->graphicpencolor = RGBColor(16, 17, 18);
+        form->graphicbrushcolor = RGBColor(19, 20, 21);
+        form->soundfadetime = 3500;
+        form->skip_mode = 0;
+        form->message_exist = 1;
+        form->select_x = 30;
+        form->select_y = 300;
+        StoreText(form->select_text, "yes\nno");
+        form->select_number = 2;
+        form->select_now = 2;
+        CopyText(form->VariableValue("flag"), 256, "12");
+        CopyText(form->VariableValue("name"), 256, "a=b");
+        CopyText(form->VariableValue("empty"), 256, "");
+
+        form->FillBackBuffer(RGBColor(0, 0, 255));
+        form->ShowCharacters("girl.bmp");
+        form->Image2->Canvas()->Brush.Color = RGBColor(0, 160, 0);
+        form->Image2->Canvas()->FillRect(TRect{0, 0, 640, 480});
+        form->bMESSAAGE_BAK->SetSize(64, 32);
+        form->bMESSAAGE_BAK->Canvas()->Brush.Color = RGBColor(250, 250, 0);
+        form->bMESSAAGE_BAK->Canvas()->FillRect(TRect{0, 0, 64, 32});
+        form->wait_bmp = form->WaitIconSelect;
+        form->MESSAGEPX = 600;
+        form->MESSAGEPY = 440;
+        form->ShowWaitIcon();
+        form->adv_mode = SelectWait;
+    }
+
+    // The state that a failed load must leave exactly as it was.
+    struct Observed {
+        std::string script, scene, picture, chara, var;
+        size_t pos;
+        int adv_mode, textcolor, wait_mode;
+        std::vector<uint8_t> screen, buffer;
+        bool operator==(const Observed& o) const {
+            return script == o.script && scene == o.scene && picture == o.picture && chara == o.chara && var == o.var &&
+                   pos == o.pos && adv_mode == o.adv_mode && textcolor == o.textcolor && wait_mode == o.wait_mode &&
+                   screen == o.screen && buffer == o.buffer;
+        }
+    };
+    Observed Observe() const {
+        Observed o;
+        o.script = form->script;
+        o.scene = form->scene;
+        o.picture = form->picture;
+        o.chara = form->chara;
+        o.var = Var(*form, "flag");
+        o.pos = form->ScriptPos;
+        o.adv_mode = form->adv_mode;
+        o.textcolor = form->textcolor;
+        o.wait_mode = form->wait_mode;
+        const TBitmap* s = form->Image2->Picture();
+        const TBitmap* b = form->Image1->Picture();
+        o.screen.assign(s->Bits(), s->Bits() + static_cast<size_t>(s->RowBytes()) * s->Height());
+        o.buffer.assign(b->Bits(), b->Bits() + static_cast<size_t>(b->RowBytes()) * b->Height());
+        return o;
+    }
+};
+
+TEST_F(SaveGameTest, AFullGameComesBackThroughAFile) {
+    PrepareGame();
+    const std::vector<uint8_t> bufferBefore(form->Image1->Picture()->Bits(),
+                                            form->Image1->Picture()->Bits() + form->Image1->Picture()->RowBytes() * 480);
+    form->SaveGame("slot1", SelectWait);
+    const std::string file = folder.Read("slot1.znd");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file[0], 'X');
+    // The characters came back on the back buffer after the snapshot.
+    EXPECT_EQ(std::vector<uint8_t>(form->Image1->Picture()->Bits(),
+                                   form->Image1->Picture()->Bits() + form->Image1->Picture()->RowBytes() * 480),
+              bufferBefore);
+    EXPECT_EQ(form->adv_mode, SelectWait);
+
+    // Another scenario, another state: the load brings back the saved scenario and everything else.
+    ASSERT_EQ(form->LoadScenario("other.zns"), 0);
+    form->ResetGameState();
+    form->adv_mode = Ready;
+    CopyText(form->VariableValue("stale"), 256, "1");
+    form->Image2->Canvas()->Brush.Color = clBlack;
+    form->Image2->Canvas()->FillRect(TRect{0, 0, 640, 480});
+    form->bMESSAAGE_BAK->Canvas()->Brush.Color = clBlack;
+    form->bMESSAAGE_BAK->Canvas()->FillRect(TRect{0, 0, 64, 32});
+
+    ASSERT_TRUE(form->LoadGame("slot1.znd", 0));
+    EXPECT_STREQ(form->script, "game.zns");
+    ASSERT_FALSE(form->ScriptBuffer.empty());
+    EXPECT_EQ(std::string(form->ScriptBuffer.data()), kGameScript);
+    // Standing on a continuation line of a text, the game resumes at the text command.
+    EXPECT_EQ(form->ScriptPos, kGameScript.find("[text]"));
+    EXPECT_STREQ(form->scene, "#START");
+    EXPECT_STREQ(form->picture, "room.bmp");
+    EXPECT_STREQ(form->bgm, "");  // no music was playing
+    EXPECT_STREQ(form->chara, "girl.bmp");
+    EXPECT_EQ(form->CharaCount, 1);
+    EXPECT_EQ(form->BGMLOOP, 1);
+    EXPECT_EQ(form->WAVLOOP, 1);
+    EXPECT_EQ(form->textcolor, RGBColor(1, 2, 3));
+    EXPECT_EQ(form->bgtextcolor, RGBColor(4, 5, 6));
+    EXPECT_EQ(form->selectcolor, RGBColor(7, 8, 9));
+    EXPECT_EQ(form->selectbackcolor, RGBColor(10, 11, 12));
+    EXPECT_EQ(form->selecttextcolor, RGBColor(13, 14, 15));
+    EXPECT_EQ(form->graphicpencolor, RGBColor(16, 17, 18));
+    EXPECT_EQ(form->graphicbrushcolor, RGBColor(19, 20, 21));
+    EXPECT_EQ(form->soundfadetime, 3500);
+    EXPECT_EQ(form->message_exist, 1);
+    EXPECT_EQ(form->select_x, 30);
+    EXPECT_STREQ(form->select_text, "yes\nno");
+    EXPECT_EQ(form->select_now, 2);
+    EXPECT_EQ(form->select_number, 2);
+    EXPECT_EQ(form->adv_mode, SelectWait);
+    EXPECT_NE(form->wait_mode, 0);
+    EXPECT_EQ(form->wait_bmp, form->WaitIconSelect);
+    EXPECT_EQ(Var(*form, "flag"), "12");
+    EXPECT_EQ(Var(*form, "name"), "a=b");
+    EXPECT_EQ(Var(*form, "empty"), "");
+    EXPECT_EQ(Var(*form, "stale"), "<none>");
+    // The pictures: the back buffer with the character drawn again over it, the screen, the
+    // area under the message window.
+    EXPECT_TRUE(Near(form->Image1->Canvas()->GetPixel(5, 5), RGBColor(0, 0, 255)));
+    EXPECT_TRUE(Near(form->Image1->Canvas()->GetPixel(320, 470), RGBColor(200, 0, 0)));
+    EXPECT_TRUE(Near(form->Image2->Canvas()->GetPixel(5, 5), RGBColor(0, 160, 0)));
+    EXPECT_TRUE(Near(form->bMESSAAGE_BAK->Canvas()->GetPixel(10, 10), RGBColor(250, 250, 0)));
+}
+
+TEST_F(SaveGameTest, TheSameScenarioIsNotLoadedAgain) {
+    PrepareGame();
+    form->SaveGame("slot2.ZND", TextWait);
+    ASSERT_FALSE(folder.Read("slot2.ZND").empty());
+    const uint32_t generation = form->ScriptGeneration;
+    form->ScriptBuffer[kGameScript.find("first")] = 'F';  // a reload would bring back the file's text
+    const std::vector<char> text = form->ScriptBuffer;
+    ASSERT_TRUE(form->LoadGame("slot2.ZND", 0));
+    EXPECT_EQ(form->ScriptBuffer, text);
+    EXPECT_GT(form->ScriptGeneration, generation);
+    EXPECT_EQ(form->adv_mode, TextWait);
+    // No choice text is recorded outside SelectWait, and the reset leaves the old one.
+    EXPECT_STREQ(form->select_text, "yes\nno");
+}
+
+TEST_F(SaveGameTest, NamesGetTheirExtensionAndAFolderThatDoesNotExistSavesNothing) {
+    PrepareGame();
+    form->SaveGame("plain", Ready);
+    form->SaveGame("named.txt", Ready);
+    EXPECT_FALSE(folder.Read("plain.znd").empty());
+    EXPECT_FALSE(folder.Read("named.txt.znd").empty());
+    form->SaveGame("missing\\slot", Ready);
+    EXPECT_TRUE(folder.Read("missing/slot.znd").empty());
+}
+
+TEST_F(SaveGameTest, DamagedFilesLoadNothingAndChangeNothing) {
+    PrepareGame();
+    form->SaveGame("good", SelectWait);
+    const std::string good = folder.Read("good.znd");
+    ASSERT_FALSE(good.empty());
+    // A damaged JPEG of the right length inside an otherwise whole file.
+    std::string badJpeg = good;
+    const size_t jpegStart = good.find('\n') + 1;
+    for (size_t i = jpegStart + 2; i < jpegStart + 400; ++i) badJpeg[i] = 'z';
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"without its last byte", good.substr(0, good.size() - 1)},
+        {"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16)},
+        {"damaged JPEG", badJpeg},
+        {"a run state that does not exist", "script:game.zns\nadv_mode:77\nSETTING_END\n"},
+    };
+
+    form->ScriptPos = 3;
+    form->adv_mode = Ready;
+    const Observed before = Observe();
+    for (const auto& c : cases) {
+        folder.Write("bad.znd", c.bytes);
+        EXPECT_FALSE(form->LoadGame("bad.znd", 0)) << c.what;
+        EXPECT_TRUE(Observe() == before) << c.what;
+    }
+    EXPECT_FALSE(form->LoadGame("no-such-file.znd", 0));
+    EXPECT_TRUE(Observe() == before);
+
+    // A load while a download waits is refused.
+    form->DownloadInProgress = true;
+    EXPECT_FALSE(form->LoadGame("good.znd", 0));
+    EXPECT_TRUE(Observe() == before);
+    form->DownloadInProgress = false;
+    EXPECT_TRUE(form->LoadGame("good.znd", 0));
+}
+
+TEST_F(SaveGameTest, PlainFormAndAnOffsetBeyondTheText) {
+    ASSERT_EQ(form->LoadScenario("game.zns"), 0);
+    folder.Write("plain.znd",
+                 "script:game.zns\nnow:999999\nadv_mode:4\nwait_mode:1\nwait_bmp:3\nSETTING_END\nv=say \"hi\"\n");
+    ASSERT_TRUE(form->LoadGame("plain.znd", 0));
+    EXPECT_EQ(form->ScriptPos, 0u);  // the scenario changed since: its start
+    EXPECT_EQ(form->adv_mode, Busy);
+    EXPECT_EQ(form->wait_bmp, form->WaitIconNext);
+    EXPECT_NE(form->wait_mode, 0);
+    EXPECT_EQ(Var(*form, "v"), "say ");  // the quoted form ends the value at a quote
+}
+
+TEST_F(SaveGameTest, ASaveBeforeAnyMessageHasAnEmptyMessagePicture) {
+    ASSERT_EQ(form->LoadScenario("game.zns"), 0);
+    form->SaveGame("early", Ready);
+    const std::string file = folder.Read("early.znd");
+    const std::string piece = vesk::EncodeLetterPairs("bMESSAAGE_BAK:0\n") + "\n" + vesk::EncodeLetterPairs("SETTING_END\n");
+    EXPECT_NE(file.find(piece), std::string::npos);
+    EXPECT_EQ(file.find(vesk::EncodeLetterPairs("wait_mode:")), std::string::npos);
+    // And loading it draws nothing into the empty message background.
+    ASSERT_TRUE(form->LoadGame("early.znd", 0));
+    EXPECT_TRUE(form->bMESSAAGE_BAK->Empty());
+}
+
+// The ".znd" argument at start restores the saved game and its run state.
+class SaveGameStartTest : public ::testing::Test, public vesk::test::FormFixture {
+protected:
+    void TearDown() override { Application->Arguments.clear(); }
+};
+
+TEST_F(SaveGameStartTest, ASavedGameNamedOnTheCommandLineIsRestored) {
+    folder.Write("game.zns", kGameScript);
+    folder.Write("start.znd", "script:game.zns\nnow:7\nadv_mode:2\nscene:#START\nSETTING_END\nflag=5\n");
+    form->Timer1->SetEnabled(false);
+    Application->Arguments = {"start.znd"};
+    form->FormCreate();
+    EXPECT_STREQ(form->script, "game.zns");
+    EXPECT_EQ(form->ScriptPos, 7u);
+    EXPECT_EQ(form->adv_mode, TextWait);
+    EXPECT_STREQ(form->scene, "#START");
+    EXPECT_EQ(Var(*form, "flag"), "5");
+}
+
+TEST_F(SaveGameStartTest, AMissingSavedGameLeavesTheEngineBusyWithoutAScenario) {
+    form->Timer1->SetEnabled(false);
+    Application->Arguments = {"gone.znd"};
+    form->FormCreate();
+    EXPECT_EQ(form->adv_mode, Busy);
+    EXPECT_TRUE(form->ScriptBuffer.empty());
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+vesk_fuzz(savegame SOURCES engine/core/savegamefile.cpp shared/letterpair.cpp)
