@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/resources_form.h"
@@ -222,6 +223,26 @@ TEST_F(SaveGameTest, NamesGetTheirExtensionAndAFolderThatDoesNotExistSavesNothin
     EXPECT_TRUE(folder.Read("missing/slot.znd").empty());
 }
 
+TEST_F(SaveGameTest, ASaveThatFailsPartWayLeavesTheOldFileWhole) {
+    PrepareGame();
+    form->SaveGame("keep", SelectWait);
+    const std::string old = folder.Read("keep.znd");
+    ASSERT_GT(old.size(), 2000u);
+    form->textcolor = RGBColor(99, 99, 99);
+    auto entries = [&] {
+        size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) n += entry.exists() ? 1 : 0;
+        return n;
+    };
+    const size_t filesBefore = entries();
+    {
+        vesk::test::FileSizeLimit limit(1000);
+        form->SaveGame("keep", Ready);
+    }
+    EXPECT_EQ(folder.Read("keep.znd"), old);
+    EXPECT_EQ(entries(), filesBefore);  // no temporary file is left behind
+}
+
 TEST_F(SaveGameTest, DamagedFilesLoadNothingAndChangeNothing) {
     PrepareGame();
     form->SaveGame("good", SelectWait);
@@ -253,6 +274,11 @@ TEST_F(SaveGameTest, DamagedFilesLoadNothingAndChangeNothing) {
     }
     EXPECT_FALSE(form->LoadGame("no-such-file.znd", 0));
     EXPECT_TRUE(Observe() == before);
+    // A huge file is refused unread.
+    folder.Write("huge.znd", good);
+    std::filesystem::resize_file(folder / "huge.znd", sg::kMaxSavedGameBytes + 1);
+    EXPECT_FALSE(form->LoadGame("huge.znd", 0));
+    EXPECT_TRUE(Observe() == before);
 
     // A load while a download waits is refused.
     form->DownloadInProgress = true;
@@ -272,6 +298,37 @@ TEST_F(SaveGameTest, PlainFormAndAnOffsetBeyondTheText) {
     EXPECT_EQ(form->wait_bmp, form->WaitIconNext);
     EXPECT_NE(form->wait_mode, 0);
     EXPECT_EQ(Var(*form, "v"), "say ");  // the quoted form ends the value at a quote
+}
+
+TEST_F(SaveGameTest, ASavedScenarioThatCannotBeOpenedRaisesItsErrorAndRestoresNothing) {
+    PrepareGame();
+    form->adv_mode = Ready;
+    folder.Write("lost.znd", "script:lost.zns\nscene:#LOST\nadv_mode:2\nSETTING_END\nflag=99\n");
+    form->HideWaitIcon();
+    const Observed before = Observe();
+    EXPECT_THROW(form->LoadGame("lost.znd", 0), EngineError);
+    EXPECT_TRUE(Observe() == before);
+    EXPECT_EQ(std::string(form->ScriptBuffer.data()), kGameScript);
+}
+
+TEST_F(SaveGameTest, LongTextsAreCutAtACharacter) {
+    ASSERT_EQ(form->LoadScenario("game.zns"), 0);
+    std::string scene = "#" + std::string(253, 'a') + "\x82\xA0";  // the character crosses byte 255
+    folder.Write("long.znd", "script:game.zns\nscene:" + scene + "\nSETTING_END\n");
+    ASSERT_TRUE(form->LoadGame("long.znd", 0));
+    EXPECT_EQ(std::string(form->scene), "#" + std::string(253, 'a'));
+}
+
+TEST_F(SaveGameTest, AnIconInItsVisiblePhaseIsTakenOffForTheSnapshot) {
+    PrepareGame();
+    form->wait_mode = 2;
+    form->SaveGame("blink", SelectWait);
+    EXPECT_EQ(form->wait_mode, 1);
+    sg::LoadedGame game;
+    ASSERT_EQ(sg::ParseSavedGame(folder.Read("blink.znd"), vesk::kOurLetterBases, game), sg::ParseResult::Ok);
+    EXPECT_EQ(game.wait_mode, 1);
+    EXPECT_EQ(game.waitIconKind, WaitIconSelectKind);
+    EXPECT_EQ(game.now, static_cast<int>(kGameScript.find("[text]")));
 }
 
 TEST_F(SaveGameTest, ASaveBeforeAnyMessageHasAnEmptyMessagePicture) {
