@@ -154,8 +154,8 @@ TEST_F(SaveGameTest, AFullGameComesBackThroughAFile) {
     CopyText(form->VariableValue("stale"), 256, "1");
     form->Image2->Canvas()->Brush.Color = clBlack;
     form->Image2->Canvas()->FillRect(TRect{0, 0, 640, 480});
-    form->bMESSAAGE_BAK->Canvas()->Brush.Color = clBlack;
-    form->bMESSAAGE_BAK->Canvas()->FillRect(TRect{0, 0, 64, 32});
+    // As after a fresh start: no message drawn yet, so the bitmap has no size and takes the picture's.
+    form->bMESSAAGE_BAK->SetSize(0, 0);
 
     ASSERT_TRUE(form->LoadGame("slot1.znd", 0));
     EXPECT_STREQ(form->script, "game.zns");
@@ -195,6 +195,8 @@ TEST_F(SaveGameTest, AFullGameComesBackThroughAFile) {
     EXPECT_TRUE(Near(form->Image1->Canvas()->GetPixel(5, 5), RGBColor(0, 0, 255)));
     EXPECT_TRUE(Near(form->Image1->Canvas()->GetPixel(320, 470), RGBColor(200, 0, 0)));
     EXPECT_TRUE(Near(form->Image2->Canvas()->GetPixel(5, 5), RGBColor(0, 160, 0)));
+    EXPECT_EQ(form->bMESSAAGE_BAK->Width(), 64);
+    EXPECT_EQ(form->bMESSAAGE_BAK->Height(), 32);
     EXPECT_TRUE(Near(form->bMESSAAGE_BAK->Canvas()->GetPixel(10, 10), RGBColor(250, 250, 0)));
 }
 
