@@ -2,8 +2,6 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
-#include <xcb/xcb.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +9,7 @@
 #include <unistd.h>
 
 #include "engine/core/mainwindow.h"
-#include "platform/fonts.h"
-#include "shared/resolvepath.h"
+#include "platform/programstart.h"
 
 namespace {
 
@@ -24,22 +21,7 @@ void OnTerminateSignal(int) {
     (void)ignored;
 }
 
-bool HasDisplay() {
-    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-    for (const char* n : names) {
-        const char* v = std::getenv(n);
-        if (v && *v) return true;
-    }
-    return false;
-}
 
-// Qt aborts when the X server that DISPLAY names does not answer (a stale DISPLAY over ssh, say).
-bool XDisplayAnswers() {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
-}
 
 // Ctrl+C or SIGTERM closes the window the ordinary way, so the settings are written. The signals
 // are caught from the very start; one that comes before the window exists closes it as soon as the
@@ -69,24 +51,10 @@ void CloseOnTerminateSignals(QWidget* window) {
 
 int main(int argc, char** argv) {
     CatchTerminateSignals();
-    if (!HasDisplay()) {
-        std::fprintf(stderr, "veskadv: no display found (DISPLAY is not set); start it from a desktop session.\n");
-        return 1;
-    }
-    if (std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 0);
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const char* display = std::getenv("DISPLAY");
-    bool onX = !platform || !*platform || std::strcmp(platform, "xcb") == 0;
-    if (onX && display && *display && !XDisplayAnswers()) {
-        std::fprintf(stderr, "veskadv: cannot open the display \"%s\".\n", display);
-        return 1;
-    }
+    if (!vesk::ui::DisplayAvailable("veskadv")) return 1;
     QApplication app(argc, argv);
-    Application->ExeName = argv[0];
-    vesk::InitProgramFolder(argv[0]);
-    for (int i = 1; i < argc; ++i) Application->Arguments.emplace_back(argv[i]);
     // No application display name: on X11 Qt appends it to every window caption ("セーブ — ...").
-    vesk::fonts::RegisterFontSubstitutions();
+    vesk::ui::InitProgram(argc, argv);
 
     auto* form = new TForm1();
     // Closing only ends the message loops; the shut-down runs once they have all returned, so a
