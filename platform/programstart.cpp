@@ -29,14 +29,22 @@ bool XDisplayAnswers() {
 }  // namespace
 
 bool DisplayAvailable(const char* program) {
-    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) {
+    // Only the X11 platform is installed; a session without an X display (Wayland alone, or none)
+    // cannot show the windows.
+    if (!Set("QT_QPA_PLATFORM")) {
+        if (!Set("DISPLAY")) {
+            std::fprintf(stderr, "%s: no display found (DISPLAY is not set); start it from a desktop session.\n",
+                         program);
+            return false;
+        }
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    if (std::strcmp(std::getenv("QT_QPA_PLATFORM"), "xcb") != 0) return true;
+    if (!Set("DISPLAY")) {
         std::fprintf(stderr, "%s: no display found (DISPLAY is not set); start it from a desktop session.\n", program);
         return false;
     }
-    if (Set("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 0);
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    bool onX = !platform || !*platform || std::strcmp(platform, "xcb") == 0;
-    if (onX && Set("DISPLAY") && !XDisplayAnswers()) {
+    if (!XDisplayAnswers()) {
         std::fprintf(stderr, "%s: cannot open the display \"%s\".\n", program, std::getenv("DISPLAY"));
         return false;
     }
