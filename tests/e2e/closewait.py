@@ -16,6 +16,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_game as harness  # noqa: E402
+from xsession import Xvfb  # noqa: E402
 
 SCENARIO = b"#START\n[textnw]waiting\n[wait]600000\n[set]after=1\n"
 
@@ -52,7 +53,7 @@ def main():
         folder = harness.copy_game(args, root)
         with open(os.path.join(folder, "story.zns"), "wb") as f:
             f.write(SCENARIO)
-        xvfb = harness.Xvfb()
+        xvfb = Xvfb()
         engine = harness.Engine(args, xvfb.display, folder)
         close_during_wait(harness.Session(args, report, engine), folder)
     except harness.Skipped as e:

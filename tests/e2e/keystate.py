@@ -6,11 +6,11 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import sample_game as harness  # noqa: E402
+from xsession import Xvfb  # noqa: E402
 
 
 def main():
-    xvfb = harness.Xvfb()
+    xvfb = Xvfb()
     try:
         env = dict(os.environ, DISPLAY=xvfb.display, QT_QPA_PLATFORM="xcb")
         return subprocess.run([sys.argv[1]], env=env, timeout=90).returncode

@@ -7,56 +7,14 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import (Failed, Xvfb, check, display_env, game_folder, geometry, keep_screenshot,  # noqa: E402
+                      no_display, run, stop_program, visible_window, wait_until)
 
 BEFORE = (b"[SCREEN]\r\nFULL=0\r\n[TEXT]\r\nTELOWAIT=20\r\n[MAIN]\r\nSCENARIO=first.zns\r\n"
           b"[POS]\r\nMESSAGEX=40\r\n")
-
-
-class Failed(Exception):
-    pass
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        raise Failed(what)
-
-
-def free_display():
-    for n in range(140, 240):
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            return n
-    raise Failed("no free X display number")
-
-
-def wait_until(what, test, seconds=60):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = test()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise Failed("timed out waiting for " + what)
-
-
-def run(cmd, env):
-    return subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=30)
-
-
-def window_of(env):
-    out = run(["xdotool", "search", "--onlyvisible", "--name", "Ver.1.04"], env).stdout.split()
-    return out[0] if out else None
-
-
-def geometry(window, env):
-    info = {}
-    for line in run(["xwininfo", "-id", window], env).stdout.splitlines():
-        if ":" in line:
-            k, v = line.split(":", 1)
-            info[k.strip()] = v.strip()
-    return info
 
 
 def memo_pixels(left, top, env):
@@ -83,40 +41,23 @@ def hover_help(window, left, top, env):
     check(move(180, 40) == cd_help, "back over the CD drive area its help returns")
 
 
-def no_display(program):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    p = subprocess.run([program], env=env, capture_output=True, text=True, timeout=30)
-    check(p.returncode == 1 and p.stderr.count("\n") == 1 and "display" in p.stderr,
-          "without a display: one line on stderr and status 1 (got %d, %r)" % (p.returncode, p.stderr))
-
-
 def dialog(program, out):
-    root = tempfile.mkdtemp(prefix="vesk-e2e-conf-")
-    game = os.path.join(root, "game")
-    os.makedirs(game)
-    os.symlink(os.path.abspath(program), os.path.join(game, "veskconf"))
+    root, game = game_folder("vesk-e2e-conf-", program, "veskconf")
     ini = os.path.join(game, "razezivi.ini")
     with open(ini, "wb") as f:
         f.write(BEFORE)
-    display = free_display()
-    xvfb = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(os.environ, DISPLAY=":%d" % display)
-    env.pop("QT_QPA_PLATFORM", None)
-    conf = None
+    xvfb = conf = None
     try:
-        wait_until("Xvfb", lambda: os.path.exists("/tmp/.X11-unix/X%d" % display), 30)
+        xvfb = Xvfb()
+        env = display_env(xvfb.display)
         conf = subprocess.Popen(["./veskconf"], cwd=game, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        window = wait_until("the dialog's window", lambda: window_of(env))
+        window = wait_until("the dialog's window", lambda: visible_window("Ver.1.04", env))
         time.sleep(1.0)  # let it paint
         info = geometry(window, env)
         check(info.get("Width") == "232" and info.get("Height") == "318",
               "client area 232 x 318 (got %s x %s)" % (info.get("Width"), info.get("Height")))
         left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
-        os.makedirs(out, exist_ok=True)
-        shot = os.path.join(out, "veskconf-dialog.png")
-        run(["import", "-window", "root", "-crop", "232x318+%d+%d" % (left, top), "+repage", shot], env)
-        check(os.path.getsize(shot) > 0, "screenshot " + shot)
+        keep_screenshot(out, "veskconf-dialog.png", 232, 318, left, top, env)
 
         hover_help(window, left, top, env)
 
@@ -131,11 +72,9 @@ def dialog(program, out):
                      b"CDDRIVE=", b"SCENARIOSET=0"):
             check(line + b"\r\n" in after, "written file holds %s" % line.decode())
     finally:
-        if conf and conf.poll() is None:
-            conf.kill()
-            conf.wait()
-        xvfb.terminate()
-        xvfb.wait()
+        stop_program(conf)
+        if xvfb:
+            xvfb.stop()
         shutil.rmtree(root, ignore_errors=True)
 
 

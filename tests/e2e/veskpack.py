@@ -8,60 +8,11 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-
-class Failed(Exception):
-    pass
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        raise Failed(what)
-
-
-def free_display():
-    for n in range(240, 340):
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            return n
-    raise Failed("no free X display number")
-
-
-def wait_until(what, test, seconds=60):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = test()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise Failed("timed out waiting for " + what)
-
-
-def run(cmd, env):
-    return subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=30)
-
-
-def window_of(env):
-    out = run(["xdotool", "search", "--onlyvisible", "--name", "1.01"], env).stdout.split()
-    return out[0] if out else None
-
-
-def geometry(window, env):
-    info = {}
-    for line in run(["xwininfo", "-id", window], env).stdout.splitlines():
-        if ":" in line:
-            k, v = line.split(":", 1)
-            info[k.strip()] = v.strip()
-    return info
-
-
-def no_display(program):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    p = subprocess.run([program], env=env, capture_output=True, text=True, timeout=30)
-    check(p.returncode == 1 and p.stderr.count("\n") == 1 and "display" in p.stderr,
-          "without a display: one line on stderr and status 1 (got %d, %r)" % (p.returncode, p.stderr))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import (SCREEN_H, SCREEN_W, Failed, Xvfb, check, display_env, game_folder,  # noqa: E402
+                      geometry, keep_screenshot, no_display, run, stop_program, visible_window, wait_until)
 
 
 def bmp(width, height, bgr):
@@ -74,38 +25,28 @@ def bmp(width, height, bgr):
 
 
 def builder(program, out):
-    root = tempfile.mkdtemp(prefix="vesk-e2e-pack-")
-    game = os.path.join(root, "game")
-    os.makedirs(game)
-    os.symlink(os.path.abspath(program), os.path.join(game, "veskpack"))
+    root, game = game_folder("vesk-e2e-pack-", program, "veskpack")
     with open(os.path.join(game, "bg.bmp"), "wb") as f:
         f.write(bmp(16, 8, b"\x00\x00\xff"))
     with open(os.path.join(game, "se.wav"), "wb") as f:
         f.write(b"RIFF-not-played")
     with open(os.path.join(game, "veskadv.lst"), "wb") as f:
         f.write(b"bg.bmp\r\nse.wav\r\n")
-    display = free_display()
-    xvfb = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(os.environ, DISPLAY=":%d" % display)
-    env.pop("QT_QPA_PLATFORM", None)
-    pack = None
+    xvfb = pack = None
     try:
-        wait_until("Xvfb", lambda: os.path.exists("/tmp/.X11-unix/X%d" % display), 30)
+        xvfb = Xvfb()
+        env = display_env(xvfb.display)
         pack = subprocess.Popen(["./veskpack"], cwd=game, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        window = wait_until("the builder's window", lambda: window_of(env))
+        window = wait_until("the builder's window", lambda: visible_window("1.01", env))
         time.sleep(1.0)  # let it paint
         info = geometry(window, env)
         width, height = int(info.get("Width", 0)), int(info.get("Height", 0))
         check(width == 640 and 480 < height < 520, "client area 640 wide, 480 high under the menu bar (got %d x %d)"
               % (width, height))
         left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
-        check(left == (1024 - 640) // 2 and top == (768 - 480) // 2, "centred by its client size (got %d, %d)"
+        check(left == (SCREEN_W - 640) // 2 and top == (SCREEN_H - 480) // 2, "centred by its client size (got %d, %d)"
               % (left, top))
-        os.makedirs(out, exist_ok=True)
-        shot = os.path.join(out, "veskpack-window.png")
-        run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, left, top), "+repage", shot], env)
-        check(os.path.getsize(shot) > 0, "screenshot " + shot)
+        keep_screenshot(out, "veskpack-window.png", width, height, left, top, env)
 
         run(["xdotool", "windowactivate", "--sync", window], env)
         run(["xdotool", "windowfocus", "--sync", window], env)
@@ -125,11 +66,9 @@ def builder(program, out):
         for line in (b"DATAFILE=veskadv.dat", b"DATAFILELIST=veskadv.lst", b"WIDTH=640", b"HEIGHT=480"):
             check(line + b"\r\n" in ini, "settings hold %s" % line.decode())
     finally:
-        if pack and pack.poll() is None:
-            pack.kill()
-            pack.wait()
-        xvfb.terminate()
-        xvfb.wait()
+        stop_program(pack)
+        if xvfb:
+            xvfb.stop()
         shutil.rmtree(root, ignore_errors=True)
 
 
