@@ -58,8 +58,10 @@ def main():
         close_during_wait(harness.Session(args, report, engine), folder)
     except harness.Skipped as e:
         report.skip(args.run + "-rest", str(e))
-    except harness.CheckFailed:
+    except harness.Reported:
         pass
+    except harness.CheckFailed as e:  # not printed yet: e.g. the window never opened
+        report.fail(args.run, str(e))
     except Exception as e:
         traceback.print_exc()
         report.fail("harness", "%s: %s" % (type(e).__name__, e))
