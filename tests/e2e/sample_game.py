@@ -37,6 +37,9 @@ import tempfile
 import time
 import traceback
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
+
 CAPTION = "VESK Adventure SYSTEM"
 SCREEN_W, SCREEN_H = 1024, 768
 CLIENT_W, CLIENT_H = 640, 480
@@ -175,31 +178,15 @@ def run(cmd, timeout=20, check=True, env=None):
     return subprocess.run(cmd, capture_output=True, text=True, timeout=timeout, check=check, env=env)
 
 
-class Xvfb:
-    def __init__(self, size=(SCREEN_W, SCREEN_H)):
-        self.size = size
-        read_fd, write_fd = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size,
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 30
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline or self.proc.poll() is not None:
-                os.close(read_fd)
-                self.stop()
-                raise CheckFailed("Xvfb did not start")
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_fd)
-        self.display = ":" + number.decode().strip()
-        print("Xvfb %s (pid %d), screen %dx%d" % ((self.display, self.proc.pid) + size))
+class Xvfb(xsession.Xvfb):
+    """The shared X server, with a window manager on request."""
 
+    def __init__(self, size=(SCREEN_W, SCREEN_H)):
         self.wm = None
+        try:
+            super().__init__(size)
+        except xsession.Failed as e:
+            raise CheckFailed(str(e))
 
     def start_window_manager(self):
         env = dict(os.environ, DISPLAY=self.display)
@@ -217,15 +204,14 @@ class Xvfb:
         raise CheckFailed("openbox did not start on %s" % self.display)
 
     def stop(self):
-        for proc in (self.wm, self.proc):
-            if proc is None or proc.poll() is not None:
-                continue
-            proc.terminate()
+        if self.wm is not None and self.wm.poll() is None:
+            self.wm.terminate()
             try:
-                proc.wait(timeout=10)
+                self.wm.wait(timeout=10)
             except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+                self.wm.kill()
+                self.wm.wait()
+        super().stop()
 
 
 class Engine:
