@@ -43,7 +43,7 @@ const CommandRow kCommandRows[] = {
     {"saveable", ArgForm::None, &TForm1::CmdSaveable},              // 2
     {"savedisable", ArgForm::None, &TForm1::CmdSaveDisable},        // 3
     {"mouse", ArgForm::OneLine, &TForm1::CmdMouse},                 // 4
-    {"get", ArgForm::OneLine, nullptr},                             // 5
+    {"get", ArgForm::OneLine, &TForm1::CmdGet},                     // 5
     {"flip", ArgForm::None, &TForm1::CmdFlip},                      // 6
     {"fade", ArgForm::Signed, &TForm1::CmdFade},                    // 7
     {"endpic", ArgForm::OneLine, &TForm1::CmdEndPic},               // 8
@@ -74,7 +74,7 @@ const CommandRow kCommandRows[] = {
     {"selectbackcolor", ArgForm::Colour, &TForm1::CmdSelectBackColor},  // 33
     {"selecttextcolor", ArgForm::Colour, &TForm1::CmdSelectTextColor},  // 34
     {"go", ArgForm::OneLine, &TForm1::CmdGo},                       // 35
-    {"end", ArgForm::None, nullptr},                                // 36
+    {"end", ArgForm::None, &TForm1::CmdEnd},                        // 36
     {"set", ArgForm::OneLine, &TForm1::CmdSet},                     // 37
     {"if", ArgForm::Condition, &TForm1::CmdIf},                     // 38
     {"btext", ArgForm::Block, &TForm1::CmdBText},                   // 39
@@ -86,7 +86,7 @@ const CommandRow kCommandRows[] = {
     {"textwait", ArgForm::Decimal, &TForm1::CmdTextWait},           // 45
     {"bgmloop", ArgForm::Decimal, &TForm1::CmdBgmLoop},             // 46
     {"wavloop", ArgForm::Decimal, &TForm1::CmdWavLoop},             // 47
-    {"load", ArgForm::Raw, nullptr},                                // 48
+    {"load", ArgForm::Raw, &TForm1::CmdLoad},                       // 48
     {"savewin", ArgForm::None, &TForm1::CmdSaveWin},                // 49
     {"loadwin", ArgForm::None, &TForm1::CmdLoadWin},                // 50
     {"save", ArgForm::None, &TForm1::CmdSave},                      // 51

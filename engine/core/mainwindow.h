@@ -482,6 +482,16 @@ public:
     void RestartSavedSoundEffect(const char* name);
     void EndMusicFadeForLoad();
 
+    // ---- engine boxes (engine/windows) ------------------------------------------------------------
+    void ShowAboutBox();   // the version box
+    void ConfirmQuit();    // the quit box; the closing sequence when the player confirmed
+    void RunMenuBox();     // the pop-up menu's modal run; its opener carries out DialogRequest
+    // The question, scenario and end commands (scenariocommands.cpp).
+    void AskVariable(const char* text);
+    void CmdGet(CommandStep& step);
+    void CmdEnd(CommandStep& step);
+    void CmdLoad(CommandStep& step);
+
     // ---- end of the method areas -----------------------------------------------------------------
 };
 

@@ -1,0 +1,21 @@
+// The quit box: asks whether to quit the game.
+#pragma once
+
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/image.h"
+
+class TForm6 : public TDialog {
+public:
+    TForm6();  // FormCreate runs here
+
+    void FormCreate();
+    void Button_ENDClick();
+    void Button_CANCELClick();
+
+    TImage* Image1;
+    TButton* Button_END;
+    TButton* Button_CANCEL;
+};
+
+extern TForm6* Form6;

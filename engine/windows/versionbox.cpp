@@ -1,0 +1,93 @@
+#include "engine/windows/versionbox.h"
+
+#include <QMouseEvent>
+#include <memory>
+
+#include "engine/core/mainwindow.h"
+#include "engine/windows/boxcommon.h"
+#include "engine/windows/boxpictures.h"
+#include "platform/desktop.h"
+
+using vesk::boxes::Sjis;
+
+const char* const kHomePageAddress = "https://vesk-adv.example.org/";
+
+TAboutBox* AboutBox = nullptr;
+
+namespace {
+TLabel* PanelLabel(QWidget* panel, int left, int top, const std::string& caption) {
+    auto* label = new TLabel(panel);
+    label->move(left, top);
+    label->SetCaption(caption);
+    label->adjustSize();
+    return label;
+}
+
+// A label that reports clicks.
+class TLinkLabel : public TLabel {
+public:
+    using TLabel::TLabel;
+    std::function<void()> OnClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        TLabel::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && OnClick)
+            RunHandler([this] { OnClick(); });
+    }
+};
+}  // namespace
+
+TAboutBox::TAboutBox() {
+    SetCaption(Sjis("バージョン情報"));
+    SetClientSize(382, 166);
+    vesk::boxes::UseCommonFont(this);
+
+    Panel1 = new TPanel(this);
+    Panel1->SetBounds(8, 8, 369, 105);
+    Panel1->SetBevelOuter(bvLowered);
+    ProgramIcon = new TImage(Panel1);
+    ProgramIcon->SetBounds(8, 8, 98, 85);
+    vesk::boxes::DrawProgramIcon(*ProgramIcon);
+    ProductName = PanelLabel(Panel1, 120, 10, "");
+    Version = PanelLabel(Panel1, 120, 24, "Version");
+    Label_version = PanelLabel(Panel1, 200, 24, "");
+    Label_program = PanelLabel(Panel1, 120, 48, "Program");
+    Label_programName = PanelLabel(Panel1, 200, 48, "VESK team");
+    Label_illustrate = PanelLabel(Panel1, 120, 64, "Illustrate");
+    Label_illustrateName = PanelLabel(Panel1, 200, 64, "VESK team");
+    Label4 = PanelLabel(Panel1, 120, 80, "HOMEPAGE");
+    auto* link = new TLinkLabel(Panel1);
+    link->SetBounds(200, 80, 145, 12);
+    link->SetCaption(kHomePageAddress);
+    link->setCursor(Qt::PointingHandCursor);
+    link->OnClick = [this] { Label5Click(); };
+    Label5 = link;
+
+    OKButton = new TButton(this);
+    OKButton->SetBounds(303, 140, 75, 25);
+    OKButton->SetCaption("OK");
+    OKButton->OnClick = [this] { Close(); };
+    OKButton->setFocus();
+    DefaultButton = OKButton;
+    FormCreate();
+}
+
+void TAboutBox::FormCreate() {
+    ProductName->SetCaption(Form1->SystemName);
+    ProductName->adjustSize();
+    Label_version->SetCaption(Form1->VersionText);
+    Label_version->adjustSize();
+    const vesk::ui::DesktopSize screen = vesk::ui::GetDesktopSize();
+    SetPosition((screen.width - width()) / 2, (screen.height - height()) / 2);
+}
+
+// A link the desktop cannot open is ignored; the box stays open.
+void TAboutBox::Label5Click() { vesk::ui::OpenWebLink(Label5->Caption()); }
+
+void TForm1::ShowAboutBox() {
+    auto box = std::make_unique<TAboutBox>();
+    AboutBox = box.get();
+    box->ShowModal();
+    AboutBox = nullptr;
+}

@@ -1,0 +1,56 @@
+// Modal windows: one dialog base over QDialog. Qt's own Esc (reject) and Enter (default button)
+// handling is switched off, so a window reacts to keys only through its own controls and handlers.
+#pragma once
+
+#include <QDialog>
+#include <QPushButton>
+#include <functional>
+#include <string>
+
+// The frame a window with an ordinary sizeable border has around its client area.
+constexpr int kSizeableFrame = 4;
+constexpr int kCaptionHeight = 19;
+
+class TDialog : public QDialog {
+public:
+    explicit TDialog(QWidget* parent = nullptr);
+
+    void SetCaption(const std::string& sjisCaption);
+    std::string Caption() const;
+    void SetClientSize(int width, int height);
+    // An outer size of a sizeable window: the client area is what the frame leaves.
+    void SetOuterSize(int width, int height);
+    int OuterWidth() const { return width() + 2 * kSizeableFrame; }
+    int OuterHeight() const { return height() + 2 * kSizeableFrame + kCaptionHeight; }
+    void SetPosition(int left, int top) { move(left, top); }
+    // Left := (screen width - window width) / 2, top likewise, truncated toward zero.
+    void CentreOnScreen();
+
+    // Shows the window modally until Close() or the close box ends the run.
+    int ShowModal();
+    void Close() { done(0); }
+
+    std::function<void()> OnShow;
+    // The default button: Enter presses it wherever the focus is. None by default.
+    QPushButton* DefaultButton = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool shownOnce_ = false;
+};
+
+namespace vesk::ui {
+// Tests answer modal windows: while a hook is set, each ShowModal calls it from inside the modal
+// run once the window is shown; the hook clicks or types and usually closes the window.
+using ModalHook = std::function<void(TDialog& dialog)>;
+void SetModalHook(ModalHook hook);
+
+// The home-page link opener: http and https links only. Tests replace the opener.
+using UrlOpener = std::function<void(const std::string& url)>;
+void SetUrlOpenerForTests(UrlOpener opener);
+void OpenWebLink(const std::string& url);
+}  // namespace vesk::ui
