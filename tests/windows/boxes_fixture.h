@@ -1,0 +1,61 @@
+// An offscreen TForm1 for the boxes to report to, and a way to answer a modal box from a test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <functional>
+#include <memory>
+
+#include "core/qt_app.h"
+#include "engine/core/mainwindow.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+
+namespace vesk::test {
+
+class BoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication();
+        form = std::make_unique<TForm1>();
+        form->Timer1->SetEnabled(false);
+        vesk::ui::SetDesktopSizeForTests(1024, 768);
+    }
+    void TearDown() override {
+        vesk::ui::SetModalHook(nullptr);
+        vesk::ui::SetUrlOpenerForTests(nullptr);
+        vesk::ui::SetDesktopSizeForTests(0, 0);
+        form.reset();
+    }
+
+    // Each box shown runs answer (as box type B) inside its modal run; a box the answer leaves
+    // open is closed through its close box.
+    template <class B>
+    void Answer(std::function<void(B&)> answer) {
+        shown = 0;
+        vesk::ui::SetModalHook([this, answer](TDialog& dialog) {
+            ++shown;
+            B* box = dynamic_cast<B*>(&dialog);
+            ASSERT_NE(box, nullptr);
+            answer(*box);
+            if (dialog.isVisible()) dialog.close();
+        });
+    }
+
+    static void PressKey(QWidget* target, int qtKey) {
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    }
+    // The key as the box's focused control receives it.
+    static void PressKeyInBox(TDialog& box, int qtKey) {
+        QWidget* focused = box.focusWidget();
+        PressKey(focused ? focused : &box, qtKey);
+    }
+
+    std::unique_ptr<TForm1> form;
+    int shown = 0;
+};
+
+}  // namespace vesk::test

@@ -1,0 +1,371 @@
+#include <QGuiApplication>
+#include <string>
+#include <vector>
+
+#include "engine/windows/menubox.h"
+#include "engine/windows/questionbox.h"
+#include "engine/windows/quitbox.h"
+#include "engine/windows/versionbox.h"
+#include "platform/base/sjis.h"
+#include "windows/boxes_fixture.h"
+
+namespace vesk::test {
+namespace {
+
+std::string S(const char* utf8) { return vesk::Utf8ToSjis(utf8); }
+
+struct ButtonRow {
+    TButton* TForm7::*button;
+    int left, top, width, height;
+    const char* caption;
+    int tabOrder;
+};
+
+// ---- pop-up menu -------------------------------------------------------------------------------
+
+TEST_F(BoxTest, MenuLayoutCaptionsAndTabOrder) {
+    TForm7 menu;
+    EXPECT_EQ(menu.Caption(), S("めにゅ～"));
+    EXPECT_EQ(menu.OuterWidth(), 129);
+    EXPECT_EQ(menu.OuterHeight(), 211);
+    const ButtonRow rows[] = {
+        {&TForm7::Button_FILE, 8, 8, 105, 25, "ロード・セーブ", 2},
+        {&TForm7::Button_HELP, 8, 40, 105, 25, "バージョン情報", 0},
+        {&TForm7::Button_EXIT, 8, 72, 105, 25, "ゲーム終了", 1},
+        {&TForm7::Button_SCREEN, 8, 104, 105, 25, "スクリーン", 4},
+        {&TForm7::Button_CLOSE, 8, 152, 105, 25, "戻る", 3},
+    };
+    for (const ButtonRow& row : rows) {
+        TButton* b = menu.*row.button;
+        SCOPED_TRACE(row.caption);
+        EXPECT_EQ(b->geometry(), QRect(row.left, row.top, row.width, row.height));
+        EXPECT_EQ(b->Caption(), S(row.caption));
+        EXPECT_EQ(vesk::ui::TabOrderOf(b), row.tabOrder);
+    }
+    EXPECT_EQ(menu.Label1->pos(), QPoint(8, 136));
+    EXPECT_EQ(menu.Label1->Caption(), "");
+}
+
+TEST_F(BoxTest, MenuButtonsLeaveTheirRequest) {
+    struct Case {
+        TButton* TForm7::*button;
+        int request;
+    };
+    const Case cases[] = {
+        {&TForm7::Button_FILE, DialogSaveOrFile},
+        {&TForm7::Button_HELP, DialogLoadOrHelp},
+        {&TForm7::Button_EXIT, DialogExitBox},
+        {&TForm7::Button_CLOSE, DialogNothing},
+    };
+    for (const Case& c : cases) {
+        form->DialogRequest = DialogNothing;
+        bool closedByButton = false;
+        Answer<TForm7>([&](TForm7& menu) {
+            (menu.*c.button)->click();
+            closedByButton = !menu.isVisible();
+        });
+        form->RunMenuBox();
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(closedByButton);
+        EXPECT_EQ(form->DialogRequest, c.request);
+    }
+}
+
+TEST_F(BoxTest, MenuCloseBoxLeavesNoRequest) {
+    form->DialogRequest = DialogNothing;
+    Answer<TForm7>([](TForm7& menu) { menu.close(); });
+    form->RunMenuBox();
+    EXPECT_EQ(form->DialogRequest, DialogNothing);
+    EXPECT_EQ(Form7, nullptr);
+}
+
+TEST_F(BoxTest, MenuEnterAtOncePressesTheVersionButton) {
+    form->DialogRequest = DialogNothing;
+    Answer<TForm7>([this](TForm7& menu) {
+        EXPECT_EQ(menu.focusWidget(), menu.Button_HELP);
+        PressKeyInBox(menu, Qt::Key_Return);
+    });
+    form->RunMenuBox();
+    EXPECT_EQ(form->DialogRequest, DialogLoadOrHelp);
+}
+
+TEST_F(BoxTest, MenuEscapeDoesNotCloseIt) {
+    bool openAfterEsc = false;
+    Answer<TForm7>([&](TForm7& menu) {
+        PressKeyInBox(menu, Qt::Key_Escape);
+        PressKey(&menu, Qt::Key_Escape);
+        openAfterEsc = menu.isVisible();
+    });
+    form->RunMenuBox();
+    EXPECT_TRUE(openAfterEsc);
+}
+
+TEST_F(BoxTest, MenuScreenButtonTogglesAndNamesTheSwitch) {
+    struct Case {
+        int desktopWidth, fullBefore, presses;
+        int fullAfter;
+        const char* label;
+    };
+    const Case cases[] = {
+        {1024, 0, 1, 1, "フルスクリーンに変更"},
+        {1024, 0, 2, 0, ""},
+        {640, 1, 1, 0, "ウインドウ表示に変更"},
+        {640, 0, 1, 1, ""},      // the display already runs at 640: nothing to switch
+        {1024, 1, 1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktopWidth * 10 + c.fullBefore);
+        vesk::ui::SetDesktopSizeForTests(c.desktopWidth, 480);
+        form->SCREEN_FULL = c.fullBefore;
+        form->DialogRequest = DialogNothing;
+        std::string label;
+        bool stayedOpen = false;
+        Answer<TForm7>([&](TForm7& menu) {
+            for (int i = 0; i < c.presses; ++i) menu.Button_SCREEN->click();
+            label = menu.Label1->Caption();
+            stayedOpen = menu.isVisible();
+            menu.Button_CLOSE->click();
+        });
+        form->RunMenuBox();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(form->SCREEN_FULL, c.fullAfter);
+        EXPECT_EQ(label, S(c.label));
+        EXPECT_EQ(form->DialogRequest, DialogNothing);
+    }
+}
+
+TEST_F(BoxTest, MenuScreenThenLoadSaveLeavesBoth) {
+    form->SCREEN_FULL = 0;
+    Answer<TForm7>([](TForm7& menu) {
+        menu.Button_SCREEN->click();
+        menu.Button_FILE->click();
+    });
+    form->RunMenuBox();
+    EXPECT_EQ(form->SCREEN_FULL, 1);
+    EXPECT_EQ(form->DialogRequest, DialogSaveOrFile);
+}
+
+// ---- question box ------------------------------------------------------------------------------
+
+TEST_F(BoxTest, QuestionLayoutAndPrefill) {
+    StoreText(form->AskPrompt, S("お名前は？").c_str());
+    StoreText(form->AskAnswer, S("太郎").c_str());
+    TForm4 box;
+    EXPECT_EQ(box.Caption(), S("質問"));
+    EXPECT_EQ(box.OuterWidth(), 295);
+    EXPECT_EQ(box.OuterHeight(), 120);
+    EXPECT_EQ(box.Label_MESSAGE->pos(), QPoint(8, 8));
+    EXPECT_EQ(box.Label_MESSAGE->font().pixelSize(), 21);
+    EXPECT_EQ(box.Label_MESSAGE->Caption(), S("お名前は？"));
+    EXPECT_EQ(box.Edit_PARAM->geometry(), QRect(8, 40, 273, 20));
+    EXPECT_EQ(box.Edit_PARAM->Text(), S("太郎"));
+    EXPECT_EQ(box.Button_OK->geometry(), QRect(224, 72, 57, 17));
+    EXPECT_EQ(box.Button_OK->Caption(), "OK");
+    EXPECT_EQ(box.Button_CANCEL->geometry(), QRect(160, 72, 59, 17));
+    EXPECT_EQ(box.Button_CANCEL->Caption(), "CANCEL");
+    EXPECT_EQ(vesk::ui::TabOrderOf(box.Edit_PARAM), 2);
+    EXPECT_EQ(box.focusWidget(), box.Button_OK);
+}
+
+TEST_F(BoxTest, QuestionBoxIsCentredWhenShown) {
+    vesk::ui::SetDesktopSizeForTests(1001, 701);
+    QPoint place;
+    Answer<TForm4>([&](TForm4& box) { place = box.pos(); });
+    TForm4 box;
+    box.ShowModal();
+    EXPECT_EQ(place, QPoint((1001 - 295) / 2, (701 - 120) / 2));
+}
+
+TEST_F(BoxTest, QuestionAnswers) {
+    struct Case {
+        const char* name;
+        std::function<void(BoxTest&, TForm4&)> act;
+        std::string answer;
+    };
+    const std::string prefilled = "Taro";
+    const Case cases[] = {
+        {"ok with typed text", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText(S("花子")); b.Button_OK->click(); }, S("花子")},
+        {"ok with the edit emptied", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText(""); b.Button_OK->click(); }, ""},
+        {"cancel", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText("x"); b.Button_CANCEL->click(); }, prefilled},
+        {"close box", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText("x"); b.close(); }, prefilled},
+        {"enter at once", [](BoxTest& t, TForm4& b) { t.PressKeyInBox(b, Qt::Key_Return); }, prefilled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreText(form->AskAnswer, prefilled.c_str());
+        bool closed = false;
+        Answer<TForm4>([&](TForm4& box) {
+            c.act(*this, box);
+            closed = !box.isVisible();
+        });
+        TForm4 box;
+        box.ShowModal();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(std::string(form->AskAnswer), c.answer);
+    }
+}
+
+TEST_F(BoxTest, QuestionLongAnswerIsCutAtACharacterBoundary) {
+    Answer<TForm4>([](TForm4& box) {
+        box.Edit_PARAM->SetText("a" + S(std::string(200, 'x').c_str()) + std::string() +
+                                S("漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字"));
+        box.Button_OK->click();
+    });
+    TForm4 box;
+    box.ShowModal();
+    const std::string answer = form->AskAnswer;
+    EXPECT_EQ(answer.size(), 255u);  // 201 single bytes and 27 double-byte characters
+    EXPECT_EQ(vesk::Utf8ToSjis(vesk::SjisToUtf8(answer)), answer);
+}
+
+// ---- quit box ----------------------------------------------------------------------------------
+
+TEST_F(BoxTest, QuitLayout) {
+    TForm6 box;
+    EXPECT_EQ(box.Caption(), S("ゲームをやめますか？"));
+    EXPECT_EQ(box.OuterWidth(), 189);
+    EXPECT_EQ(box.OuterHeight(), 95);
+    EXPECT_EQ(box.Image1->geometry(), QRect(4, 10, 60, 52));
+    EXPECT_EQ(box.Button_END->geometry(), QRect(72, 8, 105, 25));
+    EXPECT_EQ(box.Button_END->Caption(), S("ゲームをやめる"));
+    EXPECT_EQ(box.Button_CANCEL->geometry(), QRect(72, 40, 105, 25));
+    EXPECT_EQ(box.Button_CANCEL->Caption(), S("考え直す"));
+    EXPECT_EQ(box.focusWidget(), box.Button_END);
+    EXPECT_EQ(box.pos(), QPoint((1024 - 189) / 2, (768 - 95) / 2));
+}
+
+TEST_F(BoxTest, QuitAnswers) {
+    struct Case {
+        const char* name;
+        std::function<void(TForm6&)> act;
+        int before, after;
+    };
+    const Case cases[] = {
+        {"end", [](TForm6& b) { b.Button_END->click(); }, DialogNothing, DialogQuit},
+        {"think again", [](TForm6& b) { b.Button_CANCEL->click(); }, 7, 7},
+        {"close box", [](TForm6& b) { b.close(); }, DialogExitBox, DialogExitBox},
+        {"escape does nothing", [](TForm6& b) { BoxTest::PressKey(&b, Qt::Key_Escape); EXPECT_TRUE(b.isVisible()); }, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->DialogRequest = c.before;
+        Answer<TForm6>(c.act);
+        TForm6 box;
+        box.ShowModal();
+        EXPECT_EQ(form->DialogRequest, c.after);
+    }
+}
+
+class CloseWatcher : public QObject {
+public:
+    int closes = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Close) {
+            ++closes;
+            e->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(BoxTest, ConfirmQuitRunsTheClosingSequenceOnlyWhenConfirmed) {
+    CloseWatcher watcher;
+    form->installEventFilter(&watcher);
+    form->DialogRequest = DialogNothing;
+    Answer<TForm6>([](TForm6& b) { b.Button_CANCEL->click(); });
+    form->ConfirmQuit();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(watcher.closes, 0);
+    EXPECT_EQ(Form6, nullptr);
+
+    Answer<TForm6>([](TForm6& b) { b.Button_END->click(); });
+    form->ConfirmQuit();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->DialogRequest, DialogQuit);
+    EXPECT_EQ(watcher.closes, 1);
+    form->removeEventFilter(&watcher);
+}
+
+// ---- version box -------------------------------------------------------------------------------
+
+TEST_F(BoxTest, VersionShowsTheMainWindowsNameAndVersionAtOpening) {
+    StoreText(form->SystemName, S("テスト システム").c_str());
+    StoreText(form->VersionText, "1.23");
+    std::string name, version;
+    Answer<TAboutBox>([&](TAboutBox& box) {
+        name = box.ProductName->Caption();
+        version = box.Label_version->Caption();
+    });
+    form->ShowAboutBox();
+    EXPECT_EQ(name, S("テスト システム"));
+    EXPECT_EQ(version, "1.23");
+    EXPECT_EQ(AboutBox, nullptr);
+}
+
+TEST_F(BoxTest, VersionLayout) {
+    TAboutBox box;
+    EXPECT_EQ(box.Caption(), S("バージョン情報"));
+    EXPECT_EQ(box.size(), QSize(382, 166));
+    EXPECT_EQ(box.Panel1->geometry(), QRect(8, 8, 369, 105));
+    EXPECT_EQ(box.ProgramIcon->geometry(), QRect(8, 8, 98, 85));
+    EXPECT_EQ(box.ProductName->pos(), QPoint(120, 10));
+    EXPECT_EQ(box.Version->pos(), QPoint(120, 24));
+    EXPECT_EQ(box.Version->Caption(), "Version");
+    EXPECT_EQ(box.Label_version->pos(), QPoint(200, 24));
+    EXPECT_EQ(box.Label_program->pos(), QPoint(120, 48));
+    EXPECT_EQ(box.Label_program->Caption(), "Program");
+    EXPECT_EQ(box.Label_illustrate->pos(), QPoint(120, 64));
+    EXPECT_EQ(box.Label_illustrate->Caption(), "Illustrate");
+    EXPECT_EQ(box.Label4->pos(), QPoint(120, 80));
+    EXPECT_EQ(box.Label4->Caption(), "HOMEPAGE");
+    EXPECT_EQ(box.Label5->geometry(), QRect(200, 80, 145, 12));
+    EXPECT_EQ(box.Label5->Caption(), kHomePageAddress);
+    EXPECT_EQ(box.Label5->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(box.OKButton->geometry(), QRect(303, 140, 75, 25));
+    EXPECT_EQ(box.OKButton->Caption(), "OK");
+}
+
+TEST_F(BoxTest, VersionClosesOnOkEnterAndCloseBox) {
+    const std::vector<std::function<void(TAboutBox&)>> ways = {
+        [](TAboutBox& b) { b.OKButton->click(); },
+        [](TAboutBox& b) { BoxTest::PressKey(&b, Qt::Key_Return); },
+        [](TAboutBox& b) { b.close(); },
+    };
+    for (const auto& way : ways) {
+        bool closed = false;
+        Answer<TAboutBox>([&](TAboutBox& b) {
+            way(b);
+            closed = !b.isVisible();
+        });
+        form->ShowAboutBox();
+        EXPECT_TRUE(closed);
+    }
+}
+
+TEST_F(BoxTest, VersionLinkOpensTheHomePageAndStaysOpen) {
+    std::vector<std::string> opened;
+    vesk::ui::SetUrlOpenerForTests([&](const std::string& url) { opened.push_back(url); });
+    bool openAfterClick = false;
+    Answer<TAboutBox>([&](TAboutBox& b) {
+        b.Label5Click();
+        openAfterClick = b.isVisible();
+    });
+    form->ShowAboutBox();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], kHomePageAddress);
+    EXPECT_TRUE(openAfterClick);
+}
+
+TEST(WebLink, OnlyHttpAndHttpsLinksAreOpened) {
+    TestApplication();
+    std::vector<std::string> opened;
+    vesk::ui::SetUrlOpenerForTests([&](const std::string& url) { opened.push_back(url); });
+    for (const char* url : {"http://a.example/", "HTTPS://b.example/x", "file:///etc/passwd", "javascript:alert(1)", "", "ftp://c.example/"})
+        vesk::ui::OpenWebLink(url);
+    vesk::ui::SetUrlOpenerForTests(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://a.example/", "HTTPS://b.example/x"}));
+}
+
+}  // namespace
+}  // namespace vesk::test
