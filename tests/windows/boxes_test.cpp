@@ -1,3 +1,4 @@
+#include <QCursor>
 #include <QGuiApplication>
 #include <string>
 #include <vector>
@@ -44,6 +45,13 @@ TEST_F(BoxTest, MenuLayoutCaptionsAndTabOrder) {
     }
     EXPECT_EQ(menu.Label1->pos(), QPoint(8, 136));
     EXPECT_EQ(menu.Label1->Caption(), "");
+}
+
+TEST_F(BoxTest, MenuOpensAtThePointerEvenPartlyOffTheScreen) {
+    QCursor::setPos(1000, 750);
+    if (QCursor::pos() != QPoint(1000, 750)) GTEST_SKIP() << "this platform cannot place the pointer";
+    TForm7 menu;
+    EXPECT_EQ(menu.pos(), QPoint(1000, 750));
 }
 
 TEST_F(BoxTest, MenuButtonsLeaveTheirRequest) {
