@@ -89,7 +89,7 @@ TEST_F(BoxTest, MenuCloseBoxLeavesNoRequest) {
 
 TEST_F(BoxTest, MenuEnterAtOncePressesTheVersionButton) {
     form->DialogRequest = DialogNothing;
-    Answer<TForm7>([this](TForm7& menu) {
+    Answer<TForm7>([](TForm7& menu) {
         EXPECT_EQ(menu.focusWidget(), menu.Button_HELP);
         PressKeyInBox(menu, Qt::Key_Return);
     });
