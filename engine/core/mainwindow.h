@@ -367,9 +367,16 @@ public:
     const char* DecodeLetterPair(char* output, const char* pair);
     // Called with a saved game's first encoded line before it is decoded.
     void UseSavedGameLetterBases(const char* firstLineLetters);
-    // The closing sequence (engine/present/closing.cpp): for now it ends the program without its
-    // picture and sound.
+    // The closing sequence (engine/present/closing.cpp).
     void RunEnding();
+    bool StartEndingSound(uint32_t& lengthMs);
+    bool EndingSoundPlaying();
+    void DrawEndingPicture();
+    void WaitForEndingSound(bool soundStarted, uint32_t start, uint32_t lengthMs);
+    void RequestClose();
+    // Screen mode (engine/present/screenmode.cpp).
+    void EnterFullScreen();
+    void LeaveFullScreen();
 
     // ---- pictures, characters, frame, fades, wait icons (engine/present) ---------------------------
     // Image1, Image2, Image_FONT, Image_CLOSE and the wait-icon images (images.cpp).
