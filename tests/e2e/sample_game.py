@@ -47,7 +47,6 @@ CLIENT_W, CLIENT_H = 640, 480
 # Engine areas that are not in yet: their checks are skipped with this reason
 # instead of failing.  Remove an entry once the engine shows that area.
 NOT_YET = {
-    "ending": "the closing sequence is not built yet",
     "shortcuts": "the shortcut keys (F1, Ctrl+L, Esc, L, S, Q) are not in yet (input area)",
     "title": "the title window is not in yet (windows area)",
     "quitbox": "the quit box is not in yet (windows area)",
