@@ -21,18 +21,9 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-namespace {
+#include "qt_app.h"
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "vesk_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        new QApplication(argc, argv);
-    }
-    return *static_cast<QApplication*>(QApplication::instance());
-}
+namespace {
 
 void Le16(std::string& s, uint32_t v) {
     s += static_cast<char>(v & 0xFF);
@@ -115,7 +106,7 @@ TBitmap Decode(const std::string& bytes) {
 }
 
 TEST(BmpDecoding, EveryDepthInBothRowOrders) {
-    App();
+    TestApplication();
     struct Case {
         int bits;
         TPixelFormat format;
@@ -134,7 +125,7 @@ TEST(BmpDecoding, EveryDepthInBothRowOrders) {
 }
 
 TEST(BmpDecoding, DamagedFilesAreRefusedWithoutHugeAllocations) {
-    App();
+    TestApplication();
     std::string huge = MakeBmp(4, 4, 24, false);
     const uint32_t side = 100000;
     std::memcpy(&huge[18], &side, 4);
@@ -152,7 +143,7 @@ TEST(BmpDecoding, DamagedFilesAreRefusedWithoutHugeAllocations) {
 }
 
 TEST(BitmapFile, SavedFilesDecodeToTheSamePixels) {
-    App();
+    TestApplication();
     TBitmap b(5, 3);
     b.Canvas()->SetPixel(4, 2, RGBColor(1, 2, 3));
     b.Canvas()->SetPixel(0, 0, RGBColor(250, 0, 7));
@@ -200,7 +191,7 @@ TEST(Canvas, CopyRectClipsBothSidesAndHandlesOverlap) {
 }
 
 TEST(Canvas, TextIsDrawnInTheFontColourOverAClearOrSolidBrush) {
-    App();
+    TestApplication();
     TBitmap b(120, 40);
     TCanvas& c = *b.Canvas();
     c.Font.Name = vesk::Utf8ToSjis("ＭＳ ゴシック");
@@ -318,7 +309,7 @@ TEST(Jpeg, DamagedDataRaisesTheJpegErrorWithItsNumber) {
 }
 
 TEST(PictureControl, PaintsItsBitmapUnscaledAndForwardsTheMouse) {
-    App();
+    TestApplication();
     TImage image;
     image.SetBounds(0, 0, 40, 30);
     TBitmap picture(20, 10);
@@ -357,7 +348,7 @@ TEST(PictureControl, PaintsItsBitmapUnscaledAndForwardsTheMouse) {
 }
 
 TEST(Keys, TheKeyTableAnswersWithTheHighBit) {
-    App();
+    TestApplication();
     vesk::keys::ReleaseAllKeys();
     EXPECT_EQ(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
     vesk::keys::SetKeyDown(VK_SHIFT, true);

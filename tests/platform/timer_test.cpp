@@ -10,23 +10,14 @@
 
 #include "platform/base/clock.h"
 #include "platform/forms.h"
+#include "qt_app.h"
 
 namespace {
-
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "vesk_test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        new QApplication(argc, argv);
-    }
-}
 
 class TimerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApplication();
+        TestApplication();
         vesk::clock::UseVirtualClock(true, 1000);
         timer = std::make_unique<TTimer>(&owner);
         timer->SetInterval(50);

@@ -1,7 +1,7 @@
 // Window mode and full-screen mode of the main window.
 #include <gtest/gtest.h>
 
-#include "core/qt_app.h"
+#include "qt_app.h"
 #include "engine/core/mainwindow.h"
 #include "platform/desktop.h"
 

@@ -1,19 +1,10 @@
 // The one Qt application of the test program (offscreen), made on first use and never destroyed.
 #pragma once
 
-#include <QApplication>
-
-#include "platform/fonts.h"
+#include "qt_app.h"
 
 namespace veskconf::test {
 
-inline void EnsureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_veskconf";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    vesk::fonts::RegisterFontSubstitutions();
-}
+inline void EnsureApplication() { TestApplication(); }
 
 }  // namespace veskconf::test

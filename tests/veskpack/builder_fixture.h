@@ -13,6 +13,7 @@
 #include "platform/filedialogs.h"
 #include "platform/fonts.h"
 #include "platform/forms.h"
+#include "qt_app.h"
 #include "platform/grid.h"
 #include "platform/tempfolder.h"
 #include "shared/resolvepath.h"
@@ -20,19 +21,10 @@
 
 namespace veskpack::test {
 
-inline void EnsureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_veskpack";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-    vesk::fonts::RegisterFontSubstitutions();
-}
-
 class BuilderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApplication();
+        TestApplication();
         vesk::SetProgramFolder(folder.Path());
         vesk::ui::SetMessageHook([this](const std::string& text, bool isError) {
             (isError ? errors : messages).push_back(vesk::SjisToUtf8(text));

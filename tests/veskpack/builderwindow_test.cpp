@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "veskpack/wavfile.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/jpeg.h"
@@ -18,15 +19,6 @@ namespace {
 using Strings = std::vector<std::string>;
 
 std::string Utf8(const std::string& sjis) { return vesk::SjisToUtf8(sjis); }
-
-// A short PCM WAV of silence.
-std::string MakeWav(int ms) {
-    const uint32_t rate = 22050, samples = rate * static_cast<uint32_t>(ms) / 1000, data = samples * 2;
-    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-    return "RIFF" + u32(36 + data) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2) + u16(2) +
-           u16(16) + "data" + u32(data) + std::string(data, '\0');
-}
 
 std::string BmpBytes(int w, int h, TColor c) {
     TBitmap b(w, h);

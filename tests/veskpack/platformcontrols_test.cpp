@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 
+#include "veskpack/wavfile.h"
 #include "platform/base/sjis.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
@@ -15,14 +16,6 @@
 
 namespace veskpack::test {
 namespace {
-
-std::string MakeWav(int ms) {
-    const uint32_t rate = 22050, samples = rate * static_cast<uint32_t>(ms) / 1000, data = samples * 2;
-    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-    return "RIFF" + u32(36 + data) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2) + u16(2) +
-           u16(16) + "data" + u32(data) + std::string(data, '\0');
-}
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint at) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;

@@ -1,8 +1,11 @@
-// One QApplication for the whole test program, on the offscreen platform.
+// One QApplication for the whole test program, on the offscreen platform, made on first use and
+// never destroyed (a static one would be torn down after Qt's own globals).
 #pragma once
 
 #include <QApplication>
 #include <cstdlib>
+
+#include "platform/fonts.h"
 
 inline QApplication& TestApplication() {
     static int argc = 1;
@@ -11,6 +14,7 @@ inline QApplication& TestApplication() {
     if (!QApplication::instance()) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         new QApplication(argc, argv);
+        vesk::fonts::RegisterFontSubstitutions();
     }
     return *static_cast<QApplication*>(QApplication::instance());
 }
