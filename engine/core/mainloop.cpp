@@ -28,8 +28,16 @@ void TForm1::Timer1Timer() {
     BlinkWaitIcon();
 }
 
-// The debug monitor is opened at state 1 and closed at state 3; it arrives with the monitor window.
-void TForm1::StepDebugMonitorRequest() {}
+// The debug monitor is opened at state 1 and closed at state 3.
+void TForm1::StepDebugMonitorRequest() {
+    if (DebugMonitorState == MonitorRequested) {
+        OpenDebugMonitor();
+        DebugMonitorState = MonitorOpen;
+    } else if (DebugMonitorState == MonitorToClose) {
+        FreeDebugMonitor();
+        DebugMonitorState = MonitorNone;
+    }
+}
 
 // One step of a running music fade; it arrives with the music.
 void TForm1::StepMusicFadeOfTick() {}

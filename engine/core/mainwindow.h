@@ -499,6 +499,11 @@ public:
     void CmdEnd(CommandStep& step);
     void CmdLoad(CommandStep& step);
 
+    // ---- debug monitor (engine/windows) -------------------------------------------------------------
+    // Opens Form_DEBUG at DEBUG_X, DEBUG_Y; FreeDebugMonitor frees it (none open: nothing happens).
+    void OpenDebugMonitor();
+    void FreeDebugMonitor();
+
     // ---- end of the method areas -----------------------------------------------------------------
 };
 

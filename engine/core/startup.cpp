@@ -93,4 +93,5 @@ void TForm1::FormDestroy() {
     FreeWorkBitmaps();
     FreeScript();
     WriteSettings();
+    FreeDebugMonitor();
 }
