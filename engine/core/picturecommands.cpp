@@ -32,7 +32,21 @@ void SplitTranslucency(std::string& file, int& t) {
 }  // namespace vesk::present
 
 namespace {
+
 void Forget(char* field) { field[0] = 0; }
+
+// The screen canvas as the circle and ellipse commands draw on it: the graphic colours, a solid
+// one-pixel pen, and a filled or hollow inside.
+TCanvas* EllipseCanvas(TImage* screen, int brushColour, int penColour, int fill) {
+    TCanvas* canvas = screen->Canvas();
+    canvas->Brush.Color = brushColour;
+    canvas->Pen.Color = penColour;
+    canvas->Pen.Style = psSolid;
+    canvas->Pen.Width = 1;
+    canvas->Brush.Style = fill == 0 ? bsClear : bsSolid;
+    return canvas;
+}
+
 }  // namespace
 
 bool TForm1::SplitPicturePosition(const char* argument, int& x, int& y, std::string& file) {
@@ -139,12 +153,7 @@ void TForm1::CmdGsquare(CommandStep& step) {
 }
 
 void TForm1::CmdGcircle(CommandStep& step) {
-    TCanvas* canvas = Image2->Canvas();
-    canvas->Brush.Color = graphicbrushcolor;
-    canvas->Pen.Color = graphicpencolor;
-    canvas->Pen.Style = psSolid;
-    canvas->Pen.Width = 1;
-    canvas->Brush.Style = step.values[3] == 0 ? bsClear : bsSolid;
+    TCanvas* canvas = EllipseCanvas(Image2, graphicbrushcolor, graphicpencolor, step.values[3]);
     // in 64 bits, so a huge radius cannot wrap the box around
     const int64_t x = step.values[0], y = step.values[1], r = step.values[2];
     canvas->Ellipse(x - r, y - r, x + r, y + r);
@@ -152,12 +161,7 @@ void TForm1::CmdGcircle(CommandStep& step) {
 }
 
 void TForm1::CmdGellipse(CommandStep& step) {
-    TCanvas* canvas = Image2->Canvas();
-    canvas->Brush.Color = graphicbrushcolor;
-    canvas->Pen.Color = graphicpencolor;
-    canvas->Pen.Style = psSolid;
-    canvas->Pen.Width = 1;
-    canvas->Brush.Style = step.values[4] == 0 ? bsClear : bsSolid;
+    TCanvas* canvas = EllipseCanvas(Image2, graphicbrushcolor, graphicpencolor, step.values[4]);
     canvas->Ellipse(step.values[0], step.values[1], step.values[2], step.values[3]);
     Image2->update();
 }
