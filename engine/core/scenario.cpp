@@ -8,7 +8,6 @@
 #include "platform/base/files.h"
 #include "platform/base/sjis.h"
 #include "platform/http.h"
-#include "shared/archive.h"
 #include "shared/letterpair.h"
 #include "shared/resolvepath.h"
 
@@ -106,7 +105,7 @@ bool IsScenarioUrl(std::string_view name) {
 bool IsSameScenario(std::string_view current, std::string_view saved) {
     // "http://host/story.zns" and a local "story.zns" share a file name part, not a scenario.
     if (IsScenarioUrl(current) || IsScenarioUrl(saved)) return current == saved;
-    return ArchiveBareName(current) == ArchiveBareName(saved);
+    return BareFileName(current) == BareFileName(saved);
 }
 
 }  // namespace vesk
