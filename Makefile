@@ -32,8 +32,12 @@ check: build
 fuzz: build
 	cd $(BUILD) && VESK_FUZZ_SECONDS=300 ctest -R '^fuzz\.' --output-on-failure -j $(JOBS)
 
+# Ratios against baselines measured in the same run; the window timings need a display, so
+# without one they run under their own Xvfb.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; \
+	    case $$b in *screen_timing) if [ -n "$$DISPLAY" ]; then $$b; else xvfb-run -a -s "-screen 0 1024x768x24" $$b; fi ;; \
+	    *) $$b ;; esac; done
 
 clean:
 	rm -rf $(BUILD) $(GAME)/veskadv

@@ -1,78 +1,105 @@
-// Picture lookup in a data archive of 10,000 entries, the last one wanted: the indexed lookup
-// the engine makes against the plain rescan from the start of the file. Both read the archive
-// file as the engine does; the last line gives the ratio measured in this run.
-#include <benchmark/benchmark.h>
+// Pictures from the data archive. A 640 x 480 BMP read from a 1,000-entry archive and decoded,
+// against reading the same bytes from a loose file with fread and the same decode; and the first
+// lookup in a 10,000-entry archive, which builds its index, against its 2 ms budget.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "bench/ratio.h"
 #include "platform/base/files.h"
+#include "platform/graphics.h"
 #include "shared/archive.h"
 
 namespace {
 
-constexpr int kEntries = 10000;
+std::string g_folder;
 
-const std::string& ArchivePath() {
-    static const std::string path = [] {
-        char folder[] = "/tmp/vesk-bench-XXXXXX";
-        if (!mkdtemp(folder)) std::abort();
-        std::string p = std::string(folder) + "/veskadv.dat";
-        std::ofstream out(p, std::ios::binary);
-        const std::string data(2048, 'p');
-        for (int i = 0; i < kEntries; ++i) {
-            std::string name = "picture" + std::to_string(i) + ".bmp";
-            out << vesk::ArchiveEntryLines(name, static_cast<uint32_t>(data.size())) << data;
-        }
-        return p;
-    }();
+std::string Bmp() {
+    TBitmap b(640, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int i = 0; i < 640 * 3; ++i) b.ScanLine(y)[i] = static_cast<uint8_t>(i + y * 5);
+    const std::vector<uint8_t> bytes = b.SaveToBytes();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// An archive of entries picture0.bmp ... whose last one is the given bytes, the rest small.
+std::string WriteArchive(const std::string& leaf, int entries, const std::string& last) {
+    const std::string path = g_folder + "/" + leaf;
+    std::ofstream out(path, std::ios::binary);
+    const std::string filler(2048, 'p');
+    for (int i = 0; i < entries; ++i) {
+        const std::string& data = i + 1 == entries ? last : filler;
+        out << vesk::ArchiveEntryLines("picture" + std::to_string(i) + ".bmp", static_cast<uint32_t>(data.size()))
+            << data;
+    }
     return path;
 }
 
-const std::string kWanted = "bg\\PICTURE" + std::to_string(kEntries - 1) + ".BMP";
-
-void IndexedLookup(benchmark::State& state) {
-    vesk::ArchiveCache cache;
-    std::string bytes;
-    cache.Read(ArchivePath(), kWanted, bytes);  // the first lookup builds the index
-    for (auto _ : state) {
-        if (!cache.Read(ArchivePath(), kWanted, bytes)) state.SkipWithError("not found");
-        benchmark::DoNotOptimize(bytes.data());
-    }
+std::string WriteLoose(const std::string& leaf, const std::string& bytes) {
+    const std::string path = g_folder + "/" + leaf;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
 }
 
-void PlainRescan(benchmark::State& state) {
-    std::string bytes;
-    for (auto _ : state) {
-        vesk::ArchiveFile file(vesk::OpenRegularFile(ArchivePath()));
-        vesk::ArchiveEntry entry;
-        if (!vesk::FindArchiveEntryByRescan(file, vesk::kScrambleKey, kWanted, entry) ||
-            !vesk::ReadArchiveEntry(file, entry, bytes))
-            state.SkipWithError("not found");
-        benchmark::DoNotOptimize(bytes.data());
-    }
+void FreadWhole(const std::string& path, std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) std::abort();
+    std::fseek(f, 0, SEEK_END);
+    bytes.resize(static_cast<size_t>(std::ftell(f)));
+    std::fseek(f, 0, SEEK_SET);
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
+    std::fclose(f);
 }
 
-BENCHMARK(IndexedLookup);
-BENCHMARK(PlainRescan);
-
+void Decode(const std::string& bytes) {
+    TBitmap picture;
+    picture.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    benchmark::DoNotOptimize(picture.Bits());
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    vesk::bench::RatioReporter reporter;
-    vesk::bench::RunWithRatio(argc, argv, reporter);
-    double ratio = reporter.Ratio("PlainRescan", "IndexedLookup");
-    if (ratio > 0)
-        std::printf("archive lookup of the last of %d entries: plain rescan / indexed = %.1f\n", kEntries, ratio);
-    std::string folder = vesk::FolderOf(ArchivePath());
-    std::remove(ArchivePath().c_str());
-    rmdir(folder.c_str());
-    benchmark::Shutdown();
+int main() {
+    char folder[] = "/tmp/vesk-bench-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    g_folder = folder;
+    const std::string bmp = Bmp();
+    const std::string small = WriteArchive("small.dat", 1000, bmp);
+    const std::string loose = WriteLoose("loose.bmp", bmp);
+    const std::string wanted = "bg\\PICTURE999.BMP";
+    vesk::ArchiveCache cache;
+    std::string bytes;
+    vesk::bench::CompareRatio(
+        "bmp_from_1000_entry_archive_vs_fread_and_decode", 1.2,
+        [&] {
+            if (!cache.Read(small, wanted, bytes)) std::abort();
+            Decode(bytes);
+        },
+        [&] {
+            FreadWhole(loose, bytes);
+            Decode(bytes);
+        });
+
+    const std::string big = WriteArchive("big.dat", 10000, "last");
+    const std::string last = "PICTURE9999.BMP";
+    // the budget of 2 ms, as a baseline that takes just that long
+    auto twoMilliseconds = [] {
+        const double until = vesk::bench::Now() + 0.002;
+        while (vesk::bench::Now() < until) {
+        }
+    };
+    vesk::bench::CompareRatio(
+        "archive_index_build_10000_entries_vs_2ms", 1.0,
+        [&] {
+            vesk::ArchiveCache fresh;
+            if (!fresh.Read(big, last, bytes)) std::abort();
+        },
+        twoMilliseconds);
+    for (const std::string& path : {small, loose, big}) std::remove(path.c_str());
+    rmdir(folder);
     return 0;
 }

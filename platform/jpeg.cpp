@@ -121,25 +121,21 @@ int Decode(const uint8_t* data, size_t size, TBitmap& out) {
 
 namespace {
 
-int WriteAll(jpeg_compress_struct& info, ErrorManager& errors, const TBitmap& bitmap, int quality, uint8_t* row,
+// The bitmap's blue, green, red rows go to libjpeg as they are: no converted copy.
+int WriteAll(jpeg_compress_struct& info, ErrorManager& errors, const TBitmap& bitmap, int quality,
              unsigned char** buffer, unsigned long* bufferSize) {
     if (setjmp(errors.jump)) return 1;
     jpeg_mem_dest(&info, buffer, bufferSize);
     info.image_width = static_cast<JDIMENSION>(bitmap.Width());
     info.image_height = static_cast<JDIMENSION>(bitmap.Height());
     info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        const uint8_t* src = bitmap.ScanLine(static_cast<int>(info.next_scanline));
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            row[x * 3 + 0] = src[x * 3 + 2];
-            row[x * 3 + 1] = src[x * 3 + 1];
-            row[x * 3 + 2] = src[x * 3 + 0];
-        }
-        JSAMPROW rows[1] = {row};
+        // libjpeg only reads the rows it is given
+        JSAMPROW rows[1] = {const_cast<uint8_t*>(bitmap.ScanLine(static_cast<int>(info.next_scanline)))};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
@@ -158,9 +154,8 @@ std::vector<uint8_t> Encode(const TBitmap& bitmap, int quality) {
     errors.base.emit_message = OnJpegMessage;
     unsigned char* buffer = nullptr;
     unsigned long bufferSize = 0;
-    std::vector<uint8_t> row(static_cast<size_t>(bitmap.Width()) * 3);
     jpeg_create_compress(&info);
-    if (WriteAll(info, errors, bitmap, quality, row.data(), &buffer, &bufferSize) == 0)
+    if (WriteAll(info, errors, bitmap, quality, &buffer, &bufferSize) == 0)
         result.assign(buffer, buffer + bufferSize);
     jpeg_destroy_compress(&info);
     std::free(buffer);

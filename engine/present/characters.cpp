@@ -1,6 +1,8 @@
 // Keyed and translucent pictures, and up to three characters with the pixels saved under them.
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/core/mainwindow.h"
 #include "engine/present/pixelwork.h"
@@ -16,8 +18,18 @@ namespace vesk::present {
 
 namespace {
 
-inline bool SameColour(const uint8_t* p, const uint8_t key[3]) {
-    return p[0] == key[0] && p[1] == key[1] && p[2] == key[2];
+// 1 for each of the first n pixels of the row that has the key colour, else 0; written from
+// mask[1] on, so that mask[0] and mask[n + 1] can stand for the pixels beyond the row's ends.
+void MarkKeyPixels(const uint8_t* row, int n, const uint8_t key[3], uint8_t* mask) {
+    for (int c = 0; c < n; ++c)
+        mask[c + 1] = static_cast<uint8_t>((row[3 * c] == key[0]) & (row[3 * c + 1] == key[1]) &
+                                           (row[3 * c + 2] == key[2]));
+}
+
+// edge[c] is 1 when pixel c has a key-coloured pixel above, below, left or right of it; the
+// three masks are those of MarkKeyPixels, with 0 beyond the picture.
+void MarkEdgePixels(const uint8_t* above, const uint8_t* row, const uint8_t* below, int n, uint8_t* edge) {
+    for (int c = 0; c < n; ++c) edge[c] = above[c + 1] | below[c + 1] | row[c] | row[c + 2];
 }
 
 inline uint8_t Burn(int background, int foreground) {
@@ -25,34 +37,60 @@ inline uint8_t Burn(int background, int foreground) {
     return static_cast<uint8_t>(v < 0 ? 0 : v);
 }
 
-}  // namespace
-
-void KeyedBlend(TBitmap& work, const TBitmap& picture, int t) {
-    const int w = std::min(work.Width(), picture.Width());
-    const int h = std::min(work.Height(), picture.Height());
-    if (w <= 0 || h <= 0) return;
-    if (t < 0 || t > 100) t = 0;
-    const uint8_t* origin = picture.ScanLine(0);
-    const uint8_t key[3] = {origin[0], origin[1], origin[2]};
-    for (int r = 0; r < h; ++r) {
-        const uint8_t* above = r > 0 ? picture.ScanLine(r - 1) : nullptr;
-        const uint8_t* row = picture.ScanLine(r);
-        const uint8_t* below = r + 1 < picture.Height() ? picture.ScanLine(r + 1) : nullptr;
-        uint8_t* out = work.ScanLine(r);
-        for (int c = 0; c < w; ++c) {
-            const uint8_t* p = row + c * 3;
-            if (SameColour(p, key)) continue;
-            const bool edge = (above && SameColour(above + c * 3, key)) || (below && SameColour(below + c * 3, key)) ||
-                              (c > 0 && SameColour(p - 3, key)) ||
-                              (c + 1 < picture.Width() && SameColour(p + 3, key));
-            uint8_t* b = out + c * 3;
-            for (int ch = 0; ch < 3; ++ch) {
-                const int f = t > 0 ? (t * b[ch] + (100 - t) * p[ch]) / 100 : p[ch];
-                b[ch] = edge ? Burn(b[ch], f) : static_cast<uint8_t>(f);
-            }
+// One row of n pixels: key pixels keep the background, the others take the picture (mixed with
+// the background by t first when t > 0), burnt in where they are edge pixels. Branch-free, so the
+// compiler runs it many lanes wide; t is a template argument so the opaque case has no division.
+template <bool kTranslucent>
+void BlendKeyedRow(uint8_t* out, const uint8_t* picture, const uint8_t* key, const uint8_t* edge, int n, int t) {
+    for (int c = 0; c < n; ++c) {
+        for (int ch = 0; ch < 3; ++ch) {
+            const int b = out[3 * c + ch], p = picture[3 * c + ch];
+            const int f = kTranslucent ? (t * b + (100 - t) * p) / 100 : p;
+            const int v = edge[c] ? Burn(b, f) : f;
+            out[3 * c + ch] = static_cast<uint8_t>(key[c] ? b : v);
         }
     }
 }
+
+}  // namespace
+
+void KeyedBlendAt(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t) {
+    const int pw = picture.Width(), ph = picture.Height();
+    if (pw <= 0 || ph <= 0) return;
+    if (t < 0 || t > 100) t = 0;
+    // the picture's columns [c0, c1) and rows [r0, r1) that land inside the target
+    const int c0 = static_cast<int>(std::clamp<int64_t>(-left, 0, pw));
+    const int c1 = static_cast<int>(std::clamp<int64_t>(target.Width() - left, c0, pw));
+    const int r0 = static_cast<int>(std::clamp<int64_t>(-top, 0, ph));
+    const int r1 = static_cast<int>(std::clamp<int64_t>(target.Height() - top, r0, ph));
+    if (c0 >= c1 || r0 >= r1) return;
+    const uint8_t* origin = picture.ScanLine(0);
+    const uint8_t key[3] = {origin[0], origin[1], origin[2]};
+    // key masks of the rows above, at and below the current one, and the edge mask of the row
+    const size_t maskBytes = static_cast<size_t>(pw) + 2;
+    std::vector<uint8_t> masks(maskBytes * 4, 0);
+    uint8_t* none = masks.data();
+    uint8_t* above = none + maskBytes;
+    uint8_t* row = above + maskBytes;
+    uint8_t* below = row + maskBytes;
+    std::vector<uint8_t> edge(static_cast<size_t>(pw));
+    if (r0 > 0) MarkKeyPixels(picture.ScanLine(r0 - 1), pw, key, above);
+    MarkKeyPixels(picture.ScanLine(r0), pw, key, row);
+    const int n = c1 - c0;
+    for (int r = r0; r < r1; ++r) {
+        const bool hasBelow = r + 1 < ph;
+        if (hasBelow) MarkKeyPixels(picture.ScanLine(r + 1), pw, key, below);
+        MarkEdgePixels(r > 0 ? above : none, row, hasBelow ? below : none, pw, edge.data());
+        uint8_t* out = target.ScanLine(static_cast<int>(top + r)) + (left + c0) * 3;
+        const uint8_t* p = picture.ScanLine(r) + static_cast<size_t>(c0) * 3;
+        if (t > 0) BlendKeyedRow<true>(out, p, row + 1 + c0, edge.data() + c0, n, t);
+        else BlendKeyedRow<false>(out, p, row + 1 + c0, edge.data() + c0, n, t);
+        std::swap(above, row);
+        std::swap(row, below);
+    }
+}
+
+void KeyedBlend(TBitmap& work, const TBitmap& picture, int t) { KeyedBlendAt(work, 0, 0, picture, t); }
 
 std::vector<std::string> SplitCharacterNames(const std::string& argument) {
     std::vector<std::string> names;
@@ -93,15 +131,9 @@ void CharacterCentres(int n, int centres[3]) {
 }  // namespace vesk::present
 
 void TForm1::DrawKeyedInto(int left, int top, int t, const TBitmap& picture) {
-    const int w = picture.Width(), h = picture.Height();
-    if (w > 0 && h > 0) {
-        const TRect target = RectAt(left, top, w, h);
-        TBitmap work(w, h);
-        work.SetPixelFormat(pf24bit);
-        work.Canvas()->CopyRect(Rect(0, 0, w, h), *Image1->Canvas(), target);
-        vesk::present::KeyedBlend(work, picture, t);
-        Image1->Canvas()->CopyRect(target, *work.Canvas(), Rect(0, 0, w, h));
-    }
+    // blended in place: what falls outside the back buffer is left out, as a copy through a work
+    // bitmap would clip it (the canvas gives an empty back buffer its size first)
+    vesk::present::KeyedBlendAt(*Image1->Canvas()->Owner(), left, top, picture, t);
     RepaintNow();
 }
 

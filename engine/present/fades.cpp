@@ -89,13 +89,34 @@ void BlendRow(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes, int1
 }
 #endif
 
-// Between frames the loop gives the processor away for a moment; the clock alone decides the
-// picture. The virtual clock moves on by a coarser step, so fades in tests stay quick.
-void YieldBetweenFrames() { Sleep(vesk::clock::IsVirtual() ? 20 : 1); }
+// Frames come at most once a display refresh, and only when the ratio has moved far enough for a
+// channel to show another value; between them the loop sleeps and reads the skip keys at least
+// this often.
+constexpr uint32_t kFramePeriodMs = 16;
+constexpr uint32_t kKeyPollMs = 10;
+constexpr uint32_t kVisibleRatioStep = 65536 / 255 + 1;
 
-void AfterFrame(uint32_t a) {
-    if (g_frameObserver) g_frameObserver(a);
-    else YieldBetweenFrames();
+// Milliseconds into the fade at which its ratio first reaches target; for 65536 the last frame.
+uint32_t ElapsedForRatio(uint32_t target, uint32_t step) {
+    return (std::min<uint32_t>(target, 65536) + step - 1) / step;
+}
+
+// After the frame at ratio a: sleeps until the next frame worth drawing, never past the fade's
+// last frame, and returns early when a skip key goes down. Tests watching the frames take the
+// pause's place.
+template <class SkipHeld>
+void AfterFrame(uint32_t start, uint32_t step, uint32_t a, const SkipHeld& skipHeld) {
+    if (g_frameObserver) {
+        g_frameObserver(a);
+        return;
+    }
+    const uint32_t now = timeGetTime() - start;
+    const uint32_t next = std::min(std::max(now + kFramePeriodMs, ElapsedForRatio(a + kVisibleRatioStep, step)),
+                                   ElapsedForRatio(65536, step));
+    for (uint32_t e = now; e < next; e = timeGetTime() - start) {
+        SleepUntil(start + std::min(next, e + kKeyPollMs));
+        if (skipHeld()) return;
+    }
 }
 }  // namespace
 
@@ -177,21 +198,22 @@ void TForm1::CrossFade(uint32_t duration) {
     message_exist = 0;
     auto from = std::make_unique<TBitmap>(vesk::present::ToAreaSize(*Image2->Picture()));
     auto to = std::make_unique<TBitmap>(vesk::present::ToAreaSize(*Image1->Picture()));
-    auto frame = std::make_unique<TBitmap>(kAreaWidth, kAreaHeight);
-    frame->SetPixelFormat(pf24bit);
+    // each frame is built straight in the screen's bitmap, so putting it on the screen copies nothing
+    TBitmap& frame = *Image2->Picture();
+    frame.SetSize(kAreaWidth, kAreaHeight);
+    frame.SetPixelFormat(pf24bit);
     FadeBitmaps[0] = from.get();
     FadeBitmaps[1] = to.get();
-    FadeBitmaps[2] = frame.get();
+    FadeBitmaps[2] = &frame;
     const uint32_t start = timeGetTime();
     const uint32_t step = 65536 / n;
     for (;;) {
         const uint32_t a = vesk::present::FadeRatio(timeGetTime() - start, step);
         if (SkipKeyHeld()) break;
-        vesk::present::CrossFadeFrame(*from, *to, *frame, a);
-        Image2->Assign(*frame);
+        vesk::present::CrossFadeFrame(*from, *to, frame, a);
         RepaintNow();
         if (a >= 65536) break;
-        vesk::present::AfterFrame(a);
+        vesk::present::AfterFrame(start, step, a, [this] { return SkipKeyHeld(); });
     }
     Image2->Assign(*to);
     RepaintNow();
@@ -224,7 +246,7 @@ int TForm1::FadeInBitmap(int x, int y, TBitmap* picture, uint32_t duration) {
         Image2->Canvas()->CopyRect(target, *frame->Canvas(), Rect(0, 0, w, h));
         RepaintNow();
         if (a >= 65536) break;
-        vesk::present::AfterFrame(a);
+        vesk::present::AfterFrame(start, step, a, [this] { return SkipKeyHeld(); });
     }
     RepaintNow();
     FadeBitmaps[0] = FadeBitmaps[2] = nullptr;

@@ -19,6 +19,9 @@ TRect RectAt(int64_t left, int64_t top, int w, int h);
 // Keyed drawing of picture over work (both w x h): the colour of the picture's pixel (0, 0) is
 // transparent, edge pixels are burnt in, t (0..100) is the translucency.
 void KeyedBlend(TBitmap& work, const TBitmap& picture, int t);
+// The same with the picture's top-left corner at (left, top) of target; what falls outside the
+// target is left out (its key pixels still decide which pixels inside are edges).
+void KeyedBlendAt(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t);
 
 // Darkens work by the shadow picture (same size): B := max(0, B + S - 255) per channel.
 void BurnShadow(TBitmap& work, const TBitmap& shadow);

@@ -1,17 +1,22 @@
 #include "platform/base/clock.h"
 
+#include <cerrno>
 #include <ctime>
 
 namespace {
 bool g_virtual = false;
 uint32_t g_virtualNow = 0;
 
-uint32_t MonotonicMs() {
+uint64_t MonotonicNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<uint32_t>(ms);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
+
+uint32_t MonotonicMs() { return static_cast<uint32_t>(MonotonicNs() / 1000000u); }
+
+// A tick less than half the clock's range ahead counts as the future; any other as come.
+int32_t TicksUntil(uint32_t tick, uint32_t now) { return static_cast<int32_t>(tick - now); }
 }  // namespace
 
 uint32_t timeGetTime() { return g_virtual ? g_virtualNow : MonotonicMs(); }
@@ -23,6 +28,20 @@ void Sleep(uint32_t ms) {
     }
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+void SleepUntil(uint32_t tick) {
+    if (g_virtual) {
+        if (TicksUntil(tick, g_virtualNow) > 0) g_virtualNow = tick;
+        return;
+    }
+    const uint64_t now = MonotonicNs();
+    const int32_t ahead = TicksUntil(tick, static_cast<uint32_t>(now / 1000000u));
+    if (ahead <= 0) return;
+    const uint64_t wake = (now / 1000000u + static_cast<uint64_t>(ahead)) * 1000000u;
+    timespec ts{static_cast<time_t>(wake / 1000000000u), static_cast<long>(wake % 1000000000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
 }
 

@@ -7,6 +7,9 @@
 
 uint32_t timeGetTime();
 void Sleep(uint32_t ms);
+// Sleeps until timeGetTime() reaches tick (wrapping like it), waking right at that millisecond's
+// start rather than somewhere inside it; returns at once when tick has already come.
+void SleepUntil(uint32_t tick);
 
 namespace vesk::clock {
 

@@ -1,4 +1,6 @@
 // Keyed and translucent pictures and the three character slots.
+#include <random>
+
 #include "engine/present/pixelwork.h"
 #include "present/pictures_fixture.h"
 
@@ -55,6 +57,76 @@ TEST(KeyedBlend, OutsideThePictureIsNotTransparent) {
     TBitmap under = MakeBitmap(3, 1, [](int, int) { return clWhite; });
     vesk::present::KeyedBlend(under, figure, 0);
     EXPECT_EQ(At(under, 2, 0), clWhite);
+}
+
+// The keyed blend written plainly, four neighbour tests per pixel: the fast one must match it.
+void PlainKeyedBlend(TBitmap& work, const TBitmap& picture, int t) {
+    const int w = std::min(work.Width(), picture.Width()), h = std::min(work.Height(), picture.Height());
+    if (w <= 0 || h <= 0) return;
+    if (t < 0 || t > 100) t = 0;
+    const uint8_t* key = picture.ScanLine(0);
+    auto isKey = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height()) return false;
+        const uint8_t* p = picture.ScanLine(y) + x * 3;
+        return p[0] == key[0] && p[1] == key[1] && p[2] == key[2];
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (isKey(x, y)) continue;
+            const bool edge = isKey(x, y - 1) || isKey(x, y + 1) || isKey(x - 1, y) || isKey(x + 1, y);
+            const uint8_t* p = picture.ScanLine(y) + x * 3;
+            uint8_t* b = work.ScanLine(y) + x * 3;
+            for (int ch = 0; ch < 3; ++ch) {
+                const int f = t > 0 ? (t * b[ch] + (100 - t) * p[ch]) / 100 : p[ch];
+                b[ch] = static_cast<uint8_t>(edge ? std::max(0, b[ch] + f - 255) : f);
+            }
+        }
+}
+
+// Pictures of random size whose pixels are mostly the key colour or a few others, so that key
+// runs, single key pixels, edges at every border and plain insides all occur.
+TBitmap RandomPicture(std::mt19937& random, int w, int h) {
+    const TColor palette[] = {RGBColor(0, 255, 0), RGBColor(0, 255, 1), RGBColor(200, 30, 255), RGBColor(1, 254, 0)};
+    std::uniform_int_distribution<int> pick(0, 7), byte(0, 255);
+    return MakeBitmap(w, h, [&](int, int) {
+        const int n = pick(random);
+        return n < 4 ? palette[n] : RGBColor(byte(random), byte(random), byte(random));
+    });
+}
+
+TEST(KeyedBlend, MatchesThePlainBlendOnRandomPictures) {
+    std::mt19937 random(14);
+    std::uniform_int_distribution<int> side(1, 70), byte(0, 255);
+    const int translucencies[] = {0, 1, 37, 50, 99, 100, 101, -3};
+    for (int round = 0; round < 300; ++round) {
+        const TBitmap picture = RandomPicture(random, side(random), side(random));
+        const TBitmap under = MakeBitmap(side(random), side(random),
+                                         [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
+        const int t = translucencies[round % 8];
+        TBitmap fast = under, plain = under;
+        vesk::present::KeyedBlend(fast, picture, t);
+        PlainKeyedBlend(plain, picture, t);
+        ASSERT_TRUE(SamePixels(fast, plain)) << "round " << round << " t " << t;
+    }
+}
+
+TEST(KeyedBlend, InPlaceMatchesTheBlendThroughAWorkBitmapAtAnyPlace) {
+    std::mt19937 random(1401);
+    std::uniform_int_distribution<int> side(1, 40), place(-50, 60), byte(0, 255);
+    for (int round = 0; round < 300; ++round) {
+        const TBitmap picture = RandomPicture(random, side(random), side(random));
+        const TBitmap screen = MakeBitmap(48, 36, [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
+        const int left = place(random), top = place(random), t = round % 3 == 0 ? 40 : 0;
+        const int w = picture.Width(), h = picture.Height();
+        TBitmap plain = screen, work(w, h);
+        const TRect there = vesk::present::RectAt(left, top, w, h);
+        work.Canvas()->CopyRect(Rect(0, 0, w, h), *plain.Canvas(), there);
+        PlainKeyedBlend(work, picture, t);
+        plain.Canvas()->CopyRect(there, *work.Canvas(), Rect(0, 0, w, h));
+        TBitmap fast = screen;
+        vesk::present::KeyedBlendAt(fast, left, top, picture, t);
+        ASSERT_TRUE(SamePixels(fast, plain)) << "round " << round << " at " << left << "," << top;
+    }
 }
 
 TEST(CharacterNames, SplitAtCommasSkippingBlanksAfterThem) {
