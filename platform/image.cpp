@@ -5,62 +5,59 @@
 #include <QPainter>
 
 #include "platform/forms.h"
+#include "platform/qt/host.h"
 
 namespace {
 
-unsigned ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons buttons) {
-    unsigned shift = 0;
-    if (m & Qt::ShiftModifier) shift |= ssShift;
-    if (m & Qt::ControlModifier) shift |= ssCtrl;
-    if (m & Qt::AltModifier) shift |= ssAlt;
-    if (buttons & Qt::LeftButton) shift |= ssLeft;
-    if (buttons & Qt::RightButton) shift |= ssRight;
-    if (buttons & Qt::MiddleButton) shift |= ssMiddle;
-    return shift;
-}
+class ImageWidget : public vesk::ui::Host<QWidget> {
+public:
+    ImageWidget(TImage& image, QWidget* parent) : Host(image, parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        // what the bitmap does not cover shows the window's background
+        painter.fillRect(rect(), palette().window());
+        TImage* image = ControlAs<TImage>();
+        if (!image || image->Picture()->Empty()) return;
+        const TBitmap& b = *image->Picture();
+        QImage view(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888);
+        painter.drawImage(QPoint(0, 0), view);
+    }
+
+    void mousePressEvent(QMouseEvent* e) override {
+        TImage* image = ControlAs<TImage>();
+        if (!image || !image->OnMouseDown) return;
+        int button = mbLeft;
+        if (e->button() == Qt::RightButton) button = mbRight;
+        else if (e->button() == Qt::MiddleButton) button = mbMiddle;
+        else if (e->button() != Qt::LeftButton) return;
+        const QPoint p = e->position().toPoint();
+        const unsigned shift = vesk::ui::ShiftStateOf(*e);
+        RunHandler([&] { image->OnMouseDown(button, shift, p.x(), p.y()); });
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override {
+        TImage* image = ControlAs<TImage>();
+        if (!image || !image->OnMouseMove) return;
+        const QPoint p = e->position().toPoint();
+        const unsigned shift = vesk::ui::ShiftStateOf(*e);
+        RunHandler([&] { image->OnMouseMove(shift, p.x(), p.y()); });
+    }
+};
 
 }  // namespace
 
-TImage::TImage(QWidget* parent) : QWidget(parent), bitmap_(std::make_unique<TBitmap>()) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(true);
+TImage::TImage(TControl* parent) : bitmap_(std::make_unique<TBitmap>()) {
+    new ImageWidget(*this, vesk::ui::WidgetOf(parent));
 }
 
 TImage::~TImage() = default;
 
 TCanvas* TImage::Canvas() {
-    if (bitmap_->Empty() && width() > 0 && height() > 0) bitmap_->SetSize(width(), height());
+    if (bitmap_->Empty() && Width() > 0 && Height() > 0) bitmap_->SetSize(Width(), Height());
     return bitmap_->Canvas();
-}
-
-void TImage::Repaint() {
-    if (isVisible()) repaint();
-}
-
-void TImage::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const TBitmap& b = *bitmap_;
-    // what the bitmap does not cover shows the window's background
-    painter.fillRect(rect(), palette().window());
-    if (b.Empty()) return;
-    QImage view(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888);
-    painter.drawImage(QPoint(0, 0), view);
-}
-
-void TImage::mousePressEvent(QMouseEvent* e) {
-    if (!OnMouseDown) return;
-    int button = mbLeft;
-    if (e->button() == Qt::RightButton) button = mbRight;
-    else if (e->button() == Qt::MiddleButton) button = mbMiddle;
-    else if (e->button() != Qt::LeftButton) return;
-    const QPoint p = e->position().toPoint();
-    const unsigned shift = ShiftOf(e->modifiers(), e->buttons());
-    RunHandler([&] { OnMouseDown(button, shift, p.x(), p.y()); });
-}
-
-void TImage::mouseMoveEvent(QMouseEvent* e) {
-    if (!OnMouseMove) return;
-    const QPoint p = e->position().toPoint();
-    const unsigned shift = ShiftOf(e->modifiers(), e->buttons());
-    RunHandler([&] { OnMouseMove(shift, p.x(), p.y()); });
 }

@@ -159,11 +159,11 @@ bool TForm1::WriteSettings() {
     WriteNumber(ini, keys::TextTeloWait, TELOWAIT);
     WriteText(ini, keys::FileData, FILE_DATA);
     bool full = SCREEN_FULL != 0;
-    WriteNumber(ini, keys::PosTop, full ? POS_TOP : y());
-    WriteNumber(ini, keys::PosLeft, full ? POS_LEFT : x());
+    WriteNumber(ini, keys::PosTop, full ? POS_TOP : Top());
+    WriteNumber(ini, keys::PosLeft, full ? POS_LEFT : Left());
     if (debugging && DebugMonitorWindow) {
-        WriteNumber(ini, keys::SystemDebugX, DebugMonitorWindow->x());
-        WriteNumber(ini, keys::SystemDebugY, DebugMonitorWindow->y());
+        WriteNumber(ini, keys::SystemDebugX, DebugMonitorWindow->Left());
+        WriteNumber(ini, keys::SystemDebugY, DebugMonitorWindow->Top());
     }
     WriteNumber(ini, keys::MainScenarioSet, SCENARIOSET);
     WriteText(ini, keys::MainScenario, ScenarioSettingAtExit().c_str());
