@@ -1,4 +1,5 @@
 #include "platform/forms.h"
+#include "platform/mediaplayer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -72,7 +73,10 @@ int TApplication::Run() { return QApplication::exec(); }
 void TApplication::SetTitle(const std::string& sjisTitle) { QCoreApplication::setApplicationName(FromSjis(sjisTitle)); }
 
 void TApplication::ProcessMessages() {
-    if (vesk::clock::IsVirtual()) TTimer::FireDueVirtualTimers();
+    if (vesk::clock::IsVirtual()) {
+        vesk::media::DeliverDueVirtualEnds();
+        TTimer::FireDueVirtualTimers();
+    }
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

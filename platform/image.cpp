@@ -9,6 +9,8 @@
 
 namespace {
 
+QImage ViewOf(const TBitmap& b) { return QImage(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888); }
+
 class ImageWidget : public vesk::ui::Host<QWidget> {
 public:
     ImageWidget(TImage& image, QWidget* parent) : Host(image, parent) {
@@ -23,21 +25,29 @@ protected:
         painter.fillRect(rect(), palette().window());
         TImage* image = ControlAs<TImage>();
         if (!image || image->Picture()->Empty()) return;
-        const TBitmap& b = *image->Picture();
-        QImage view(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888);
-        painter.drawImage(QPoint(0, 0), view);
+        painter.drawImage(QPoint(0, 0), ViewOf(*image->Picture()));
+        const TBitmap& o = *image->Overlay();
+        if (!image->OverlayShown() || o.Empty()) return;
+        painter.drawImage(QPoint(image->OverlayLeft(), image->OverlayTop()), ViewOf(o));
     }
 
     void mousePressEvent(QMouseEvent* e) override {
         TImage* image = ControlAs<TImage>();
-        if (!image || !image->OnMouseDown) return;
+        if (!image) return;
+        const QPoint at = e->position().toPoint();
+        const TBitmap& o = *image->Overlay();
+        if (image->OverlayShown() && image->OnOverlayClick && e->button() == Qt::LeftButton &&
+            QRect(image->OverlayLeft(), image->OverlayTop(), o.Width(), o.Height()).contains(at)) {
+            RunHandler([&] { image->OnOverlayClick(); });
+            return;
+        }
+        if (!image->OnMouseDown) return;
         int button = mbLeft;
         if (e->button() == Qt::RightButton) button = mbRight;
         else if (e->button() == Qt::MiddleButton) button = mbMiddle;
         else if (e->button() != Qt::LeftButton) return;
-        const QPoint p = e->position().toPoint();
         const unsigned shift = vesk::ui::ShiftStateOf(*e);
-        RunHandler([&] { image->OnMouseDown(button, shift, p.x(), p.y()); });
+        RunHandler([&] { image->OnMouseDown(button, shift, at.x(), at.y()); });
     }
 
     void mouseMoveEvent(QMouseEvent* e) override {
@@ -51,7 +61,7 @@ protected:
 
 }  // namespace
 
-TImage::TImage(TControl* parent) : bitmap_(std::make_unique<TBitmap>()) {
+TImage::TImage(TControl* parent) : bitmap_(std::make_unique<TBitmap>()), overlay_(std::make_unique<TBitmap>()) {
     new ImageWidget(*this, vesk::ui::WidgetOf(parent));
 }
 
@@ -60,4 +70,17 @@ TImage::~TImage() = default;
 TCanvas* TImage::Canvas() {
     if (bitmap_->Empty() && Width() > 0 && Height() > 0) bitmap_->SetSize(Width(), Height());
     return bitmap_->Canvas();
+}
+
+void TImage::ShowOverlay(int left, int top) {
+    overlayShown_ = true;
+    overlayLeft_ = left;
+    overlayTop_ = top;
+    Invalidate();
+}
+
+void TImage::HideOverlay() {
+    if (!overlayShown_) return;
+    overlayShown_ = false;
+    Invalidate();
 }

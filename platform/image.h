@@ -24,10 +24,24 @@ public:
     // Replaces the shown bitmap by a copy of other.
     void Assign(const TBitmap& other) { bitmap_->Assign(&other); }
 
+    // A picture painted over the shown bitmap with its top-left corner at (left, top), as part of
+    // this control (so it scales with it): a playing movie. A click on it goes to OnOverlayClick.
+    TBitmap* Overlay() { return overlay_.get(); }
+    const TBitmap* Overlay() const { return overlay_.get(); }
+    void ShowOverlay(int left, int top);
+    void HideOverlay();
+    bool OverlayShown() const { return overlayShown_; }
+    int OverlayLeft() const { return overlayLeft_; }
+    int OverlayTop() const { return overlayTop_; }
+    std::function<void()> OnOverlayClick;
+
     // button (TMouseButton), shift (ShiftState bits of platform/forms.h), x, y.
     std::function<void(int button, unsigned shift, int x, int y)> OnMouseDown;
     std::function<void(unsigned shift, int x, int y)> OnMouseMove;
 
 private:
     std::unique_ptr<TBitmap> bitmap_;
+    std::unique_ptr<TBitmap> overlay_;
+    bool overlayShown_ = false;
+    int overlayLeft_ = 0, overlayTop_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
