@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,6 +67,7 @@ inline RatioFigures CompareRatio(const std::string& name, double goal, const std
         const double base = SecondsPerCall(baseline, minSeconds);
         const double work = SecondsPerCall(measured, minSeconds);
         ratios.push_back(base > 0 ? work / base : 0);
+        if (std::getenv("VESK_BENCH_TIMES")) std::fprintf(stderr, "  %s: %.1f us / %.1f us\n", name.c_str(), work * 1e6, base * 1e6);
     }
     const RatioFigures r = MinAndMedian(ratios);
     PrintRatioLine(name, r, goal);

@@ -1,7 +1,6 @@
 // Saving a game (three 640 x 480 snapshots as JPEG, the header, one atomic file write) against
 // its floor: three bare libjpeg-turbo encodes of the same pictures from their rows as they are,
 // plus one atomic write of the same number of bytes.
-#include <QApplication>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -19,7 +18,9 @@ extern "C" {
 #include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "platform/graphics.h"
+#include "platform/forms.h"
 #include "platform/image.h"
+#include "platform/programstart.h"
 #include "shared/resolvepath.h"
 
 namespace {
@@ -67,7 +68,7 @@ size_t BareEncode(const TBitmap& b) {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    vesk::ui::ProgramStart start(argc, argv);
     char folder[] = "/tmp/vesk-bench-save-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     vesk::SetProgramFolder(std::string(folder) + "/");

@@ -2,7 +2,6 @@
 // processor share of a 2000 ms cross-fade and its length against the 2048 ms of its last frame,
 // and the time a text takes to type at TELOWAIT 10, 30 and 100 against one fade of
 // ceil(65536 / (65536 / TELOWAIT)) ms a character.
-#include <QApplication>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,7 +14,9 @@
 #include "engine/core/mainwindow.h"
 #include "engine/present/pixelwork.h"
 #include "platform/graphics.h"
+#include "platform/forms.h"
 #include "platform/image.h"
+#include "platform/programstart.h"
 #include "shared/resolvepath.h"
 
 namespace {
@@ -68,7 +69,8 @@ void TypingFigure(TForm1& form, int wait, int characters) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    if (!vesk::ui::DisplayAvailable("bench_screen_timing")) return 1;
+    vesk::ui::ProgramStart start(argc, argv);
     char folder[] = "/tmp/vesk-bench-screen-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     vesk::SetProgramFolder(std::string(folder) + "/");
@@ -76,9 +78,9 @@ int main(int argc, char** argv) {
     form->CreateWorkBitmaps();
     form->ResetGameState();
     form->textcolor = clWhite;
-    form->show();
+    form->Show();
     for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
+        Application->ProcessMessages();
         usleep(10000);
     }
     CrossFadeFigures(*form);

@@ -18,37 +18,76 @@ namespace vesk::present {
 
 namespace {
 
-// 1 for each of the first n pixels of the row that has the key colour, else 0; written from
-// mask[1] on, so that mask[0] and mask[n + 1] can stand for the pixels beyond the row's ends.
-void MarkKeyPixels(const uint8_t* row, int n, const uint8_t key[3], uint8_t* mask) {
-    for (int c = 0; c < n; ++c)
-        mask[c + 1] = static_cast<uint8_t>((row[3 * c] == key[0]) & (row[3 * c + 1] == key[1]) &
-                                           (row[3 * c + 2] == key[2]));
-}
+// The keyed blend works on bytes, so that each pass is a plain loop over a row that the compiler
+// runs sixteen or more lanes wide. A byte mask is 0xFF or 0 for each of the row's 3 x n bytes,
+// the same for the three bytes of a pixel; mask rows carry three zero bytes before and after.
+constexpr int kPad = 3;
 
-// edge[c] is 1 when pixel c has a key-coloured pixel above, below, left or right of it; the
-// three masks are those of MarkKeyPixels, with 0 beyond the picture.
-void MarkEdgePixels(const uint8_t* above, const uint8_t* row, const uint8_t* below, int n, uint8_t* edge) {
-    for (int c = 0; c < n; ++c) edge[c] = above[c + 1] | below[c + 1] | row[c] | row[c + 2];
-}
-
-inline uint8_t Burn(int background, int foreground) {
-    const int v = background + foreground - 255;
-    return static_cast<uint8_t>(v < 0 ? 0 : v);
-}
-
-// One row of n pixels: key pixels keep the background, the others take the picture (mixed with
-// the background by t first when t > 0), burnt in where they are edge pixels. Branch-free, so the
-// compiler runs it many lanes wide; t is a template argument so the opaque case has no division.
-template <bool kTranslucent>
-void BlendKeyedRow(uint8_t* out, const uint8_t* picture, const uint8_t* key, const uint8_t* edge, int n, int t) {
-    for (int c = 0; c < n; ++c) {
-        for (int ch = 0; ch < 3; ++ch) {
-            const int b = out[3 * c + ch], p = picture[3 * c + ch];
-            const int f = kTranslucent ? (t * b + (100 - t) * p) / 100 : p;
-            const int v = edge[c] ? Burn(b, f) : f;
-            out[3 * c + ch] = static_cast<uint8_t>(key[c] ? b : v);
+struct KeyedRows {
+    KeyedRows(const uint8_t key[3], int pixels)
+        : n(pixels * 3), width(static_cast<size_t>(n) + 2 * kPad), keyPattern(static_cast<size_t>(n)),
+          equal(width, 0), whole(width, 0), firstByte(static_cast<size_t>(n)), middleByte(static_cast<size_t>(n)),
+          lastByte(static_cast<size_t>(n)), masks(width * 4, 0), edge(static_cast<size_t>(n)) {
+        for (int i = 0; i < n; ++i) {
+            const size_t at = static_cast<size_t>(i);
+            keyPattern[at] = key[i % 3];
+            firstByte[at] = i % 3 == 0 ? 0xFF : 0;
+            middleByte[at] = i % 3 == 1 ? 0xFF : 0;
+            lastByte[at] = i % 3 == 2 ? 0xFF : 0;
         }
+        none = masks.data();
+        above = none + width;
+        row = above + width;
+        below = row + width;
+    }
+    // Marks in mask the pixels of the picture row that have the key colour.
+    void MarkKeyPixels(const uint8_t* pictureRow, uint8_t* mask) {
+        uint8_t* e = equal.data() + kPad;
+        const uint8_t* k = keyPattern.data();
+        for (int i = 0; i < n; ++i) e[i] = pictureRow[i] == k[i] ? 0xFF : 0;
+        // all[i] = e[i - 1] & e[i] & e[i + 1] covers a whole pixel at its middle byte; each byte
+        // takes that of its pixel's middle byte, chosen by the periodic selectors
+        uint8_t* __restrict all = whole.data() + kPad;
+        const uint8_t* __restrict equalBytes = e;
+        for (int i = 0; i < n; ++i) all[i] = equalBytes[i - 1] & equalBytes[i] & equalBytes[i + 1];
+        uint8_t* __restrict m = mask + kPad;
+        const uint8_t *first = firstByte.data(), *middle = middleByte.data(), *last = lastByte.data();
+        for (int i = 0; i < n; ++i) m[i] = (first[i] & all[i + 1]) | (middle[i] & all[i]) | (last[i] & all[i - 1]);
+    }
+    // edge: the pixel has a key-coloured pixel above, below, left or right of it.
+    void MarkEdgePixels(bool hasAbove, bool hasBelow) {
+        const uint8_t* a = (hasAbove ? above : none) + kPad;
+        const uint8_t* b = (hasBelow ? below : none) + kPad;
+        const uint8_t* r = row + kPad;
+        uint8_t* out = edge.data();
+        for (int i = 0; i < n; ++i) out[i] = a[i] | b[i] | r[i - 3] | r[i + 3];
+    }
+    void Roll() {
+        std::swap(above, row);
+        std::swap(row, below);
+    }
+
+    int n;
+    size_t width;
+    std::vector<uint8_t> keyPattern, equal, whole, firstByte, middleByte, lastByte, masks, edge;
+    uint8_t *none, *above, *row, *below;
+};
+
+// out := key ? out : edge ? max(0, out + f - 255) : f, f being the picture byte, mixed with the
+// background by t (1..100) first when kTranslucent.
+template <bool kTranslucent>
+void BlendKeyedBytes(uint8_t* __restrict out, const uint8_t* __restrict picture, const uint8_t* __restrict key,
+                     const uint8_t* __restrict edge, int bytes, int t) {
+    const uint16_t keep = static_cast<uint16_t>(t), take = static_cast<uint16_t>(100 - t);
+    for (int i = 0; i < bytes; ++i) {
+        const uint16_t b = out[i], p = picture[i];
+        // x / 100 for x up to 25500, as a multiply the compiler keeps in 16-bit lanes
+        const uint16_t mixed = static_cast<uint16_t>(keep * b + take * p);
+        const uint16_t f = kTranslucent ? static_cast<uint16_t>(static_cast<uint16_t>((uint32_t{mixed} * 41944u) >> 16) >> 6) : p;
+        const uint16_t sum = static_cast<uint16_t>(b + f);
+        const uint8_t burnt = static_cast<uint8_t>(sum > 255 ? sum - 255 : 0);
+        const uint8_t v = (edge[i] & burnt) | (~edge[i] & static_cast<uint8_t>(f));
+        out[i] = static_cast<uint8_t>((key[i] & b) | (~key[i] & v));
     }
 }
 
@@ -64,29 +103,21 @@ void KeyedBlendAt(TBitmap& target, int64_t left, int64_t top, const TBitmap& pic
     const int r0 = static_cast<int>(std::clamp<int64_t>(-top, 0, ph));
     const int r1 = static_cast<int>(std::clamp<int64_t>(target.Height() - top, r0, ph));
     if (c0 >= c1 || r0 >= r1) return;
-    const uint8_t* origin = picture.ScanLine(0);
-    const uint8_t key[3] = {origin[0], origin[1], origin[2]};
-    // key masks of the rows above, at and below the current one, and the edge mask of the row
-    const size_t maskBytes = static_cast<size_t>(pw) + 2;
-    std::vector<uint8_t> masks(maskBytes * 4, 0);
-    uint8_t* none = masks.data();
-    uint8_t* above = none + maskBytes;
-    uint8_t* row = above + maskBytes;
-    uint8_t* below = row + maskBytes;
-    std::vector<uint8_t> edge(static_cast<size_t>(pw));
-    if (r0 > 0) MarkKeyPixels(picture.ScanLine(r0 - 1), pw, key, above);
-    MarkKeyPixels(picture.ScanLine(r0), pw, key, row);
-    const int n = c1 - c0;
+    KeyedRows rows(picture.ScanLine(0), pw);
+    if (r0 > 0) rows.MarkKeyPixels(picture.ScanLine(r0 - 1), rows.above);
+    rows.MarkKeyPixels(picture.ScanLine(r0), rows.row);
+    const int from = c0 * 3, bytes = (c1 - c0) * 3;
     for (int r = r0; r < r1; ++r) {
         const bool hasBelow = r + 1 < ph;
-        if (hasBelow) MarkKeyPixels(picture.ScanLine(r + 1), pw, key, below);
-        MarkEdgePixels(r > 0 ? above : none, row, hasBelow ? below : none, pw, edge.data());
+        if (hasBelow) rows.MarkKeyPixels(picture.ScanLine(r + 1), rows.below);
+        rows.MarkEdgePixels(r > 0, hasBelow);
         uint8_t* out = target.ScanLine(static_cast<int>(top + r)) + (left + c0) * 3;
-        const uint8_t* p = picture.ScanLine(r) + static_cast<size_t>(c0) * 3;
-        if (t > 0) BlendKeyedRow<true>(out, p, row + 1 + c0, edge.data() + c0, n, t);
-        else BlendKeyedRow<false>(out, p, row + 1 + c0, edge.data() + c0, n, t);
-        std::swap(above, row);
-        std::swap(row, below);
+        const uint8_t* p = picture.ScanLine(r) + from;
+        const uint8_t* key = rows.row + kPad + from;
+        const uint8_t* edge = rows.edge.data() + from;
+        if (t > 0) BlendKeyedBytes<true>(out, p, key, edge, bytes, t);
+        else BlendKeyedBytes<false>(out, p, key, edge, bytes, t);
+        rows.Roll();
     }
 }
 
