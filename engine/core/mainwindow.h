@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/base/fixedtext.h"
-#include "engine/core/variables.h"
+#include "engine/core/expressions.h"
+#include "engine/core/runstate.h"
 #include "platform/base/streams.h"
 #include "platform/forms.h"
 #include "shared/archive.h"
@@ -28,8 +29,12 @@ namespace vesk::savegame {
 struct LoadedGame;
 }
 
-// Run state of the interpreter (stored as this number in saved games).
-enum AdvMode : int { Ready = 0, PageWait = 1, TextWait = 2, SelectWait = 3, Busy = 4, MouseWait = 5 };
+// Blink state of the wait icon. Saved games store only whether it is on (1 under "wait_mode:").
+enum WaitIconBlink : int { WaitIconOff = 0, WaitIconDueToShow = 1, WaitIconDueToHide = 2 };
+
+// Typing of a message page: the input handlers turn Running into Asked, and the lines not yet
+// begun are then drawn at once.
+enum TypingSkipState : int { TypingIdle = 0, TypingRunning = -1, TypingSkipAsked = 1 };
 
 // The window the next tick opens.
 enum WindowRequestCode : int { WindowNone = 0, WindowSave = 1, WindowLoad = 2, WindowSaveLoad = 3 };
@@ -52,13 +57,6 @@ struct TRectI {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
-// One script variable: a name (empty = free slot, compared exactly) and a value text.
-struct VariableSlot {
-    char name[64];
-    char value[256];
-};
-
-constexpr int kVariableCount = 512;
 constexpr size_t kNoPosition = static_cast<size_t>(-1);
 
 class TForm1 : public TForm {
@@ -101,7 +99,7 @@ public:
     // ---- run state -------------------------------------------------------------------------------
     int adv_mode = Ready;
     int skip_mode = 0;
-    int TypingSkip = 0;
+    int TypingSkip = TypingIdle;
     int SavePermission = SaveOffered;
     int DebugMonitorState = MonitorNone;
     char JumpRequest[256] = {};
@@ -141,7 +139,7 @@ public:
     int WaitIconInterval = 0;
     int WaitIconX = 0;
     int WaitIconY = 0;
-    int wait_mode = 0;
+    int wait_mode = WaitIconOff;
     TBitmap* wait_bmp = nullptr;  // one of the four icon pictures, or none
     TBitmap* WaitIconBackground = nullptr;
     TBitmap* WaitIconNext = nullptr;

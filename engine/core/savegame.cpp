@@ -104,12 +104,12 @@ void TForm1::SaveGame(const char* name, int runState) {
     h.graphicbrushcolor = graphicbrushcolor;
     h.soundfadetime = soundfadetime;
     h.adv_mode = runState;
-    if (wait_mode == 2) {
+    if (wait_mode == WaitIconDueToHide) {
         // The icon is off the screen for the snapshot; the next blink brings it back.
         Image2->Canvas()->Draw(WaitIconX, WaitIconY, *WaitIconBackground);
-        wait_mode = 1;
+        wait_mode = WaitIconDueToShow;
     }
-    h.waitIcon = wait_mode != 0;
+    h.waitIcon = wait_mode != WaitIconOff;
     h.skip_mode = skip_mode;
     h.message_exist = message_exist;
     h.select_x = select_x;

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "platform/base/fixedtext.h"
+#include "engine/core/runstate.h"
 #include "engine/core/savegame.h"
 
 namespace vesk::savegame {
@@ -341,7 +342,7 @@ std::string BuildSavedGame(const SaveContents& c) {
     AppendPicture(out, ScreenPicture, c.screen);
     AppendPicture(out, BufferPicture, c.buffer);
     AppendPicture(out, MessagePicture, c.message);
-    if (c.header.adv_mode == 3) {
+    if (c.header.adv_mode == SelectWait) {
         out += EncodeLetterPairs("select_text:" + EncodeLetterPairs(c.selectText) + kLf);
         out += kLf;
     }
