@@ -12,7 +12,6 @@
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/jpeg.h"
-#include "platform/mediaplayer.h"
 #include "shared/resolvepath.h"
 
 namespace sg = vesk::savegame;
@@ -63,13 +62,6 @@ TBitmap* TForm1::WaitIconOfKind(int kind) const {
         default: return wait_bmp;
     }
 }
-
-bool TForm1::SoundEffectPlayingNow() const { return MediaPlayer2 && MediaPlayer2->Mode() == mpPlaying; }
-
-// The media players are not wired to saved games yet: the names are restored, the sound is not.
-void TForm1::RestartSavedMusic(const char* /*name*/) {}
-void TForm1::RestartSavedSoundEffect(const char* /*name*/) {}
-void TForm1::EndMusicFadeForLoad() {}
 
 size_t TForm1::SavedResumeOffset() const {
     if (ScriptBuffer.empty() || ScriptPos == kNoPosition) return 0;

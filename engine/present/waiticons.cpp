@@ -49,7 +49,7 @@ void TForm1::LoadWaitIcons() {
         }
     }
     if (WaitIconNext) {
-        WaitIconSourceRect = TRectI{0, 0, WaitIconNext->Width(), WaitIconNext->Height()};
+        WaitIconSourceRect = Rect(0, 0, WaitIconNext->Width(), WaitIconNext->Height());
         if (WaitIconBackground) WaitIconBackground->SetSize(WaitIconNext->Width(), WaitIconNext->Height());
     }
 }
@@ -61,8 +61,8 @@ void TForm1::ShowWaitIcon() {
     PurgeQueuedInput(this);
     const int w = wait_bmp ? wait_bmp->Width() : 0, h = wait_bmp ? wait_bmp->Height() : 0;
     const TRect rect = vesk::present::RectAt(WaitIconX, WaitIconY, w, h);
-    WaitIconRect = TRectI{rect.Left, rect.Top, rect.Right, rect.Bottom};
-    WaitIconSourceRect = TRectI{0, 0, w, h};
+    WaitIconRect = rect;
+    WaitIconSourceRect = Rect(0, 0, w, h);
     WaitIconBackground->SetSize(w, h);
     WaitIconBackground->Canvas()->CopyRect(Rect(0, 0, w, h), *Image2->Canvas(), rect);
     if (wait_bmp) vesk::present::DrawTransparent(*Image2->Picture(), WaitIconX, WaitIconY, *wait_bmp, clWhite);
