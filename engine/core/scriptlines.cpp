@@ -25,17 +25,6 @@ const char* SkipBlanks(const char* p) {
     return p;
 }
 
-// Length of the longest prefix of s[0..n) that ends on a character boundary.
-size_t WholeCharacters(const char* s, size_t n) {
-    size_t i = 0;
-    while (i < n) {
-        size_t step = IsScriptLeadByte(static_cast<uint8_t>(s[i])) ? 2 : 1;
-        if (i + step > n) break;
-        i += step;
-    }
-    return i;
-}
-
 // Writes into a fixed buffer, never past it; a text that does not fit is cut at a character.
 class BoundedOutput {
 public:
@@ -70,7 +59,7 @@ public:
 
     // Terminates; a byte-wise copy that was cut drops a lead byte left without its second byte.
     void Finish(bool trimPartial) {
-        if (full_ && trimPartial) n_ = WholeCharacters(dst_, n_);
+        if (full_ && trimPartial) n_ = WholeCharacterPrefix(dst_, n_);
         dst_[n_] = 0;
     }
 
