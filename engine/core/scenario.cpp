@@ -18,6 +18,15 @@ namespace {
     throw EngineError(vesk::Utf8ToSjis(std::strerror(error ? error : ENOENT)));
 }
 
+// Why path cannot be opened as a scenario file, or 0. Only a regular file holds a scenario: a
+// folder, FIFO or device fails here like a missing file, never as a file that cannot be read.
+int ScenarioFileError(const char* path) {
+    if (vesk::RegularFileExists(path)) return 0;
+    if (vesk::DirectoryExists(path)) return EISDIR;
+    std::string found;
+    return vesk::FindPath(path, found) ? EINVAL : ENOENT;
+}
+
 }  // namespace
 
 int TForm1::LoadScenario(const char* name) {
@@ -49,8 +58,7 @@ int TForm1::LoadScenario(const char* name) {
     } else {
         char path[512];
         if (!ResolvePath(wanted.c_str(), path)) return 1;
-        std::string found;
-        if (!vesk::FindPath(path, found)) RaiseOpenError(ENOENT);
+        if (const int error = ScenarioFileError(path)) RaiseOpenError(error);
         std::string bytes;
         // Read whole, once: what the rules below see is exactly what was read.
         if (!vesk::ReadWholeFile(path, bytes, vesk::kMaxScenarioBytes)) return 1;

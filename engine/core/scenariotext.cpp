@@ -1,6 +1,7 @@
 // The byte rules of scenario loading: file and download bodies, the encoded form, URLs (no window).
 #include "engine/core/scenariotext.h"
 
+#include "platform/base/sjis.h"
 #include "shared/letterpair.h"
 
 namespace vesk {
@@ -92,6 +93,12 @@ bool IsScenarioUrl(std::string_view name) {
         if (c != kScheme[i]) return false;
     }
     return true;
+}
+
+bool IsSameScenario(std::string_view current, std::string_view saved) {
+    // "http://host/story.zns" and a local "story.zns" share a file name part, not a scenario.
+    if (IsScenarioUrl(current) || IsScenarioUrl(saved)) return current == saved;
+    return BareFileName(current) == BareFileName(saved);
 }
 
 }  // namespace vesk
