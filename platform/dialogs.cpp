@@ -32,10 +32,23 @@ void TDialog::SetCaption(const std::string& sjisCaption) {
 
 std::string TDialog::Caption() const { return vesk::Utf8ToSjis(windowTitle().toStdString()); }
 
-void TDialog::SetClientSize(int width, int height) { resize(width, height); }
+void TDialog::SetBorderStyle(TFormBorderStyle style) {
+    borderStyle_ = style;
+    SetClientSize(width(), height());
+}
+
+void TDialog::SetClientSize(int width, int height) {
+    if (borderStyle_ == bsSizeable) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(width, height);
+    } else {
+        setFixedSize(width, height);
+    }
+}
 
 void TDialog::SetOuterSize(int width, int height) {
-    resize(width - 2 * kSizeableFrame, height - 2 * kSizeableFrame - kCaptionHeight);
+    SetClientSize(width - 2 * kSizeableFrame, height - 2 * kSizeableFrame - kCaptionHeight);
 }
 
 void TDialog::CentreOnScreen() {

@@ -11,9 +11,15 @@
 constexpr int kSizeableFrame = 4;
 constexpr int kCaptionHeight = 19;
 
+// A sizeable border lets the user resize the window; single and dialog borders keep its size.
+enum TFormBorderStyle { bsSizeable, bsSingle, bsDialog };
+
 class TDialog : public QDialog {
 public:
     explicit TDialog(QWidget* parent = nullptr);
+
+    void SetBorderStyle(TFormBorderStyle style);
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
 
     void SetCaption(const std::string& sjisCaption);
     std::string Caption() const;
@@ -41,6 +47,7 @@ protected:
 
 private:
     bool shownOnce_ = false;
+    TFormBorderStyle borderStyle_ = bsSizeable;
 };
 
 namespace vesk::ui {

@@ -204,6 +204,11 @@ void TPanel::SetBevelOuter(TPanelBevel bevel) {
     update();
 }
 
+void TPanel::SetBevelInner(TPanelBevel bevel) {
+    innerBevel_ = bevel;
+    update();
+}
+
 void TPanel::mousePressEvent(QMouseEvent* e) {
     if (OnClick && e->button() == Qt::LeftButton) RunHandler([&] { OnClick(); });
 }
@@ -224,20 +229,30 @@ void TPanel::mouseMoveEvent(QMouseEvent* e) {
     RunHandler([&] { OnMouseMove(shift, e->pos().x(), e->pos().y()); });
 }
 
+namespace {
+// A one-pixel bevel along the edge of the rectangle: light on top and left when raised, dark
+// when lowered, the other colour on the bottom and right.
+void DrawBevel(QPainter& p, const QRect& r, TPanelBevel bevel, const QPalette& palette) {
+    if (bevel == bvNone || r.width() < 2 || r.height() < 2) return;
+    const QColor shadow = palette.color(QPalette::Dark);
+    const QColor light = palette.color(QPalette::Light);
+    const int left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
+    p.setPen(bevel == bvLowered ? shadow : light);
+    p.drawLine(left, top, right - 1, top);
+    p.drawLine(left, top, left, bottom - 1);
+    p.setPen(bevel == bvLowered ? light : shadow);
+    p.drawLine(right, top, right, bottom);
+    p.drawLine(left, bottom, right, bottom);
+}
+}  // namespace
+
 void TPanel::paintEvent(QPaintEvent*) {
-    if (bevel_ == bvNone || width() < 2 || height() < 2) return;
+    if (bevel_ == bvNone && innerBevel_ == bvNone) return;
     QPainter p(this);
-    const QColor shadow = palette().color(QPalette::Dark);
-    const QColor light = palette().color(QPalette::Light);
-    const QColor topLeft = bevel_ == bvLowered ? shadow : light;
-    const QColor bottomRight = bevel_ == bvLowered ? light : shadow;
-    const int r = width() - 1, b = height() - 1;
-    p.setPen(topLeft);
-    p.drawLine(0, 0, r - 1, 0);
-    p.drawLine(0, 0, 0, b - 1);
-    p.setPen(bottomRight);
-    p.drawLine(r, 0, r, b);
-    p.drawLine(0, b, r, b);
+    QRect edge = rect();
+    DrawBevel(p, edge, bevel_, palette());
+    if (bevel_ != bvNone) edge.adjust(1, 1, -1, -1);
+    DrawBevel(p, edge, innerBevel_, palette());
 }
 
 uint16_t VirtualKeyFromQt(int k) {
