@@ -64,7 +64,7 @@ std::string ToSettingsText(const std::string& diskName) {
     if (!vesk::TryUtf8ToSjis(diskName, sjis)) sjis = diskName;
     for (size_t i = 0; i < sjis.size(); ++i) {
         uint8_t b = static_cast<uint8_t>(sjis[i]);
-        if (vesk::IsLeadByteSjis(b) && i + 1 < sjis.size()) {
+        if (vesk::CodePageCharLength(sjis, i) == 2) {
             ++i;
             continue;
         }

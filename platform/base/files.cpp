@@ -14,15 +14,6 @@
 namespace vesk {
 namespace {
 
-bool IsTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
-// Length of the character at s[i]: 2 for a lead byte followed by a valid trail byte, else 1.
-size_t CharLength(std::string_view s, size_t i) {
-    if (IsLeadByteSjis(static_cast<uint8_t>(s[i])) && i + 1 < s.size() && IsTrailByte(static_cast<uint8_t>(s[i + 1])))
-        return 2;
-    return 1;
-}
-
 uint8_t FoldAscii(uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + ('a' - 'A')) : b; }
 
 // UTF-8 multi-byte sequences hold only bytes >= 0x80, so plain ASCII folding is safe on them.
@@ -160,7 +151,7 @@ std::string ToFileSystemPath(std::string_view name) {
         name[1] == ':' && (name.size() == 2 || name[2] == '\\' || name[2] == '/'))
         i = 2;
     while (i < name.size()) {
-        size_t len = CharLength(name, i);
+        size_t len = CodePageCharLength(name, i);
         if (len == 1 && name[i] == '\\')
             out.push_back('/');
         else
@@ -174,7 +165,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     size_t i = 0;
     while (i < a.size()) {
-        size_t len = CharLength(a, i);
+        size_t len = CodePageCharLength(a, i);
         if (len == 2) {
             if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
         } else if (FoldAscii(static_cast<uint8_t>(a[i])) != FoldAscii(static_cast<uint8_t>(b[i]))) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/fixedtext.h"
+#include "platform/base/fixedtext.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
 #include "platform/desktop.h"
