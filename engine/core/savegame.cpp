@@ -7,6 +7,7 @@
 
 #include "engine/core/mainwindow.h"
 #include "engine/core/savegame.h"
+#include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "platform/graphics.h"
 #include "platform/image.h"

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "engine/core/mainwindow.h"
+#include "engine/core/version.h"
 
 namespace vesk {
 namespace {
 
 constexpr size_t kValueListCopy = 1024;
 constexpr size_t kLabelCopy = 256;
-constexpr const char* kVersionEscapeText = "1.18";
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 
@@ -201,7 +201,7 @@ void CollectScriptText(const char* src, char* dst, size_t dstSize, const char* s
             if (scene && scene[0]) out.PutText(scene + 1, std::strlen(scene + 1));
             p += 2;
         } else if (c == '%' && p[1] == 'v') {
-            out.PutText(kVersionEscapeText, std::strlen(kVersionEscapeText));
+            out.PutText(kEngineVersionText, std::strlen(kEngineVersionText));
             p += 2;
         } else if (c == '$') {
             if (ctx.refreshSystemVariables) ctx.refreshSystemVariables();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/mainwindow.h"
+#include "engine/core/version.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 
@@ -74,7 +75,7 @@ void TForm1::FormCreate() {
     StoreText(WaitIconSelectFile, "wait_q.bmp");
 
     StoreText(SystemName, "VESK Adventure SYSTEM");
-    StoreText(VersionText, "1.18");
+    StoreText(VersionText, vesk::kEngineVersionText);
     SetCaption(SystemName);
 
     FillScreensWhite();

@@ -6,6 +6,7 @@
 
 #include "engine/core/mainwindow.h"
 #include "engine/windows/boxcommon.h"
+#include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "shared/letterpair.h"
 #include "shared/resolvepath.h"

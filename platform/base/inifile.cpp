@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "platform/base/fixedtext.h"
 #include "platform/base/sjis.h"

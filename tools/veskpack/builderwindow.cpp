@@ -195,12 +195,10 @@ void TForm1::AddFile(const std::string& name) {
         ShowCannotOpen(path);
         return;
     }
-    const int fd = vesk::OpenRegularFile(path);
-    if (fd < 0) {
+    if (!vesk::RegularFileReader(path).IsOpen()) {
         ShowCannotOpen(path);
         return;
     }
-    ::close(fd);
     const int r = RowForName(BareNameOf(path));
     StringGrid1->SetCell(kKindCol, r, KindOf(path));
     StringGrid1->SetCell(kNameCol, r, BareNameOf(path));
