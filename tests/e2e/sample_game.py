@@ -33,9 +33,7 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
@@ -79,7 +77,7 @@ PACKED_PICTURES = ["bg/sky.bmp", "bg/sea.jpg", "bg/forest.jpg", "chara/girl.bmp"
                    "frame/frame2.bmp", "wait_next.bmp", "wait_ent.bmp", "wait_mouse.bmp", "wait_q.bmp"]
 
 
-class CheckFailed(Exception):
+class CheckFailed(xsession.Failed):
     pass
 
 
@@ -177,65 +175,20 @@ def run(cmd, timeout=20, check=True, env=None):
     return subprocess.run(cmd, capture_output=True, text=True, timeout=timeout, check=check, env=env)
 
 
-class Xvfb(xsession.Xvfb):
-    """The shared X server, with a window manager on request."""
-
-    def __init__(self, size=(SCREEN_W, SCREEN_H)):
-        self.wm = None
-        try:
-            super().__init__(size)
-        except xsession.Failed as e:
-            raise CheckFailed(str(e))
-
-    def start_window_manager(self):
-        env = dict(os.environ, DISPLAY=self.display)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, check=False).stdout
-            if "window id" in out:
-                print("openbox (pid %d) manages %s" % (self.wm.pid, self.display))
-                return
-            if self.wm.poll() is not None:
-                break
-            time.sleep(0.1)
-        raise CheckFailed("openbox did not start on %s" % self.display)
-
-    def stop(self):
-        if self.wm is not None and self.wm.poll() is None:
-            self.wm.terminate()
-            try:
-                self.wm.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.wm.kill()
-                self.wm.wait()
-        super().stop()
-
-
 class Engine:
     """The engine running in a temporary copy of the game, and its window."""
 
-    def __init__(self, args, display, folder):
+    def __init__(self, args, runner, folder):
         self.args, self.folder = args, folder
-        self.env = dict(os.environ)
-        runtime = os.path.join(folder, "..", "runtime")
-        os.makedirs(runtime, mode=0o700, exist_ok=True)
-        self.env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "SDL_AUDIODRIVER": "dummy",
-                         "XDG_RUNTIME_DIR": os.path.abspath(runtime)})
-        # For a sanitizer build of the engine: leaks of system libraries are not the engine's.
-        supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-        self.env.setdefault("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" % supp)
-        for name in ("WAYLAND_DISPLAY", "XAUTHORITY"):
-            self.env.pop(name, None)
-        self.log = open(os.path.join(folder, "..", "engine.log"), "w")
+        self.env = runner.env(runner.xvfb.display)
+        self.env["QT_QPA_PLATFORM"] = "xcb"
         command = ["./veskadv"]
         if args.run == "commandline":
             # By its bare name from PATH, as the README offers, with a scenario named on the command line.
             os.remove(os.path.join(folder, "veskadv"))
             self.env["PATH"] = os.path.dirname(os.path.abspath(args.veskadv)) + os.pathsep + self.env.get("PATH", "")
             command = ["veskadv", "--unused", EXTRA_SCENARIO_ARG, "story.zns"]
-        self.proc = subprocess.Popen(command, cwd=folder, env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = runner.start("engine", command, cwd=folder, env=self.env)
         self.window = None
         self.seen = {}
 
@@ -314,12 +267,6 @@ class Engine:
         except subprocess.TimeoutExpired:
             return None
 
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self.log.close()
-
 
 # --- checks --------------------------------------------------------------------
 
@@ -358,6 +305,13 @@ class Report:
     def skip(self, name, reason):
         self.skipped += 1
         print("SKIP %s: %s" % (name, reason))
+
+    def status(self):
+        """Prints the count and gives the exit status: 1 a check failed, 77 every check skipped."""
+        print("%s: %d passed, %d failed, %d skipped" % (self.run_name, self.passed, self.failed, self.skipped))
+        if self.failed:
+            return 1
+        return 0 if self.passed else 77
 
 
 class Session:
@@ -814,6 +768,7 @@ def pack_archive(s, folder):
 
 
 def copy_game(args, root):
+    """A copy of the game folder in root, with a link to the engine in it."""
     folder = os.path.join(root, "game")
     shutil.copytree(args.game, folder, symlinks=False,
                     ignore=shutil.ignore_patterns("tools", "veskadv", "veskadv.dat", "DATA*.znd"))
@@ -821,10 +776,23 @@ def copy_game(args, root):
     return folder
 
 
+RUNS = {
+    "startup": lambda s, folder: run_close(s, folder, "window"),
+    "sigterm": lambda s, folder: run_close(s, folder, "signal"),
+    "play": play,
+    "archive": play,
+    "wm": play,
+    "keys": skip_keys,
+    "quit": quit_box,
+    "commandline": command_line,
+    "fullscreen": lambda s, folder: full_screen(s, folder, (SCREEN_W, SCREEN_H)),
+    "smallscreen": lambda s, folder: full_screen(s, folder, (CLIENT_W, CLIENT_H)),
+}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive", "wm", "keys", "quit",
-                                                         "fullscreen", "smallscreen", "commandline"])
+    parser.add_argument("--run", required=True, choices=sorted(RUNS))
     parser.add_argument("--veskadv", required=True, help="the built engine")
     parser.add_argument("--game", required=True, help="the sample game folder")
     parser.add_argument("--out", required=True, help="folder for the screenshots of failed checks")
@@ -836,69 +804,30 @@ def main():
     if args.all:
         NOT_YET.clear()
 
+    return xsession.run_script(lambda runner: play_run(args, runner))
+
+
+def play_run(args, runner):
     report = Report(args.out, args.run)
     report.keep_all = args.keep_shots
-    root = tempfile.mkdtemp(prefix="vesk-e2e-")
-    xvfb = engine = None
     try:
-        folder = copy_game(args, root)
+        folder = copy_game(args, runner.root)
         s = Session(args, report, None)
         if args.run == "archive":
             pack_archive(s, folder)
         if args.run == "fullscreen":
             set_ini_value(os.path.join(folder, "razezivi.ini"), "SCREEN", "FULL", "1")
-        xvfb = Xvfb((CLIENT_W, CLIENT_H) if args.run == "smallscreen" else (SCREEN_W, SCREEN_H))
-        if args.run == "wm":
-            xvfb.start_window_manager()
-        engine = Engine(args, xvfb.display, folder)
-        s.engine = engine
-        if args.run == "startup":
-            run_close(s, folder, "window")
-        elif args.run == "sigterm":
-            run_close(s, folder, "signal")
-        elif args.run == "keys":
-            skip_keys(s, folder)
-        elif args.run == "quit":
-            quit_box(s, folder)
-        elif args.run == "commandline":
-            command_line(s, folder)
-        elif args.run == "fullscreen":
-            full_screen(s, folder, (SCREEN_W, SCREEN_H))
-        elif args.run == "smallscreen":
-            full_screen(s, folder, (CLIENT_W, CLIENT_H))
-        else:
-            play(s, folder)
+        runner.start_xvfb((CLIENT_W, CLIENT_H) if args.run == "smallscreen" else (SCREEN_W, SCREEN_H),
+                          window_manager=args.run == "wm")
+        s.engine = Engine(args, runner, folder)
+        RUNS[args.run](s, folder)
     except Skipped as e:
         report.skip(args.run + "-rest", str(e))
     except Reported:
         pass
-    except CheckFailed as e:
+    except xsession.Failed as e:  # not printed yet: e.g. the window never opened
         report.fail(args.run, str(e))
-    except Exception as e:  # a broken tool or helper counts as a failed run, with its text
-        traceback.print_exc()
-        report.fail("harness", "%s: %s" % (type(e).__name__, e))
-    finally:
-        if engine:
-            engine.stop()
-            with open(os.path.join(root, "engine.log"), errors="replace") as f:
-                log = f.read().strip()
-            if log:
-                print("--- engine output ---\n" + log[-4000:])
-            # A sanitizer build reports undefined behaviour and memory errors here and goes on.
-            faults = [line for line in log.splitlines() if "runtime error:" in line or "ERROR: AddressSanitizer" in line
-                      or "ERROR: LeakSanitizer" in line]
-            if faults:
-                report.fail("sanitizer", "the engine reported %d fault(s), the first: %s" % (len(faults), faults[0]))
-        if xvfb:
-            xvfb.stop()
-        shutil.rmtree(root, ignore_errors=True)
-
-    print("%s: %d passed, %d failed, %d skipped" % (args.run, report.passed, report.failed, report.skipped))
-    if report.failed:
-        return 1
-    if report.passed == 0:
-        return 77
-    return 0
+    return report.status()
 
 
 if __name__ == "__main__":
