@@ -1,5 +1,7 @@
 # The two set-up commands: `make run` plays the sample game, `make check` runs every test.
 BUILD ?= build
+# The same tree built with AddressSanitizer and UBSan; `make check` runs every test there too.
+ASAN_BUILD ?= $(BUILD)-asan
 JOBS  ?= $(shell nproc)
 # Looked up when the build is configured, after install-deps has put clang there.
 CC     = $(shell command -v clang >/dev/null 2>&1 && echo clang || echo cc)
@@ -17,6 +19,10 @@ $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_C_COMPILER=$(CC) -DCMAKE_CXX_COMPILER=$(CXX)
 
+$(ASAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_ASAN=ON -DVESK_BENCH=OFF \
+	    -DCMAKE_C_COMPILER=$(CC) -DCMAKE_CXX_COMPILER=$(CXX)
+
 configure: deps $(BUILD)/build.ninja
 
 build: configure
@@ -26,8 +32,11 @@ build: configure
 run: build
 	cd $(GAME) && ./veskadv
 
-check: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+# Each test declares its own environment; nothing is exported here, so a plain ctest runs the same.
+check: build $(ASAN_BUILD)/build.ninja
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 fuzz: build
 	cd $(BUILD) && VESK_FUZZ_SECONDS=300 ctest -R '^fuzz\.' --output-on-failure -j $(JOBS)
@@ -36,4 +45,4 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(GAME)/veskadv
+	rm -rf $(BUILD) $(ASAN_BUILD) $(GAME)/veskadv
