@@ -7,6 +7,9 @@ JOBS  ?= $(shell nproc)
 CC     = $(shell command -v clang >/dev/null 2>&1 && echo clang || echo cc)
 CXX    = $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || echo c++)
 GAME  ?= games/sample
+# `make run` plays a copy of the game: the engine writes its settings into the game folder at exit,
+# and playing must never change the tracked one. Files changed in the source since are copied again.
+PLAY  ?= $(BUILD)/play
 
 .PHONY: all deps configure build run check fuzz bench clean
 
@@ -27,10 +30,12 @@ configure: deps $(BUILD)/build.ninja
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
-	@ln -sfn $(abspath $(BUILD))/engine/veskadv $(GAME)/veskadv
 
 run: build
-	cd $(GAME) && ./veskadv
+	@mkdir -p $(PLAY)
+	@cp -R -u $(GAME)/. $(PLAY)/
+	@ln -sfn $(abspath $(BUILD))/engine/veskadv $(PLAY)/veskadv
+	cd $(PLAY) && ./veskadv
 
 # Each test declares its own environment; nothing is exported here, so a plain ctest runs the same.
 check: build $(ASAN_BUILD)/build.ninja
@@ -45,4 +50,4 @@ bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(GAME)/veskadv
+	rm -rf $(BUILD) $(ASAN_BUILD)
