@@ -21,7 +21,8 @@ unsigned ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons buttons) {
 
 }  // namespace
 
-TImage::TImage(QWidget* parent) : QWidget(parent), bitmap_(std::make_unique<TBitmap>()) {
+TImage::TImage(QWidget* parent)
+    : QWidget(parent), bitmap_(std::make_unique<TBitmap>()), overlay_(std::make_unique<TBitmap>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
 }
@@ -45,9 +46,32 @@ void TImage::paintEvent(QPaintEvent*) {
     if (b.Empty()) return;
     QImage view(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888);
     painter.drawImage(QPoint(0, 0), view);
+    const TBitmap& o = *overlay_;
+    if (!overlayShown_ || o.Empty()) return;
+    QImage over(o.Bits(), o.Width(), o.Height(), o.RowBytes(), QImage::Format_BGR888);
+    painter.drawImage(QPoint(overlayLeft_, overlayTop_), over);
+}
+
+void TImage::ShowOverlay(int left, int top) {
+    overlayShown_ = true;
+    overlayLeft_ = left;
+    overlayTop_ = top;
+    update();
+}
+
+void TImage::HideOverlay() {
+    if (!overlayShown_) return;
+    overlayShown_ = false;
+    update();
 }
 
 void TImage::mousePressEvent(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    if (overlayShown_ && OnOverlayClick && e->button() == Qt::LeftButton &&
+        QRect(overlayLeft_, overlayTop_, overlay_->Width(), overlay_->Height()).contains(at)) {
+        RunHandler([&] { OnOverlayClick(); });
+        return;
+    }
     if (!OnMouseDown) return;
     int button = mbLeft;
     if (e->button() == Qt::RightButton) button = mbRight;

@@ -29,6 +29,14 @@ public:
     // Paints at once, without returning to the event loop (a no-op while hidden).
     void Repaint();
 
+    // A picture painted over the shown bitmap with its top-left corner at (left, top), as part of
+    // this control (so it scales with it): a playing movie. A click on it goes to OnOverlayClick.
+    TBitmap* Overlay() { return overlay_.get(); }
+    void ShowOverlay(int left, int top);
+    void HideOverlay();
+    bool OverlayShown() const { return overlayShown_; }
+    std::function<void()> OnOverlayClick;
+
     // button (TMouseButton), shift (ShiftState bits of platform/forms.h), x, y.
     std::function<void(int button, unsigned shift, int x, int y)> OnMouseDown;
     std::function<void(unsigned shift, int x, int y)> OnMouseMove;
@@ -40,4 +48,7 @@ protected:
 
 private:
     std::unique_ptr<TBitmap> bitmap_;
+    std::unique_ptr<TBitmap> overlay_;
+    bool overlayShown_ = false;
+    int overlayLeft_ = 0, overlayTop_ = 0;
 };
