@@ -49,6 +49,7 @@ NOT_YET = {
     "title": "the title window is not in yet (windows area)",
     "quitbox": "the quit box is not in yet (windows area)",
     "fullscreen": "the full-screen switch is not in yet (screen mode area)",
+    "refill": "a fill after free text leaves the back buffer as it was (canvas area)",
 }
 QUIT_CAPTION = "ゲームをやめますか？"
 TITLE_SIZE = (205, 203)
@@ -73,8 +74,9 @@ EXTRA_SCENARIO_FILE, EXTRA_SCENARIO_ARG = "extra.zns", "EXTRA.ZNS"
 EXTRA_SCENARIO = "#EXTRA\r\n[picture]BG\\Forest.jpg\r\n[fade]300\r\n[textnw]別の台本です。\r\n".encode("cp932")
 GIRL_LEFT, GIRL_TOP = 320 - 180 // 2, 480 - 360
 SHADOW_REGION = (300, 440, 200, 24)  # inside the frame shadow, below two message lines
-PACKED_PICTURES = ["bg/sky.bmp", "bg/sea.jpg", "bg/forest.jpg", "chara/girl.bmp", "frame/frame.bmp",
-                   "frame/frame2.bmp", "wait_next.bmp", "wait_ent.bmp", "wait_mouse.bmp", "wait_q.bmp"]
+PACKED_PICTURES = ["bg/sky.bmp", "bg/sea.jpg", "bg/forest.jpg", "chara/girl.bmp", "chara/chou.bmp", "pic/sign.bmp",
+                   "end/card.bmp", "frame/frame.bmp", "frame/frame2.bmp", "wait_next.bmp", "wait_ent.bmp",
+                   "wait_mouse.bmp", "wait_q.bmp"]
 
 
 class CheckFailed(xsession.Failed):
@@ -236,9 +238,9 @@ class Engine:
     def caption(self, wid=None):
         return self.x("xdotool", "getwindowname", wid or self.window, check=False).stdout.rstrip("\n")
 
-    def screenshot(self):
+    def screenshot(self, timeout=30):
         data = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], capture_output=True,
-                              timeout=30, env=self.env, check=True).stdout
+                              timeout=timeout, env=self.env, check=True).stdout
         return Shot(data, "window %s" % self.window)
 
     def move(self, x, y):
@@ -531,12 +533,12 @@ def run_close(s, folder, how):
 
 
 def play(s, folder):
-    """Plays the sample game: both branches, then the ending."""
+    """Plays the sample game: both branches, then the last chapter and the ending."""
     engine = s.engine
     window_checks(s)
     engine.focus()
     s.need("pictures")
-    s.wait_for("first-background", s.background_test("bg/sky.bmp"))
+    opening(s, "")
     s.need("text")
 
     # Intro message: two lines typed, end-of-text icon, the caption of "telo" still on the screen.
@@ -576,6 +578,12 @@ def play(s, folder):
     s.advance("click-turns-page", lambda: engine.click(320, 200), s.text_lines_test(range(1, 7)),
               s.icon_test("end"), when="after the click")
 
+    name_question(s)
+    s.advance("memory-1", lambda: engine.key("Return"), s.icon_test("end"))
+    s.advance("memory-2", lambda: engine.key("Return"), s.icon_test("end"),
+              lambda sh: invert(signpost_test(s)(sh)))
+    signpost(s, "", lambda: engine.key("Return"))
+
     # The choice, shown with the one-line message above it; the highlight follows the pointer.
     s.need("choices")
     s.advance("choice-shown", lambda: engine.key("Return"), s.icon_test("select"))
@@ -586,14 +594,15 @@ def play(s, folder):
     s.wait_for("highlight-follows-mouse-2", highlight_test(row2, row1))
     s.advance("forest-branch", lambda: engine.click(100, row2[1] + 10), s.background_test("bg/forest.jpg"),
               s.text_lines_test([1, 2]), s.icon_test("end"), when="after choosing")
+    forest(s)
 
-    # The last scene, then "もう一度歩く" by keys: back to "#MENU".
+    # The last scene, its choice in the colours of the cherry blossom; "もう一度歩く" by keys: back to "#MENU".
     engine.move(CLIENT_W // 2, 120)
     s.advance("last-choice", lambda: engine.key("Return"), s.icon_test("select"))
     engine.key("Down")
-    s.wait_for("highlight-by-key", highlight_test(choice_row(2), choice_row(3)))
+    s.wait_for("highlight-by-key", highlight_test(choice_row(2), choice_row(3), BLOSSOM_HIGHLIGHT))
     engine.key("Return")
-    s.wait_for("again-first-background", s.background_test("bg/sky.bmp"))
+    opening(s, "again-")
 
     # Second walk, advanced with Space and clicks, to the sea.
     s.wait_for("again-first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
@@ -616,6 +625,10 @@ def play(s, folder):
             "message line 2 on the second walk: %d white pixels differ from the first walk, %d the same "
             "(want 10 to 300 differing: one digit; 500 the same)" % (changed, len(first_visit & second_visit)), shot)
     s.advance("again-long-text-end", lambda: engine.key("space"), s.icon_test("end"))
+    # No question the second time; the memory is skipped: one click goes on to the signpost.
+    s.advance("again-memory", lambda: engine.click(320, 120), s.icon_test("end"),
+              lambda sh: invert(signpost_test(s)(sh)))
+    signpost(s, "again-", lambda: engine.click(320, 120))
     s.advance("again-choice", lambda: engine.click(320, 120), s.icon_test("select"))
     engine.key("Down")
     s.wait_for("again-highlight", highlight_test(choice_row(2), choice_row(3)))
@@ -623,17 +636,208 @@ def play(s, folder):
     s.wait_for("sea-branch", s.background_test("bg/sea.jpg"))
     s.wait_for("btext-on-sea", lambda sh: (
         sh.count((440, 40, 5 * 21, 21), is_dark) >= 40,
-        "%d dark pixels of the black back-buffer text at 440,40 (need 40)" % sh.count((440, 40, 5 * 21, 21),
-                                                                                     is_dark)))
+        "%d dark pixels of the back-buffer text at 440,40 (need 40)" % sh.count((440, 40, 5 * 21, 21), is_dark)))
     s.wait_for("sea-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
 
-    # Second visit: one extra line of thanks, then the last choice; "終わる" by mouse ends the game.
+    # Second visit: one extra line of thanks, then the last choice; "終わる" by mouse loads the last chapter.
     s.advance("thanks-text", lambda: engine.key("Return"), s.icon_test("end"))
     s.advance("final-choice", lambda: engine.key("Return"), s.icon_test("select"))
-    s.need("ending")
+    engine.move(100, choice_row(3)[1] + 10)
+    s.wait_for("final-highlight", highlight_test(choice_row(3), choice_row(2), BLOSSOM_HIGHLIGHT))
     engine.click(100, choice_row(3)[1] + 10)
+    ending(s)
+
+
+# The opening of "#MENU": the back buffer filled pale pink with the title in the free-text colour,
+# flipped, then a hollow frame, petals, a line and a dot drawn on the screen at the marks that
+# "start", "until" and "untiln" set: the card stands about 2 s, not 1 s as it would without them.
+CARD = (255, 240, 245)
+TITLE_INK = (200, 60, 110)
+PETAL_FILL, PETAL_PEN = (255, 190, 210), (250, 150, 180)
+OPENING_STANDS = 1.5
+
+
+def opening(s, walk):
+    if walk and "refill" in NOT_YET:  # the card is filled after the first walk's free text
+        s.report.skip(walk + "opening", NOT_YET["refill"])
+        s.wait_for(walk + "first-background", s.background_test("bg/sky.bmp"))
+        return
+    drawing = opening_drawing_test()
+    s.wait_for(walk + "opening-card", lambda sh: (
+        near(sh.mean(SKY_REGION), CARD, 6) and drawing(sh) is not None,
+        "mean of %s is %s, the opening's fill is %s" % (SKY_REGION, sh.mean(SKY_REGION), CARD)))
+    shown = time.monotonic()
+    s.wait_for(walk + "opening-drawing", drawing)
+    s.wait_for(walk + "first-background", s.background_test("bg/sky.bmp"))
+    stood = time.monotonic() - shown
+    s.check(walk + "opening-timed", stood >= OPENING_STANDS,
+            "the opening card stood %.1f s (want at least %.1f: the waits of until and untiln)" % (
+                stood, OPENING_STANDS))
+
+
+def opening_drawing_test():
+    """Each part of the drawing seen on the card in one of the screenshots (they come one by one);
+    once the card has gone, what was not seen is missing."""
+    ink = lambda p: near(p, TITLE_INK, 40)  # noqa: E731
+    pen = lambda p: near(p, PETAL_PEN, 20)  # noqa: E731
+    parts = {
+        "title": lambda sh: sh.count((278, 200, 84, 21), ink) >= 40,
+        "frame's left edge": lambda sh: sh.count((257, 194, 3, 34), ink) >= 30,
+        "frame's top edge": lambda sh: sh.count((262, 189, 116, 3), ink) >= 100,
+        "hollow frame": lambda sh: near(sh.mean((262, 224, 116, 5)), CARD, 8),
+        "circle at 150,120": lambda sh: near(sh.mean((146, 116, 9, 9)), PETAL_FILL, 10),
+        "ellipse at 485,108": lambda sh: near(sh.mean((481, 105, 9, 6)), PETAL_FILL, 10),
+        "circle at 520,300": lambda sh: near(sh.mean((516, 296, 9, 9)), PETAL_FILL, 10),
+        "line at y 330": lambda sh: sh.count((130, 330, 380, 1), pen) >= 360,
+        "dot at 320,340": lambda sh: pen(sh.pixel(320, 340)) and near(sh.pixel(320, 343), CARD, 8),
+    }
+    seen = set()
+
+    def test(shot):
+        if near(shot.mean(SKY_REGION), CARD, 6):
+            seen.update(name for name, part in parts.items() if part(shot))
+        elif seen:
+            raise_missing = [name for name in parts if name not in seen]
+            if raise_missing:
+                raise CheckFailed("the opening card went before these were seen on it: %s" % ", ".join(
+                    raise_missing))
+        missing = [name for name in parts if name not in seen]
+        return not missing, "opening drawn on the card; not seen: %s" % (", ".join(missing) or "none")
+    return test
+
+
+def invert(result):
+    return not result[0], "not: " + result[1]
+
+
+# The signpost, drawn opaque into the back buffer at 480,170 and flipped; its two lines of text
+# come at once (textwait 0), so the first screenshot with line 1 shows line 2 too.
+SIGN_LEFT, SIGN_TOP = 480, 170
+SIGN_REGION = (SIGN_LEFT + 6, SIGN_TOP + 6, 98, 8)  # plain board, above the arrows
+
+
+def signpost_test(s):
+    want = s.source("pic/sign.bmp").mean((6, 6, 98, 8))
+
+    def test(shot):
+        got = shot.mean(SIGN_REGION)
+        return near(got, want, 8), "mean of %s is %s, pic\\sign.bmp's board is %s" % (SIGN_REGION, got, want)
+    return test
+
+
+def signpost(s, walk, action):
+    shot = s.advance(walk + "signpost", action, signpost_test(s), s.text_lines_test([1]), s.icon_test("end"))
+    counts = [shot.count(line_region(n), is_white) for n in (1, 2)]
+    s.check(walk + "signpost-at-once", counts[1] >= 40,
+            "white pixels in message lines 1 and 2 when line 1 first showed: %s (textwait 0: both at once)" % counts,
+            shot)
+
+
+QUESTION_CAPTION = "質問"
+QUESTION_EDIT, QUESTION_OK = (140, 50), (252, 80)  # client coordinates in the question box
+TYPED_NAME = "Alexandra"
+
+
+def name_question(s):
+    """The first visit asks the player's name in the question box; the typed answer stands in the
+    next line, which reaches further right than it would with the offered "ハル" (at most x 327)."""
+    engine = s.engine
+    engine.key("Return")
+    box, info = engine.find_named(QUESTION_CAPTION)
+    s.check("question-box", True, "window %s named %r, %sx%s" % (box, QUESTION_CAPTION, info.get("Width"),
+                                                                  info.get("Height")))
+    engine.x("xdotool", "windowactivate" if s.args.run == "wm" else "windowfocus", box, check=False)
+    engine.x("xdotool", "mousemove", "--window", box, *map(str, QUESTION_EDIT), "click", "1")
+    engine.x("xdotool", "key", "ctrl+a")
+    engine.x("xdotool", "type", TYPED_NAME)
+    engine.x("xdotool", "mousemove", "--window", box, *map(str, QUESTION_OK), "click", "1")
+    engine.focus()
+
+    def test(shot):
+        xs = [x for x, _ in shot.points(line_region(1), is_white)]
+        right = max(xs) if xs else 0
+        return 340 <= right <= 420, "line 1 reaches x %d (want 340 to 420: the typed %r, not ハル)" % (
+            right, TYPED_NAME)
+    s.wait_for("typed-name", s.both(test, s.icon_test("end")))
+
+
+# The forest: a half transparent butterfly, a text that stays while the player clicks (the mouse
+# icon), a golden circle drawn where the click was and the golden line of the left-hand branch.
+CHOU_LEFT, CHOU_TOP = 430, 60
+WING = (16, 16, 12, 12)  # inside a wing of chara\chou.bmp, away from its edge
+NUT_CLICK = (150, 200)
+GOLD = (255, 220, 80)
+
+
+def forest(s):
+    engine = s.engine
+    chou, wood = s.source("chara/chou.bmp"), s.source("bg/forest.jpg")
+    wing = (CHOU_LEFT + WING[0], CHOU_TOP + WING[1]) + WING[2:]
+    blended = [tuple((b[i] + p[i]) // 2 for i in range(3)) for (_, _, b), (_, _, p) in
+               zip(wood.pixels(wing), chou.pixels(WING))]
+    want = tuple(round(sum(p[i] for p in blended) / len(blended)) for i in range(3))
+
+    def butterfly(shot):
+        got = shot.mean(wing)
+        return near(got, want, 12), "mean of the wing %s is %s, half of forest and butterfly gives %s" % (
+            wing, got, want)
+    s.advance("butterfly-and-mouse-wait", lambda: engine.key("Return"), butterfly, s.text_lines_test([1]),
+              s.icon_test("mouse"))
+    engine.click(*NUT_CLICK)
+
+    def nut(shot):
+        got = shot.mean((NUT_CLICK[0] - 4, NUT_CLICK[1] - 4, 9, 9))
+        gold = [shot.count(line_region(n), lambda p: near(p, GOLD, 40)) for n in (1, 2)]
+        return near(got, GOLD, 10) and gold[0] >= 40 and gold[1] < 10, (
+            "mean around the click %s is %s (want %s); golden text pixels in lines 1 and 2: %s (want 40 and under 10:"
+            " the left-hand line)" % (NUT_CLICK, got, GOLD, gold))
+    s.wait_for("nut-at-click", s.both(nut, s.icon_test("end")))
+
+
+# The last chapter (ending.zns, loaded by "終わる"): a starry night, then the closing picture
+# End\Card.BMP fades in on white. Outside the card the screen goes from the night to white.
+NIGHT = (16, 24, 48)
+NIGHT_BORDERS = [(20, 130, 120, 200), (500, 130, 120, 200)]  # beside the card, away from stars and text
+CARD_LEFT, CARD_TOP = (640 - 320) // 2, (480 - 240) // 2
+CARD_REGION = (CARD_LEFT + 40, CARD_TOP + 20, 240, 100)
+
+
+def ending(s):
+    engine = s.engine
+    if "refill" in NOT_YET:  # the night and the white of the closing sequence are fills
+        s.wait_for("last-chapter-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
+        s.report.skip("ending-on-white", NOT_YET["refill"])
+        engine.key("Return")
+        status = engine.wait_exit(60)
+        s.check("end-closes", status == 0, "after the ending the engine ended with status %s, want 0" % status)
+        return
+    night = s.wait_for("last-chapter-night", lambda sh: (
+        all(near(sh.mean(r), NIGHT, 6) for r in NIGHT_BORDERS) and near(sh.pixel(200, 60), (255, 255, 204), 20),
+        "means beside the card place %s (want the night %s), star at 200,60 %s" % (
+            [sh.mean(r) for r in NIGHT_BORDERS], NIGHT, sh.pixel(200, 60))))
+    s.wait_for("last-chapter-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
+    s.need("ending")
+    card = s.source("end/card.bmp").mean((40, 20, 240, 100))
+    before_card = night.mean(CARD_REGION)
+    engine.key("Return")
+    best, detail = 0.0, "no screenshot of the closing sequence"
+    while engine.proc.poll() is None:
+        try:
+            shot = engine.screenshot(timeout=5)
+        except (subprocess.CalledProcessError, subprocess.TimeoutExpired, CheckFailed):
+            break  # the window has gone
+        whiteness = min(min((shot.mean(r)[i] - NIGHT[i]) / (255 - NIGHT[i]) for i in range(3))
+                        for r in NIGHT_BORDERS)
+        want = tuple(round(before_card[i] + whiteness * (card[i] - before_card[i])) for i in range(3))
+        if whiteness > best and near(shot.mean(CARD_REGION), want, 30):
+            best, s.report.last_shot = whiteness, shot
+            detail = "beside the card %s, %.0f%% of the way from the night to white; the card %s, want %s" % (
+                [shot.mean(r) for r in NIGHT_BORDERS], 100 * whiteness, shot.mean(CARD_REGION), want)
+    # Screenshots are slow beside a 2 s fade; a quarter of the way is far from the night that a fill
+    # left undone keeps beside the card.
+    s.check("ending-on-white", best >= 0.25, "the closing picture fades in on white: %s (want 25%%)" % detail)
     status = engine.wait_exit(60)
-    s.check("end-closes", status == 0, "after choosing the end the engine ended with status %s, want 0" % status)
+    s.check("end-closes", status == 0, "after the ending the engine ended with status %s, want 0" % status)
 
 
 def skip_keys(s, folder):
@@ -748,11 +952,17 @@ def choice_row(n):
     return (32, MESSAGE_Y + (n - 1) * LINE_H, CLIENT_W - 32, LINE_H)
 
 
-def highlight_test(lit, dark):
+BLOSSOM_HIGHLIGHT = (200, 60, 110)  # the last choice's selectbackcolor
+
+
+def highlight_test(lit, dark, colour=None):
+    """The highlight behind the item in row lit, none in row dark: blue, or near colour."""
+    lit_test = is_highlight if colour is None else (lambda p: near(p, colour, 30))
+
     def test(shot):
-        a, b = shot.count(lit, is_highlight), shot.count(dark, is_highlight)
-        return a >= 150 and b < 20, "blue highlight pixels: %d in the row at y %d (need 150), %d in the row at y %d" \
-            " (need under 20)" % (a, lit[1], b, dark[1])
+        a, b = shot.count(lit, lit_test), shot.count(dark, lit_test)
+        return a >= 150 and b < 20, "%s highlight pixels: %d in the row at y %d (need 150), %d in the row at y %d" \
+            " (need under 20)" % (colour or "blue", a, lit[1], b, dark[1])
     return test
 
 
