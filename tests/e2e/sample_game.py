@@ -49,7 +49,6 @@ NOT_YET = {
     "title": "the title window is not in yet (windows area)",
     "quitbox": "the quit box is not in yet (windows area)",
     "fullscreen": "the full-screen switch is not in yet (screen mode area)",
-    "refill": "a fill after free text leaves the back buffer as it was (canvas area)",
 }
 QUIT_CAPTION = "ゲームをやめますか？"
 TITLE_SIZE = (205, 203)
