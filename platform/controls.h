@@ -54,6 +54,12 @@ public:
     // The control's own visible flag (true also while its window is not yet shown).
     bool Visible() const { return !this->isHidden(); }
     void SetVisible(bool on) { this->setVisible(on); }
+    // Whether Tab stops at the control.
+    void SetTabStop(bool on) { this->setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus); }
+    int Left() const { return this->x(); }
+    int Top() const { return this->y(); }
+    int Width() const { return this->width(); }
+    int Height() const { return this->height(); }
 
     MouseMoveHandler OnMouseMove;
 
@@ -145,4 +151,5 @@ public:
     explicit TMemo(QWidget* parent);
     void SetLines(const std::vector<std::string>& sjisLines);
     std::vector<std::string> Lines() const;
+    void SetReadOnly(bool on) { setReadOnly(on); }
 };

@@ -1,7 +1,14 @@
 #include "platform/desktop.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
+
+#include <algorithm>
+
+#include "platform/graphics.h"
 
 namespace vesk::ui {
 namespace {
@@ -18,5 +25,38 @@ DesktopSize GetDesktopSize() {
 }
 
 void SetDesktopSizeForTests(int width, int height) { g_testSize = DesktopSize{width, height}; }
+
+ScreenPoint GetCursorPosition() {
+    const QPoint p = QCursor::pos();
+    return ScreenPoint{p.x(), p.y()};
+}
+
+namespace {
+void FillBlack(TBitmap& out) {
+    for (int y = 0; y < out.Height(); ++y) std::fill_n(out.ScanLine(y), out.Width() * 3, uint8_t{0});
+}
+}  // namespace
+
+void CaptureScreenArea(int left, int top, int width, int height, TBitmap& out) {
+    out.SetSize(width, height);
+    out.SetPixelFormat(pf24bit);
+    FillBlack(out);
+    QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
+                                                                                    : nullptr;
+    if (!screen || out.Empty()) return;
+    const QImage shot = screen->grabWindow(0, left, top, width, height).toImage().convertToFormat(QImage::Format_RGB888);
+    if (shot.isNull()) return;
+    const int rows = std::min(shot.height(), out.Height());
+    const int columns = std::min(shot.width(), out.Width());
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* from = shot.constScanLine(y);
+        uint8_t* to = out.ScanLine(y);
+        for (int x = 0; x < columns; ++x) {
+            to[3 * x] = from[3 * x + 2];
+            to[3 * x + 1] = from[3 * x + 1];
+            to[3 * x + 2] = from[3 * x];
+        }
+    }
+}
 
 }  // namespace vesk::ui

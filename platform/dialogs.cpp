@@ -9,6 +9,8 @@
 
 #include "platform/base/sjis.h"
 #include "platform/desktop.h"
+#include "platform/controls.h"
+#include "platform/forms.h"
 
 namespace {
 vesk::ui::ModalHook& Hook() {
@@ -43,6 +45,16 @@ void TDialog::CentreOnScreen() {
     SetPosition((screen.width - OuterWidth()) / 2, (screen.height - OuterHeight()) / 2);
 }
 
+void TDialog::SetFontFace(const std::string& sjisFace, int pixels) {
+    QFont font(QString::fromStdString(vesk::SjisToUtf8(sjisFace)));
+    font.setPixelSize(pixels);
+    setFont(font);
+}
+
+void TDialog::FocusFirstControl() {
+    if (QWidget* first = vesk::ui::ApplyTabOrder(this)) first->setFocus();
+}
+
 int TDialog::ShowModal() {
     if (Hook()) {
         QPointer<TDialog> self(this);
@@ -60,6 +72,22 @@ void TDialog::keyPressEvent(QKeyEvent* e) {
     if (enter && e->modifiers() == Qt::NoModifier && DefaultButton && DefaultButton->isEnabled()) {
         DefaultButton->click();
         return;
+    }
+    if (e->key() == Qt::Key_Escape && CancelButton && CancelButton->isEnabled()) {
+        CancelButton->click();
+        return;
+    }
+    const QWidget* focused = focusWidget();
+    if (OnKeyDown && (!focused || focused == this)) {
+        uint16_t key = VirtualKeyFromQt(e->key());
+        if (key != 0) {
+            unsigned shift = 0;
+            if (e->modifiers() & Qt::ShiftModifier) shift |= ssShift;
+            if (e->modifiers() & Qt::ControlModifier) shift |= ssCtrl;
+            if (e->modifiers() & Qt::AltModifier) shift |= ssAlt;
+            RunHandler([&] { OnKeyDown(key, shift); });
+            return;
+        }
     }
     e->ignore();
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPushButton>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,6 +26,10 @@ public:
     void SetPosition(int left, int top) { move(left, top); }
     // Left := (screen width - window width) / 2, top likewise, truncated toward zero.
     void CentreOnScreen();
+    // The window's font for all its controls: a face (Shift-JIS) and a height in pixels.
+    void SetFontFace(const std::string& sjisFace, int pixels);
+    // Chains the controls in their tab order and gives the first one the focus.
+    void FocusFirstControl();
 
     // Shows the window modally until Close() or the close box ends the run.
     int ShowModal();
@@ -33,6 +38,10 @@ public:
     std::function<void()> OnShow;
     // The default button: Enter presses it wherever the focus is. None by default.
     QPushButton* DefaultButton = nullptr;
+    // The cancel button: Esc presses it wherever the focus is. None by default.
+    QPushButton* CancelButton = nullptr;
+    // Keys sent to the window itself (no control has the focus): virtual key code, shift state.
+    std::function<void(uint16_t& key, unsigned shift)> OnKeyDown;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

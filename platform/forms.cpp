@@ -184,6 +184,7 @@ void TForm::keyPressEvent(QKeyEvent* e) {
     if (m & Qt::ShiftModifier) shift |= ssShift;
     if (m & Qt::ControlModifier) shift |= ssCtrl;
     if (m & Qt::AltModifier) shift |= ssAlt;
+    if (e->isAutoRepeat()) shift |= ssAutoRepeat;
     RunHandler([&] { OnKeyDown(key, shift); });
     e->accept();
 }

@@ -101,7 +101,10 @@ private:
 
 // A form: a top-level window with a client area of fixed size. Key events reach OnKeyDown with
 // the virtual key code of the described platform and the shift state.
-enum ShiftState : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+// ssAutoRepeat marks a key press that the keyboard repeats while the key is held.
+enum ShiftState : unsigned {
+    ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssAutoRepeat = 64
+};
 
 class TForm : public QWidget {
 public:

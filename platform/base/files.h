@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesk {
 
@@ -53,5 +54,10 @@ bool WriteFileAtomic(std::string_view name, std::string_view bytes);
 
 // The folder part of a path with its closing '/', or empty when it has none.
 std::string FolderOf(std::string_view path);
+
+// The names (as the disk spells them, no folder) of the regular files in a folder, a symbolic
+// link counting as what it points to; empty when the folder cannot be read. In no particular
+// order.
+std::vector<std::string> RegularFileNamesIn(std::string_view folder);
 
 }  // namespace vesk
