@@ -51,8 +51,15 @@ void TDialog::SetFontFace(const std::string& sjisFace, int pixels) {
     setFont(font);
 }
 
+// A hidden control is passed over, as Tab passes over it.
 void TDialog::FocusFirstControl() {
-    if (QWidget* first = vesk::ui::ApplyTabOrder(this)) first->setFocus();
+    QWidget* const first = vesk::ui::ApplyTabOrder(this);
+    QWidget* control = first;
+    while (control && (control->isHidden() || !(control->focusPolicy() & Qt::TabFocus))) {
+        control = control->nextInFocusChain();
+        if (control == first || control == this) control = nullptr;
+    }
+    if (control) control->setFocus();
 }
 
 int TDialog::ShowModal() {
