@@ -51,6 +51,8 @@ void TDialog::SetFontFace(const std::string& sjisFace, int pixels) {
     setFont(font);
 }
 
+void TDialog::SetBorderless() { setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint); }
+
 // A hidden control is passed over, as Tab passes over it.
 void TDialog::FocusFirstControl() {
     QWidget* const first = vesk::ui::ApplyTabOrder(this);

@@ -28,6 +28,8 @@ public:
     void CentreOnScreen();
     // The window's font for all its controls: a face (Shift-JIS) and a height in pixels.
     void SetFontFace(const std::string& sjisFace, int pixels);
+    // A window without border or caption (the title window); call before it is shown.
+    void SetBorderless();
     // Chains the controls in their tab order and gives the first one the focus.
     void FocusFirstControl();
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/core/mainwindow.h"
+#include "engine/windows/titlewindow.h"
 #include "platform/programstart.h"
 
 namespace {
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
     // No application display name: on X11 Qt appends it to every window caption ("セーブ — ...").
     vesk::ui::InitProgram(argc, argv);
 
+    // The title comes and goes before the main window exists.
+    RunHandler([] { vesk::title::ShowTitleWindow(); });
+    if (Application->Terminated()) return 0;
     auto* form = new TForm1();
     // Closing only ends the message loops; the shut-down runs once they have all returned, so a
     // step or tick still on the stack never sees its pictures or script freed under it.
