@@ -413,7 +413,7 @@ std::vector<GridPiece> FixedPitchPieces(const std::string& sjis, int pixelHeight
     const int cell = std::max(1, pixelHeight);
     int column = 0, singles = 0;
     for (size_t i = 0; i < sjis.size();) {
-        const bool doubleByte = vesk::IsLeadByteSjis(static_cast<uint8_t>(sjis[i])) && i + 1 < sjis.size();
+        const bool doubleByte = vesk::IsScriptLeadByte(static_cast<uint8_t>(sjis[i])) && i + 1 < sjis.size();
         const size_t n = doubleByte ? 2 : 1;
         if (!doubleByte) ++singles;
         pieces.push_back({QString::fromStdString(vesk::SjisToUtf8(sjis.substr(i, n))),

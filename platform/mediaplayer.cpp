@@ -62,6 +62,12 @@ std::string AudioDriverName() {
 
 using vesk::media::g_musicOwner;
 
+struct TMediaPlayer::Impl {
+    Mix_Music* music = nullptr;
+};
+
+TMediaPlayer::TMediaPlayer() : impl_(std::make_unique<Impl>()) {}
+
 TMediaPlayer::~TMediaPlayer() { Close(); }
 
 void TMediaPlayer::Open() {
@@ -71,13 +77,13 @@ void TMediaPlayer::Open() {
         throw EngineError("Cannot open the file \"" + FileName + "\": it does not exist.");
     if (!vesk::media::EnsureAudio())
         throw EngineError("Cannot open the file \"" + FileName + "\": no audio device.");
-    music_ = Mix_LoadMUS(found.c_str());
-    if (!music_) throw EngineError("Cannot open the file \"" + FileName + "\": " + Mix_GetError());
+    impl_->music = Mix_LoadMUS(found.c_str());
+    if (!impl_->music) throw EngineError("Cannot open the file \"" + FileName + "\": " + Mix_GetError());
 }
 
 void TMediaPlayer::Play() {
-    if (!music_) throw EngineError("The media player is not open.");
-    if (Mix_PlayMusic(music_, 1) != 0) throw EngineError(std::string("Cannot play the file: ") + Mix_GetError());
+    if (!impl_->music) throw EngineError("The media player is not open.");
+    if (Mix_PlayMusic(impl_->music, 1) != 0) throw EngineError(std::string("Cannot play the file: ") + Mix_GetError());
     g_musicOwner = this;
 }
 
@@ -90,14 +96,14 @@ void TMediaPlayer::Stop() {
 
 void TMediaPlayer::Close() {
     Stop();
-    if (music_) {
-        Mix_FreeMusic(music_);
-        music_ = nullptr;
+    if (impl_->music) {
+        Mix_FreeMusic(impl_->music);
+        impl_->music = nullptr;
     }
 }
 
 TMPModes TMediaPlayer::Mode() const {
-    if (!music_) return mpNotReady;
+    if (!impl_->music) return mpNotReady;
     if (g_musicOwner == this && Mix_PlayingMusic()) return mpPlaying;
     return mpStopped;
 }

@@ -3,9 +3,8 @@
 // "dummy" driver is opened so the programs still run, silently.
 #pragma once
 
+#include <memory>
 #include <string>
-
-struct _Mix_Music;
 
 enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpOpen };
 
@@ -19,7 +18,7 @@ std::string AudioDriverName();
 
 class TMediaPlayer {
 public:
-    TMediaPlayer() = default;
+    TMediaPlayer();
     ~TMediaPlayer();
     TMediaPlayer(const TMediaPlayer&) = delete;
     TMediaPlayer& operator=(const TMediaPlayer&) = delete;
@@ -38,5 +37,6 @@ public:
     TMPModes Mode() const;
 
 private:
-    _Mix_Music* music_ = nullptr;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };

@@ -11,14 +11,12 @@
 #include <cerrno>
 
 #include "platform/base/files.h"
+#include "platform/base/sjis.h"
 #include "shared/scramble.h"
 
 namespace vesk {
 
 namespace {
-
-bool IsDoubleByteLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsDoubleByteTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // One line at offset: up to kArchiveLineMax bytes, the last of them its LF.
 bool ReadArchiveLine(const ArchiveSource& source, uint64_t offset, std::string& line, uint64_t& next) {
@@ -82,20 +80,7 @@ std::string ArchiveEntryLines(std::string_view name, uint32_t size, uint8_t key)
     return out;
 }
 
-std::string_view ArchiveBareName(std::string_view path) {
-    size_t start = 0;
-    for (size_t i = 0; i < path.size(); ++i) {
-        uint8_t b = static_cast<uint8_t>(path[i]);
-        // Only a real trail byte is swallowed: "/" and ":" never are one, so a UTF-8 folder of
-        // the program (whose bytes look like lead bytes) never hides the separator behind it.
-        if (IsDoubleByteLead(b) && i + 1 < path.size() && IsDoubleByteTrail(static_cast<uint8_t>(path[i + 1]))) {
-            ++i;
-        } else if (b == '\\' || b == '/' || b == ':') {
-            start = i + 1;
-        }
-    }
-    return path.substr(start);
-}
+std::string_view ArchiveBareName(std::string_view path) { return BareFileName(path); }
 
 std::string FoldArchiveName(std::string_view name) {
     std::string out(name);

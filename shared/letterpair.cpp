@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/base/sjis.h"
+
 namespace vesk {
 
 namespace {
@@ -20,9 +22,6 @@ void AppendPair(std::string& out, uint8_t b, LetterBases bases, bool repeated) {
     out.push_back(high);
     out.push_back(low);
 }
-
-bool IsTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // True when every letter is one the bases can produce, so no pair decodes by wrap-around.
 bool LettersFitBases(std::string_view letters, LetterBases bases) {
@@ -45,8 +44,8 @@ bool LooksLikeScenarioText(std::string_view text) {
             if (b != '\t' && b != '\r') return false;
         } else if (b == 0x7F || b == 0x80 || b == 0xA0 || b >= 0xFD) {
             return false;
-        } else if (IsLeadByte(b)) {
-            if (i + 1 >= text.size() || !IsTrailByte(static_cast<uint8_t>(text[i + 1]))) return false;
+        } else if (IsCodePageLeadByte(b)) {
+            if (CodePageCharLength(text, i) != 2) return false;
             ++i;
         }
     }

@@ -1,6 +1,7 @@
 #include "shared/settingskeys.h"
 
 #include "platform/base/files.h"
+#include "platform/base/inifile.h"
 #include "shared/resolvepath.h"
 
 namespace vesk {
@@ -22,5 +23,21 @@ const SettingKey* FindSettingKey(std::string_view section, std::string_view key)
         if (SameNameIgnoringCase(k->section, section) && SameNameIgnoringCase(k->key, key)) return k;
     return nullptr;
 }
+
+int ReadSettingNumber(const TIniFile& ini, const SettingKey& k) { return ReadSettingNumber(ini, k, k.numberDefault); }
+
+int ReadSettingNumber(const TIniFile& ini, const SettingKey& k, int def) { return ini.ReadInteger(k.section, k.key, def); }
+
+std::string ReadSettingText(const TIniFile& ini, const SettingKey& k) {
+    return ini.ReadString(k.section, k.key, k.textDefault ? k.textDefault : "");
+}
+
+void WriteSettingNumber(TIniFile& ini, const SettingKey& k, int value) { ini.WriteInteger(k.section, k.key, value); }
+
+void WriteSettingText(TIniFile& ini, const SettingKey& k, std::string_view value) {
+    ini.WriteString(k.section, k.key, value);
+}
+
+void DeleteSetting(TIniFile& ini, const SettingKey& k) { ini.DeleteKey(k.section, k.key); }
 
 }  // namespace vesk

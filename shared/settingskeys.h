@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class TIniFile;
+
 namespace vesk {
 
 constexpr const char* kGameSettingsFileName = "razezivi.ini";
@@ -62,5 +64,13 @@ std::string GameSettingsPath();
 
 // The key of that section and name (without regard to case), or none.
 const SettingKey* FindSettingKey(std::string_view section, std::string_view key);
+
+// Reading and writing one key of an open settings file, with the key's own default.
+int ReadSettingNumber(const TIniFile& ini, const SettingKey& k);
+int ReadSettingNumber(const TIniFile& ini, const SettingKey& k, int def);
+std::string ReadSettingText(const TIniFile& ini, const SettingKey& k);
+void WriteSettingNumber(TIniFile& ini, const SettingKey& k, int value);
+void WriteSettingText(TIniFile& ini, const SettingKey& k, std::string_view value);
+void DeleteSetting(TIniFile& ini, const SettingKey& k);
 
 }  // namespace vesk

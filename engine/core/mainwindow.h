@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/fixedtext.h"
+#include "platform/base/fixedtext.h"
 #include "engine/core/variables.h"
 #include "platform/base/streams.h"
 #include "platform/forms.h"
@@ -266,7 +266,7 @@ public:
 
     // ---- script lines and arguments (script.cpp) -------------------------------------------------
     // Positions are offsets into ScriptBuffer; kNoPosition = none.
-    static bool IsLeadByte(uint8_t b) { return vesk::IsSjisLeadByte(b); }
+    static bool IsLeadByte(uint8_t b) { return vesk::IsScriptLeadByte(b); }
     const char* ScriptText() const;  // the zero-terminated script; "" when none is loaded
     void NextScriptLine();
     void SkipToNextLabel();

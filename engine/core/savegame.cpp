@@ -7,6 +7,7 @@
 
 #include "engine/core/mainwindow.h"
 #include "engine/core/savegame.h"
+#include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
@@ -37,9 +38,7 @@ sg::SavedPicture Snapshot(const TBitmap* bitmap) {
 
 // The part behind the last separator, as the scenario check compares names.
 std::string FileNamePart(const char* path) {
-    const std::string text = path ? path : "";
-    const size_t separator = text.find_last_of("\\:/");
-    return separator == std::string::npos ? text : text.substr(separator + 1);
+    return std::string(vesk::BareFileName(path ? path : ""));
 }
 
 bool IsRunState(int value) { return value >= Ready && value <= MouseWait; }

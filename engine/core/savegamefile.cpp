@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/core/fixedtext.h"
+#include "platform/base/fixedtext.h"
 #include "engine/core/savegame.h"
 
 namespace vesk::savegame {
@@ -362,11 +362,10 @@ size_t ResumeOffset(const char* text, size_t size, size_t pos) {
 }
 
 std::string WithSavedGameExtension(std::string_view path) {
-    const size_t dot = path.rfind('.');
-    const size_t separator = path.find_last_of("\\:/");
+    const std::string_view name = BareFileName(path);
+    const size_t dot = name.rfind('.');
     std::string_view extension;
-    if (dot != std::string_view::npos && (separator == std::string_view::npos || dot > separator))
-        extension = path.substr(dot);
+    if (dot != std::string_view::npos) extension = name.substr(dot);
     std::string out(path);
     if (!(extension.size() == 4 && strncasecmp(extension.data(), ".znd", 4) == 0)) out += ".znd";
     return out;

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "engine/core/mainwindow.h"
+#include "engine/core/version.h"
 
 namespace vesk {
 namespace {
 
 constexpr size_t kValueListCopy = 1024;
 constexpr size_t kLabelCopy = 256;
-constexpr const char* kVersionEscapeText = "1.18";
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 
@@ -27,7 +27,7 @@ const char* SkipBlanks(const char* p) {
 size_t WholeCharacters(const char* s, size_t n) {
     size_t i = 0;
     while (i < n) {
-        size_t step = IsSjisLeadByte(static_cast<uint8_t>(s[i])) ? 2 : 1;
+        size_t step = IsScriptLeadByte(static_cast<uint8_t>(s[i])) ? 2 : 1;
         if (i + step > n) break;
         i += step;
     }
@@ -82,7 +82,7 @@ private:
 // The next ',' from p, stepping over second bytes; a lead byte before the end counts as no comma.
 char* FindValueComma(char* p) {
     for (; *p; ++p) {
-        if (IsSjisLeadByte(static_cast<uint8_t>(*p))) {
+        if (IsScriptLeadByte(static_cast<uint8_t>(*p))) {
             if (p[1] == 0) return nullptr;
             ++p;
         } else if (*p == ',') {
@@ -201,7 +201,7 @@ void CollectScriptText(const char* src, char* dst, size_t dstSize, const char* s
             if (scene && scene[0]) out.PutText(scene + 1, std::strlen(scene + 1));
             p += 2;
         } else if (c == '%' && p[1] == 'v') {
-            out.PutText(kVersionEscapeText, std::strlen(kVersionEscapeText));
+            out.PutText(kEngineVersionText, std::strlen(kEngineVersionText));
             p += 2;
         } else if (c == '$') {
             if (ctx.refreshSystemVariables) ctx.refreshSystemVariables();
@@ -221,7 +221,7 @@ void CollectScriptText(const char* src, char* dst, size_t dstSize, const char* s
                     out.PutText(value, strnlen(value, kVariableValueMax + 1));
                 p = close + 1;
             }
-        } else if (IsSjisLeadByte(c) && p[1] != 0 && p[1] != '\n') {
+        } else if (IsScriptLeadByte(c) && p[1] != 0 && p[1] != '\n') {
             // A second byte is never read as the start of an escape.
             if (steps + 2 > kTextBlockSteps) break;
             out.PutPair(c, p[1]);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/mainwindow.h"
+#include "engine/core/scenario.h"
 #include "platform/base/files.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
@@ -15,29 +16,17 @@ namespace {
 using vesk::SettingKey;
 namespace keys = vesk::settings;
 
-int ReadNumber(const TIniFile& ini, const SettingKey& k, int def) { return ini.ReadInteger(k.section, k.key, def); }
-int ReadNumber(const TIniFile& ini, const SettingKey& k) { return ReadNumber(ini, k, k.numberDefault); }
+using vesk::ReadSettingNumber;
+using vesk::WriteSettingNumber;
+using vesk::WriteSettingText;
 
 template <size_t N>
 void ReadText(const TIniFile& ini, const SettingKey& k, char (&field)[N]) {
-    StoreText(field, ini.ReadString(k.section, k.key, k.textDefault).c_str());
+    StoreText(field, vesk::ReadSettingText(ini, k).c_str());
 }
-
-void WriteNumber(TIniFile& ini, const SettingKey& k, int value) { ini.WriteInteger(k.section, k.key, value); }
-void WriteText(TIniFile& ini, const SettingKey& k, const char* value) { ini.WriteString(k.section, k.key, value); }
 
 // floor(a / 2), also for a negative a (a desktop smaller than the window).
 int HalfRoundedDown(int a) { return a >= 0 ? a / 2 : -((-a + 1) / 2); }
-
-bool StartsWithHttp(const char* s) {
-    const char* http = "http:";
-    for (int i = 0; i < 5; ++i) {
-        char c = s[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-        if (c != http[i]) return false;
-    }
-    return true;
-}
 
 // Lexical full path: "." dropped, ".." takes the folder before it away.
 std::vector<std::string> FullPathComponents(const std::string& path) {
@@ -64,7 +53,7 @@ std::string ToSettingsText(const std::string& diskName) {
     if (!vesk::TryUtf8ToSjis(diskName, sjis)) sjis = diskName;
     for (size_t i = 0; i < sjis.size(); ++i) {
         uint8_t b = static_cast<uint8_t>(sjis[i]);
-        if (vesk::IsLeadByteSjis(b) && i + 1 < sjis.size()) {
+        if (vesk::CodePageCharLength(sjis, i) == 2) {
             ++i;
             continue;
         }
@@ -96,42 +85,42 @@ void TForm1::ReadSettings() {
     TIniFile ini(vesk::GameSettingsPath());
 
     DebugMonitorState = MonitorNone;
-    if (ReadNumber(ini, keys::SystemDebug) != 0) DebugMonitorState = MonitorRequested;
-    DEBUG_X = ReadNumber(ini, keys::SystemDebugX);
-    DEBUG_Y = ReadNumber(ini, keys::SystemDebugY);
+    if (ReadSettingNumber(ini, keys::SystemDebug) != 0) DebugMonitorState = MonitorRequested;
+    DEBUG_X = ReadSettingNumber(ini, keys::SystemDebugX);
+    DEBUG_Y = ReadSettingNumber(ini, keys::SystemDebugY);
     ReadText(ini, keys::BgmCdDrive, CDDRIVE);
     ReadText(ini, keys::EndBgm, END_BGM);
     ReadText(ini, keys::EndPic, END_PIC);
     StoreText(EndingSound, END_BGM);
     StoreText(EndingPicture, END_PIC);
 
-    SCREEN_FULL = ReadNumber(ini, keys::ScreenFull);
+    SCREEN_FULL = ReadSettingNumber(ini, keys::ScreenFull);
     vesk::ui::DesktopSize desktop = vesk::ui::GetDesktopSize();
     if (desktop.width == 640 && desktop.height == 480) SCREEN_FULL = 1;
     SetClientSize(640, 480);
-    POS_TOP = ReadNumber(ini, keys::PosTop, HalfRoundedDown(desktop.height - ClientHeight()));
-    POS_LEFT = ReadNumber(ini, keys::PosLeft, HalfRoundedDown(desktop.width - ClientWidth()));
+    POS_TOP = ReadSettingNumber(ini, keys::PosTop, HalfRoundedDown(desktop.height - ClientHeight()));
+    POS_LEFT = ReadSettingNumber(ini, keys::PosLeft, HalfRoundedDown(desktop.width - ClientWidth()));
 
     ReadText(ini, keys::FileData, FILE_DATA);
-    TELOWAIT = ReadNumber(ini, keys::TextTeloWait);
-    MESSAGELINE = ReadNumber(ini, keys::PosMessageLine);
-    MESSAGEMOJISUU = ReadNumber(ini, keys::PosMessageMojisuu);
-    MESSAGEWIDTH = ReadNumber(ini, keys::PosMessageWidth);
-    MESSAGEX = ReadNumber(ini, keys::PosMessageX);
-    MESSAGEY = ReadNumber(ini, keys::PosMessageY);
-    select_x = ReadNumber(ini, keys::MessageSelectX);
+    TELOWAIT = ReadSettingNumber(ini, keys::TextTeloWait);
+    MESSAGELINE = ReadSettingNumber(ini, keys::PosMessageLine);
+    MESSAGEMOJISUU = ReadSettingNumber(ini, keys::PosMessageMojisuu);
+    MESSAGEWIDTH = ReadSettingNumber(ini, keys::PosMessageWidth);
+    MESSAGEX = ReadSettingNumber(ini, keys::PosMessageX);
+    MESSAGEY = ReadSettingNumber(ini, keys::PosMessageY);
+    select_x = ReadSettingNumber(ini, keys::MessageSelectX);
     select_y = MESSAGEY;
-    MESSAGEPX = ReadNumber(ini, keys::PosMessagePX);
-    MESSAGEPY = ReadNumber(ini, keys::PosMessagePY);
-    SCENARIOSET = ReadNumber(ini, keys::MainScenarioSet);
+    MESSAGEPX = ReadSettingNumber(ini, keys::PosMessagePX);
+    MESSAGEPY = ReadSettingNumber(ini, keys::PosMessagePY);
+    SCENARIOSET = ReadSettingNumber(ini, keys::MainScenarioSet);
     ReadText(ini, keys::MainScenario, MAIN_SCENARIO);
     StoreText(script, MAIN_SCENARIO);
-    MESSAGE_INTERVAL = ReadNumber(ini, keys::MessageInterval);
+    MESSAGE_INTERVAL = ReadSettingNumber(ini, keys::MessageInterval);
 }
 
 std::string TForm1::ScenarioSettingAtExit() const {
     if (SCENARIOSET == 0) return MAIN_SCENARIO;
-    if (StartsWithHttp(script)) return script;
+    if (vesk::IsScenarioUrl(script)) return script;
     std::string onDisk;
     // A scenario that is gone keeps the first scenario as read, so the next start still has one.
     if (!vesk::FindRegularFile(ResolvePath(script), onDisk)) return MAIN_SCENARIO;
@@ -145,28 +134,28 @@ bool TForm1::WriteSettings() {
     TIniFile ini(vesk::GameSettingsPath());
     bool debugging = DebugMonitorState != MonitorNone;
 
-    WriteNumber(ini, keys::ScreenFull, SCREEN_FULL);
-    WriteText(ini, keys::EndBgm, END_BGM);
-    WriteText(ini, keys::EndPic, END_PIC);
-    WriteText(ini, keys::BgmCdDrive, CDDRIVE);
+    WriteSettingNumber(ini, keys::ScreenFull, SCREEN_FULL);
+    WriteSettingText(ini, keys::EndBgm, END_BGM);
+    WriteSettingText(ini, keys::EndPic, END_PIC);
+    WriteSettingText(ini, keys::BgmCdDrive, CDDRIVE);
     if (debugging) {
-        WriteNumber(ini, keys::SystemDebug, 1);
+        WriteSettingNumber(ini, keys::SystemDebug, 1);
     } else {
-        ini.DeleteKey(keys::SystemDebug.section, keys::SystemDebug.key);
-        ini.DeleteKey(keys::SystemDebugX.section, keys::SystemDebugX.key);
-        ini.DeleteKey(keys::SystemDebugY.section, keys::SystemDebugY.key);
+        vesk::DeleteSetting(ini, keys::SystemDebug);
+        vesk::DeleteSetting(ini, keys::SystemDebugX);
+        vesk::DeleteSetting(ini, keys::SystemDebugY);
     }
-    WriteNumber(ini, keys::TextTeloWait, TELOWAIT);
-    WriteText(ini, keys::FileData, FILE_DATA);
+    WriteSettingNumber(ini, keys::TextTeloWait, TELOWAIT);
+    WriteSettingText(ini, keys::FileData, FILE_DATA);
     bool full = SCREEN_FULL != 0;
-    WriteNumber(ini, keys::PosTop, full ? POS_TOP : y());
-    WriteNumber(ini, keys::PosLeft, full ? POS_LEFT : x());
+    WriteSettingNumber(ini, keys::PosTop, full ? POS_TOP : y());
+    WriteSettingNumber(ini, keys::PosLeft, full ? POS_LEFT : x());
     if (debugging && DebugMonitorWindow) {
-        WriteNumber(ini, keys::SystemDebugX, DebugMonitorWindow->x());
-        WriteNumber(ini, keys::SystemDebugY, DebugMonitorWindow->y());
+        WriteSettingNumber(ini, keys::SystemDebugX, DebugMonitorWindow->x());
+        WriteSettingNumber(ini, keys::SystemDebugY, DebugMonitorWindow->y());
     }
-    WriteNumber(ini, keys::MainScenarioSet, SCENARIOSET);
-    WriteText(ini, keys::MainScenario, ScenarioSettingAtExit().c_str());
-    WriteNumber(ini, keys::MessageInterval, MESSAGE_INTERVAL);
+    WriteSettingNumber(ini, keys::MainScenarioSet, SCENARIOSET);
+    WriteSettingText(ini, keys::MainScenario, ScenarioSettingAtExit());
+    WriteSettingNumber(ini, keys::MessageInterval, MESSAGE_INTERVAL);
     return ini.UpdateFile();
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/mainwindow.h"
+#include "engine/core/version.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 
@@ -12,10 +13,10 @@ namespace {
 
 // The extension of an argument's file name ("" when it has none), as its first four bytes.
 std::string ArgumentExtension(const std::string& argument) {
-    size_t slash = argument.find_last_of("/\\");
-    size_t dot = argument.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
-    return argument.substr(dot, 4);
+    const std::string_view name = vesk::BareFileName(argument, "/\\");
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return std::string();
+    return std::string(name.substr(dot, 4));
 }
 
 bool SameIgnoringCase(const std::string& a, const char* b) {
@@ -74,7 +75,7 @@ void TForm1::FormCreate() {
     StoreText(WaitIconSelectFile, "wait_q.bmp");
 
     StoreText(SystemName, "VESK Adventure SYSTEM");
-    StoreText(VersionText, "1.18");
+    StoreText(VersionText, vesk::kEngineVersionText);
     SetCaption(SystemName);
 
     FillScreensWhite();

@@ -78,7 +78,7 @@ std::string ReadFlatExpression(const char* text, const VariableSlot* table) {
             continue;
         }
         const uint8_t* start = p;
-        while (!EndsName(*p)) p += (IsSjisLeadByte(*p) && p[1] != 0) ? 2 : 1;
+        while (!EndsName(*p)) p += (IsScriptLeadByte(*p) && p[1] != 0) ? 2 : 1;
         std::string name(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
         std::string number = PlusNumber(GetVariableNumber(table, name.c_str()));
         if (work.size() + number.size() > kWorkTextMax) break;
@@ -271,7 +271,7 @@ void AssignVariable(const char* argument, VariableContext& ctx) {
             *p = 0;
             break;
         }
-        if (IsSjisLeadByte(static_cast<uint8_t>(*p)) && p[1] != 0) ++p;
+        if (IsScriptLeadByte(static_cast<uint8_t>(*p)) && p[1] != 0) ++p;
     }
     char* eq = std::strchr(arg, '=');
     if (!eq) return;
@@ -314,7 +314,7 @@ size_t TestCondition(const char* text, VariableContext& ctx) {
     // A second byte may be '[' and never ends the condition; a line end always does.
     size_t end = runEnd;
     while (t[end] != 0 && t[end] != '\n' && t[end] != '[')
-        end += (IsSjisLeadByte(t[end]) && t[end + 1] != 0 && t[end + 1] != '\n') ? 2 : 1;
+        end += (IsScriptLeadByte(t[end]) && t[end + 1] != 0 && t[end + 1] != '\n') ? 2 : 1;
     return end;
 }
 

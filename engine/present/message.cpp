@@ -36,7 +36,7 @@ PageLayout LayoutPage(const char* text, size_t start, int maxLines, int bytesPer
         std::string line;
         if (at(p) != '\n') {
             while (line.size() < perLine) {
-                if (vesk::IsSjisLeadByte(at(p)) && !IsLineEnd(at(p + 1))) {
+                if (vesk::IsScriptLeadByte(at(p)) && !IsLineEnd(at(p + 1))) {
                     line.append(text + p, 2);
                     p += 2;
                 } else {

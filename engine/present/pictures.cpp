@@ -29,16 +29,7 @@ TRect RectAt(int64_t left, int64_t top, int w, int h) {
 TForm1::PictureKind TForm1::PictureKindOfPath(const char* path) {
     if (!path) return PictureNone;
     // The file-name part starts behind the last separator; a trail byte 0x5C is no separator.
-    size_t nameStart = 0;
-    const size_t len = std::strlen(path);
-    for (size_t i = 0; i < len; ++i) {
-        const uint8_t b = static_cast<uint8_t>(path[i]);
-        if (vesk::IsSjisLeadByte(b) && i + 1 < len) {
-            ++i;
-            continue;
-        }
-        if (b == '\\' || b == '/' || b == ':') nameStart = i + 1;
-    }
+    const size_t nameStart = vesk::NameStartAfterSeparator(path, vesk::kNameSeparators);
     const char* dot = std::strrchr(path + nameStart, '.');
     if (!dot) return PictureNone;
     if (strncasecmp(dot, ".BMP", 4) == 0) return PictureBmp;

@@ -6,6 +6,7 @@
 
 #include "engine/core/mainwindow.h"
 #include "engine/windows/boxcommon.h"
+#include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "shared/letterpair.h"
 #include "shared/resolvepath.h"
@@ -25,10 +26,7 @@ std::string ScriptExcerpt(std::string_view script, size_t pos) {
     return std::string(rest.substr(0, cut));
 }
 
-std::string BareFileName(std::string_view path) {
-    const size_t sep = path.find_last_of("\\:");
-    return std::string(sep == std::string_view::npos ? path : path.substr(sep + 1));
-}
+std::string BareFileName(std::string_view path) { return std::string(vesk::BareFileName(path, "\\:")); }
 
 std::string WaitStateText(int remaining, int untilMark) {
     if (remaining > 0) {

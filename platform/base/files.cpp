@@ -14,15 +14,6 @@
 namespace vesk {
 namespace {
 
-bool IsTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
-// Length of the character at s[i]: 2 for a lead byte followed by a valid trail byte, else 1.
-size_t CharLength(std::string_view s, size_t i) {
-    if (IsLeadByteSjis(static_cast<uint8_t>(s[i])) && i + 1 < s.size() && IsTrailByte(static_cast<uint8_t>(s[i + 1])))
-        return 2;
-    return 1;
-}
-
 uint8_t FoldAscii(uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + ('a' - 'A')) : b; }
 
 // UTF-8 multi-byte sequences hold only bytes >= 0x80, so plain ASCII folding is safe on them.
@@ -130,26 +121,6 @@ bool IsRegular(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-mode_t NewFileMode() {
-    mode_t mask = umask(022);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string ToFileSystemPath(std::string_view name) {
@@ -160,7 +131,7 @@ std::string ToFileSystemPath(std::string_view name) {
         name[1] == ':' && (name.size() == 2 || name[2] == '\\' || name[2] == '/'))
         i = 2;
     while (i < name.size()) {
-        size_t len = CharLength(name, i);
+        size_t len = CodePageCharLength(name, i);
         if (len == 1 && name[i] == '\\')
             out.push_back('/');
         else
@@ -174,7 +145,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     size_t i = 0;
     while (i < a.size()) {
-        size_t len = CharLength(a, i);
+        size_t len = CodePageCharLength(a, i);
         if (len == 2) {
             if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
         } else if (FoldAscii(static_cast<uint8_t>(a[i])) != FoldAscii(static_cast<uint8_t>(b[i]))) {
@@ -243,76 +214,55 @@ int OpenRegularFile(std::string_view name) {
     return fd;
 }
 
-bool ReadWholeFile(std::string_view name, std::string& bytes, size_t maxBytes) {
-    bytes.clear();
-    int fd = OpenRegularFile(name);
-    if (fd < 0) return false;
+RegularFileReader::RegularFileReader(std::string_view name) : fd_(OpenRegularFile(name)) {
     struct stat st {};
-    if (fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) > maxBytes) {
-        close(fd);
-        return false;
+    if (fd_ >= 0 && fstat(fd_, &st) != 0) {
+        close(fd_);
+        fd_ = -1;
     }
-    std::string out;
-    out.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        if (out.size() + static_cast<size_t>(n) > maxBytes) {
-            close(fd);
-            return false;
-        }
-        out.append(buf, static_cast<size_t>(n));
+    if (fd_ < 0) return;
+    size_ = static_cast<uint64_t>(st.st_size);
+    device_ = static_cast<uint64_t>(st.st_dev);
+    inode_ = static_cast<uint64_t>(st.st_ino);
+}
+
+RegularFileReader::~RegularFileReader() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool RegularFileReader::ReadExactly(char* dst, size_t size) {
+    if (fd_ < 0) return false;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = read(fd_, dst + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
     }
-    close(fd);
-    bytes.swap(out);
     return true;
 }
 
-bool WriteFileAtomic(std::string_view name, std::string_view bytes) {
-    std::string target = PathForWriting(name);
-    if (target.empty()) return false;
-    // A file linked in from elsewhere is written where the link points, and the link stays.
-    struct stat st {};
-    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(target.c_str(), nullptr)) {
-            target = real;
-            free(real);
-        }
+bool RegularFileReader::ReadToEnd(std::string& out, size_t maxBytes) {
+    out.clear();
+    if (fd_ < 0 || size_ > maxBytes) return false;
+    out.reserve(static_cast<size_t>(size_));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd_, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (out.size() + static_cast<size_t>(n) > maxBytes) return false;
+        out.append(buf, static_cast<size_t>(n));
     }
-    mode_t mode = NewFileMode();
-    if (stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return false;
-        // A file the user made read-only is not replaced behind their back, not even for root.
-        if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return false;
-        mode = st.st_mode & 07777;
-    }
-    std::string folder = FolderOf(target);
-    // The temporary name stays within the file system's name limit whatever the target's length.
-    std::string leaf = target.substr(folder.size(), 200);
-    std::string temp = folder + "." + leaf + ".tmpXXXXXX";
-    std::vector<char> tempName(temp.begin(), temp.end());
-    tempName.push_back(0);
-    int fd = mkstemp(tempName.data());
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(tempName.data(), target.c_str()) != 0) ok = false;
-    if (!ok) {
-        unlink(tempName.data());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
+}
+
+bool ReadWholeFile(std::string_view name, std::string& bytes, size_t maxBytes) {
+    bytes.clear();
+    RegularFileReader file(name);
+    std::string out;
+    if (!file.ReadToEnd(out, maxBytes)) return false;
+    bytes.swap(out);
     return true;
 }
 

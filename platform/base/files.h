@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,14 +44,33 @@ std::string PathForWriting(std::string_view name);
 // Returns the descriptor or -1.
 int OpenRegularFile(std::string_view name);
 
+// A regular file open for reading (as OpenRegularFile opens it), closed with the object.
+class RegularFileReader {
+public:
+    explicit RegularFileReader(std::string_view name);
+    ~RegularFileReader();
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    uint64_t Size() const { return size_; }
+    // Which file this is, so a writer can tell the file it replaces (AtomicFileWriter::Replaces).
+    uint64_t Device() const { return device_; }
+    uint64_t Inode() const { return inode_; }
+
+    // Reads exactly size bytes from the current position; a short read is a failure.
+    bool ReadExactly(char* dst, size_t size);
+    // Reads from the current position to the end; false when that is more than maxBytes.
+    bool ReadToEnd(std::string& out, size_t maxBytes);
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0, device_ = 0, inode_ = 0;
+};
+
 // Reads the whole regular file into bytes, every read checked. False (bytes empty) when the file
 // is missing, not a regular file, unreadable or larger than maxBytes.
 bool ReadWholeFile(std::string_view name, std::string& bytes, size_t maxBytes = kMaxWholeFileBytes);
-
-// Writes bytes to a temporary file in the target's folder, flushes it and renames it into place.
-// On any failure the old file is left byte-identical and no temporary file remains. An existing
-// file keeps its permission bits; a new one gets 0644 less the umask.
-bool WriteFileAtomic(std::string_view name, std::string_view bytes);
 
 // The folder part of a path with its closing '/', or empty when it has none.
 std::string FolderOf(std::string_view path);

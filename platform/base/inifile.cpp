@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
+#include "platform/base/fixedtext.h"
 #include "platform/base/sjis.h"
 
 namespace vesk::ini {
@@ -125,14 +127,7 @@ bool ParseHex(std::string_view digits, uint32_t& out) {
 
 // Cuts at a character boundary, so a long value never ends in half a double-byte character.
 std::string_view FitValue(std::string_view value) {
-    if (value.size() <= kMaxValueBytes) return value;
-    size_t i = 0;
-    while (i < kMaxValueBytes) {
-        size_t step = IsLeadByteSjis(static_cast<uint8_t>(value[i])) ? 2 : 1;
-        if (i + step > kMaxValueBytes) break;
-        i += step;
-    }
-    return value.substr(0, i);
+    return value.substr(0, SjisFitLength(value.data(), value.size(), kMaxValueBytes));
 }
 
 }  // namespace

@@ -83,11 +83,32 @@ TEST(ShiftJis, InvalidBytesBecomeQuestionMarksOrFailTheStrictForm) {
     EXPECT_EQ(vesk::Utf8ToSjis(utf8), longSjis);
 }
 
-TEST(ShiftJis, LeadBytes) {
+TEST(ShiftJis, LeadAndTrailBytes) {
     for (int b = 0; b < 256; ++b) {
-        bool want = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF);
-        EXPECT_EQ(vesk::IsLeadByteSjis(static_cast<uint8_t>(b)), want) << b;
+        const bool script = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF);
+        const bool codePage = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        const bool trail = (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+        EXPECT_EQ(vesk::IsScriptLeadByte(static_cast<uint8_t>(b)), script) << b;
+        EXPECT_EQ(vesk::IsCodePageLeadByte(static_cast<uint8_t>(b)), codePage) << b;
+        EXPECT_EQ(vesk::IsCodePageTrailByte(static_cast<uint8_t>(b)), trail) << b;
     }
+}
+
+TEST(ShiftJis, BareFileNameSplitsOnlyAtRealSeparators) {
+    struct Case { const char* path; const char* separators; const char* bare; };
+    const Case cases[] = {
+        {"pic\\bg\\room.bmp", "\\/:", "room.bmp"},
+        {"D:room.bmp", "\\/:", "room.bmp"},
+        {"/tmp/\xE3\x81\x82/bg.bmp", "\\/:", "bg.bmp"},  // UTF-8 "あ" ends in 0x82
+        {"\x95\x5C.bmp", "\\/:", "\x95\x5C.bmp"},        // 0x5C as a second byte
+        {"a\\\x95\x5C\\b.bmp", "\\/:", "b.bmp"},
+        {"x\x81", "\\/:", "x\x81"},                        // a lead byte at the end stands alone
+        {"a/b\\c", "\\:", "c"},                            // '/' only where the caller names it
+        {"a\\b/c", "\\:", "b/c"},
+        {"dir\\", "\\/:", ""},
+        {"", "\\/:", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vesk::BareFileName(c.path, c.separators), c.bare) << c.path;
 }
 
 }  // namespace

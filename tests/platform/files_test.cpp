@@ -1,10 +1,13 @@
 #include "platform/base/files.h"
+#include "platform/base/atomicfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/base/sjis.h"
 #include "platform/tempfolder.h"
@@ -181,6 +184,66 @@ TEST_F(AtomicWriteTest, FailuresLeaveEverythingAsItWas) {
     EXPECT_FALSE(vesk::WriteFileAtomic(dir / "folder.ini", "x"));
     EXPECT_FALSE(vesk::WriteFileAtomic(dir / "missing\\x.ini", "x"));
     EXPECT_FALSE(vesk::WriteFileAtomic("", "x"));
+}
+
+TEST_F(AtomicWriteTest, StreamedWritesReplaceTheFileOnlyWhenCommitted) {
+    dir.Write("veskadv.dat", "old archive");
+    auto onlyEntryIsTheTarget = [&] {
+        EXPECT_EQ(EntryCount(), 1u);
+        EXPECT_EQ(dir.Read("veskadv.dat"), "old archive");
+    };
+    {
+        // Dropped before the commit: the temporary goes, the old file stays.
+        vesk::AtomicFileWriter writer(dir / "veskadv.dat");
+        ASSERT_TRUE(writer.IsOpen());
+        ASSERT_TRUE(writer.Write("first part "));
+        EXPECT_EQ(EntryCount(), 2u);
+        EXPECT_EQ(dir.Read("veskadv.dat"), "old archive");
+    }
+    onlyEntryIsTheTarget();
+    {
+        // A write that fails part-way fails every later write and the commit too.
+        vesk::AtomicFileWriter writer(dir / "veskadv.dat");
+        ASSERT_TRUE(writer.Write("1234"));
+        {
+            vesk::test::FileSizeLimit limit(8);
+            EXPECT_FALSE(writer.Write("56789"));
+        }
+        EXPECT_FALSE(writer.Write("x"));
+        EXPECT_FALSE(writer.Commit());
+    }
+    onlyEntryIsTheTarget();
+
+    vesk::AtomicFileWriter writer(dir / "veskadv.dat");
+    vesk::RegularFileReader old(dir / "veskadv.dat");
+    vesk::RegularFileReader other(dir / "veskadv.dat.tmp");
+    EXPECT_TRUE(writer.Replaces(old));
+    EXPECT_FALSE(writer.Replaces(other));
+    for (const char* part : {"new ", "archive ", "in parts"}) ASSERT_TRUE(writer.Write(part));
+    ASSERT_TRUE(writer.Commit());
+    EXPECT_EQ(dir.Read("veskadv.dat"), "new archive in parts");
+    EXPECT_EQ(EntryCount(), 1u);
+    EXPECT_FALSE(writer.Write("late"));
+}
+
+TEST_F(AtomicWriteTest, TemporaryFilesAreRecognisedByTheirTarget) {
+    vesk::AtomicFileWriter writer(dir / "razezivi.ini");
+    ASSERT_TRUE(writer.Write("pending"));
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) names.push_back(e.path().filename());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0][0], '.');  // hidden from a plain listing
+    EXPECT_TRUE(vesk::IsTemporaryFileOf("razezivi.ini", names[0])) << names[0];
+    EXPECT_FALSE(vesk::IsTemporaryFileOf("razezivi.in", names[0]));
+    EXPECT_FALSE(vesk::IsTemporaryFileOf("razezivi.ini", "razezivi.ini"));
+    EXPECT_FALSE(vesk::IsTemporaryFileOf("razezivi.ini", ".razezivi.ini.tmp"));
+    const std::string longLeaf(250, 'n');
+    vesk::AtomicFileWriter longWriter(dir / longLeaf);
+    ASSERT_TRUE(longWriter.IsOpen());
+    size_t recognised = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        recognised += vesk::IsTemporaryFileOf(longLeaf, e.path().filename().string());
+    EXPECT_EQ(recognised, 1u);
 }
 
 TEST_F(AtomicWriteTest, ReadOnlyFileOrFolderIsNotReplaced) {

@@ -10,6 +10,7 @@
 #include "platform/image.h"
 #include "platform/jpeg.h"
 #include "platform/mediaplayer.h"
+#include "shared/archive.h"
 #include "platform/menus.h"
 #include "tests/veskpack/builder_fixture.h"
 
@@ -111,10 +112,19 @@ TEST_F(BuilderTest, BareNameAndKindOfPaths) {
         {"/g/\x95\x5c", "\x95\x5c", ""},
         {"/g/\x95\x5c\\\x83\x5c.mid", "\x83\x5c.mid", ".mid"},
         {"/g/", "", ""},
+        // UTF-8 folder names: their last byte looks like a lead byte but '/' is never a second byte.
+        {"/tmp/あ/bg.bmp", "bg.bmp", ".bmp"},
+        {"/home/さくら/bg01.jpg", "bg01.jpg", ".jpg"},
+        {"/tmp/あ:x.wav", "x.wav", ".wav"},
+        // Lead bytes of the code page's extension rows reach 0xFC.
+        {"\xFB\x5C\\y.bmp", "y.bmp", ".bmp"},
+        {"C:\\\xFB\x5C", "\xFB\x5C", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BareNameOf(c.path), c.bare) << c.path;
         EXPECT_EQ(KindOf(c.path), c.kind) << c.path;
+        // The engine finds archive entries by the same rule that named them.
+        EXPECT_EQ(vesk::ArchiveBareName(c.path), c.bare) << c.path;
     }
 }
 

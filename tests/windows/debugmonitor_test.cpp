@@ -6,6 +6,7 @@
 
 #include "engine/core/mainwindow.h"
 #include "engine/windows/debugmonitor.h"
+#include "platform/base/atomicfile.h"
 #include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/sjis.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/fixedtext.h"
+#include "platform/base/fixedtext.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
 #include "platform/desktop.h"
@@ -28,10 +28,16 @@ const int kFontPixels = 12;
 const char kProgramName[] = "VESK設定プログラム";
 const char kProgramVersion[] = "1.04";
 
+namespace keys = vesk::settings;
+using vesk::ReadSettingNumber;
+using vesk::ReadSettingText;
+using vesk::WriteSettingNumber;
+using vesk::WriteSettingText;
+
 // Reads a text key into a fixed field; false when the value does not fit it.
 template <size_t N>
-bool ReadFixedText(const TIniFile& ini, const char* section, const char* key, const char* def, char (&field)[N]) {
-    std::string value = ini.ReadString(section, key, def);
+bool ReadFixedText(const TIniFile& ini, const vesk::SettingKey& k, char (&field)[N]) {
+    std::string value = ReadSettingText(ini, k);
     vesk::StoreText(field, value.c_str(), value.size());
     return value.size() < N;
 }
@@ -170,39 +176,40 @@ void TForm1::PlaceOnScreen() {
 
 void TForm1::ReadSettings() {
     TIniFile ini(vesk::GameSettingsPath());
-    KeptTop = ini.ReadInteger("POS", "TOP", 0);
-    KeptLeft = ini.ReadInteger("POS", "LEFT", 0);
-    Edit_CDDRIVE->SetText(ini.ReadString("BGM", "CDDRIVE", ""));
+    // The engine centres its window when POS is absent; kept here as 0, the way the dialog writes it.
+    KeptTop = ReadSettingNumber(ini, keys::PosTop, 0);
+    KeptLeft = ReadSettingNumber(ini, keys::PosLeft, 0);
+    Edit_CDDRIVE->SetText(ReadSettingText(ini, keys::BgmCdDrive));
     Check_DEBUG->SetChecked(false);
-    if (ini.ReadInteger("SYSTEM", "DEBUG", 0) != 0) Check_DEBUG->SetChecked(true);
-    KeptDebugX = ini.ReadInteger("SYSTEM", "DEBUG_X", 100);
-    KeptDebugY = ini.ReadInteger("SYSTEM", "DEBUG_Y", 100);
+    if (ReadSettingNumber(ini, keys::SystemDebug) != 0) Check_DEBUG->SetChecked(true);
+    KeptDebugX = ReadSettingNumber(ini, keys::SystemDebugX);
+    KeptDebugY = ReadSettingNumber(ini, keys::SystemDebugY);
     if (Check_DEBUG->Checked()) {
         RadioButton_win->SetChecked(true);
-    } else if (ini.ReadInteger("SCREEN", "FULL", 1) == 0) {
+    } else if (ReadSettingNumber(ini, keys::ScreenFull) == 0) {
         RadioButton_win->SetChecked(true);
     } else {
         RadioButton_full->SetChecked(true);
     }
-    Edit_SCRIPT->SetText(ini.ReadString("MAIN", "SCENARIO", "story.zns"));
-    CheckBox_SCRIPTSET->SetChecked(ini.ReadInteger("MAIN", "SCENARIOSET", 0) != 0);
-    EndBgmTooLong = !ReadFixedText(ini, "END", "BGM", "se\\sleep.wav", KeptEndBgm);
-    EndPicTooLong = !ReadFixedText(ini, "END", "PIC", "VESK", KeptEndPic);
+    Edit_SCRIPT->SetText(ReadSettingText(ini, keys::MainScenario));
+    CheckBox_SCRIPTSET->SetChecked(ReadSettingNumber(ini, keys::MainScenarioSet) != 0);
+    EndBgmTooLong = !ReadFixedText(ini, keys::EndBgm, KeptEndBgm);
+    EndPicTooLong = !ReadFixedText(ini, keys::EndPic, KeptEndPic);
 }
 
 void TForm1::WriteSettings() {
     TIniFile ini(vesk::GameSettingsPath());
-    ini.WriteInteger("POS", "TOP", KeptTop);
-    ini.WriteInteger("POS", "LEFT", KeptLeft);
-    ini.WriteInteger("SYSTEM", "DEBUG", Check_DEBUG->Checked() ? 1 : 0);
-    ini.WriteInteger("SYSTEM", "DEBUG_X", KeptDebugX);
-    ini.WriteInteger("SYSTEM", "DEBUG_Y", KeptDebugY);
-    if (!EndBgmTooLong) ini.WriteString("END", "BGM", KeptEndBgm);
-    if (!EndPicTooLong) ini.WriteString("END", "PIC", KeptEndPic);
-    ini.WriteInteger("SCREEN", "FULL", RadioButton_full->Checked() ? 1 : 0);
-    ini.WriteString("BGM", "CDDRIVE", Edit_CDDRIVE->Text());
-    ini.WriteString("MAIN", "SCENARIO", Edit_SCRIPT->Text());
-    ini.WriteInteger("MAIN", "SCENARIOSET", CheckBox_SCRIPTSET->Checked() ? 1 : 0);
+    WriteSettingNumber(ini, keys::PosTop, KeptTop);
+    WriteSettingNumber(ini, keys::PosLeft, KeptLeft);
+    WriteSettingNumber(ini, keys::SystemDebug, Check_DEBUG->Checked() ? 1 : 0);
+    WriteSettingNumber(ini, keys::SystemDebugX, KeptDebugX);
+    WriteSettingNumber(ini, keys::SystemDebugY, KeptDebugY);
+    if (!EndBgmTooLong) WriteSettingText(ini, keys::EndBgm, KeptEndBgm);
+    if (!EndPicTooLong) WriteSettingText(ini, keys::EndPic, KeptEndPic);
+    WriteSettingNumber(ini, keys::ScreenFull, RadioButton_full->Checked() ? 1 : 0);
+    WriteSettingText(ini, keys::BgmCdDrive, Edit_CDDRIVE->Text());
+    WriteSettingText(ini, keys::MainScenario, Edit_SCRIPT->Text());
+    WriteSettingNumber(ini, keys::MainScenarioSet, CheckBox_SCRIPTSET->Checked() ? 1 : 0);
     // All keys reach the disk in one replace of the file, or none do and the old file stays.
     if (!ini.UpdateFile()) throw EngineError("Unable to write to " + vesk::Utf8ToSjis(ini.FileName()));
 }

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"

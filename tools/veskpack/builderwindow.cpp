@@ -61,20 +61,6 @@ std::string SjisPathFromDisk(const std::string& utf8) {
     return vesk::TryUtf8ToSjis(utf8, sjis) ? sjis : utf8;
 }
 
-// Offset just past the last separator, Shift-JIS aware.
-size_t BareNameStart(const std::string& path) {
-    size_t start = 0;
-    for (size_t i = 0; i < path.size(); ++i) {
-        const uint8_t b = static_cast<uint8_t>(path[i]);
-        if (vesk::IsLeadByteSjis(b) && i + 1 < path.size()) {
-            ++i;
-            continue;
-        }
-        if (b == '\\' || b == ':' || b == '/') start = i + 1;
-    }
-    return start;
-}
-
 TColor BtnFaceColor(const QWidget* w) {
     const QColor c = w->palette().color(QPalette::Button);
     return RGBColor(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
@@ -82,7 +68,7 @@ TColor BtnFaceColor(const QWidget* w) {
 
 }  // namespace
 
-std::string BareNameOf(const std::string& sjisPath) { return sjisPath.substr(BareNameStart(sjisPath)); }
+std::string BareNameOf(const std::string& sjisPath) { return std::string(vesk::BareFileName(sjisPath)); }
 
 std::string KindOf(const std::string& sjisPath) {
     const std::string bare = BareNameOf(sjisPath);
@@ -209,12 +195,10 @@ void TForm1::AddFile(const std::string& name) {
         ShowCannotOpen(path);
         return;
     }
-    const int fd = vesk::OpenRegularFile(path);
-    if (fd < 0) {
+    if (!vesk::RegularFileReader(path).IsOpen()) {
         ShowCannotOpen(path);
         return;
     }
-    ::close(fd);
     const int r = RowForName(BareNameOf(path));
     StringGrid1->SetCell(kKindCol, r, KindOf(path));
     StringGrid1->SetCell(kNameCol, r, BareNameOf(path));

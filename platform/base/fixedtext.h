@@ -6,17 +6,16 @@
 #include <cstdint>
 #include <cstring>
 
-namespace vesk {
+#include "platform/base/sjis.h"
 
-// A byte 0x81..0x9F or 0xE0..0xEF starts a double-byte character.
-inline bool IsSjisLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEF); }
+namespace vesk {
 
 // Number of bytes of src[0..len) that fit in limit bytes without splitting a double-byte character.
 inline size_t SjisFitLength(const char* src, size_t len, size_t limit) {
     if (len <= limit) return len;
     size_t i = 0;
     while (i < limit) {
-        size_t step = IsSjisLeadByte(static_cast<uint8_t>(src[i])) ? 2 : 1;
+        size_t step = IsScriptLeadByte(static_cast<uint8_t>(src[i])) ? 2 : 1;
         if (i + step > limit) break;
         i += step;
     }

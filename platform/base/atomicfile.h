@@ -1,0 +1,57 @@
+// Files replaced whole: what is written goes to a hidden temporary file beside the target, and
+// only a complete, synced file is renamed into place. Until then the old file stays byte-identical;
+// a failed or abandoned write removes its temporary file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/files.h"
+
+namespace vesk {
+
+class AtomicFileWriter {
+public:
+    // Opens the temporary file for name (found as PathForWriting finds it). An existing target must
+    // be a regular file the user may write; it keeps its permission bits, a new one gets 0666 less
+    // the umask. A target that is a symbolic link is replaced where the link points.
+    explicit AtomicFileWriter(std::string_view name);
+    ~AtomicFileWriter();  // discards what was not committed
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Appends bytes; every write is checked, and after one failure every later call fails too.
+    bool Write(std::string_view bytes);
+
+    // Syncs the temporary file, renames it over the target and syncs the folder. False (and the
+    // temporary removed, the old file untouched) when anything before the rename fails.
+    bool Commit();
+
+    // Removes the temporary file; the target stays as it was.
+    void Discard();
+
+    // True when source is the file that this writer replaces.
+    bool Replaces(const RegularFileReader& source) const;
+
+private:
+    std::string target_, folder_, temp_;
+    int fd_ = -1;
+    bool failed_ = false;
+    bool hasOld_ = false;
+    dev_t oldDevice_ = 0;
+    ino_t oldInode_ = 0;
+};
+
+// Writes bytes as one AtomicFileWriter; false when any step fails.
+bool WriteFileAtomic(std::string_view name, std::string_view bytes);
+
+// The temporary files of a target are named "." + its name (cut to 200 bytes, so the name stays
+// within the file system's limit) + ".tmp" + six random characters, in the target's folder.
+// True when entry (a bare name in that folder) is one of them, for instance left by a crash.
+bool IsTemporaryFileOf(std::string_view targetLeaf, std::string_view entry);
+
+}  // namespace vesk
