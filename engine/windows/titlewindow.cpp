@@ -1,5 +1,6 @@
 #include "engine/windows/titlewindow.h"
 
+#include "engine/core/version.h"
 #include "engine/windows/titletimeline.h"
 #include "engine/windows/windowpictures.h"
 #include "engine/windows/windowtext.h"
@@ -70,9 +71,9 @@ void TForm3::FormCreate() {
     canvas->Font.Height = 12;
     canvas->Font.Color = RGBColor(0, 0, 255);
     canvas->Brush.Style = bsClear;
-    canvas->TextOut(4, 4, "VESK Adventure SYSTEM");
+    canvas->TextOut(4, 4, vesk::kSystemNameText);
     canvas->TextOut(20, 24, "Ver.");
-    canvas->TextOut(60, 24, "1.18");
+    canvas->TextOut(60, 24, vesk::kEngineVersionText);
     WorkBitmap.Assign(Image1->Picture());
     WorkBitmap.SetPixelFormat(pf24bit);
 
