@@ -13,6 +13,7 @@
 namespace vesk::ui {
 namespace {
 DesktopSize g_testSize;
+DesktopSize g_fullScreenStage;  // 0 x 0 while in a window
 }
 
 DesktopSize GetDesktopSize() {
@@ -25,6 +26,15 @@ DesktopSize GetDesktopSize() {
 }
 
 void SetDesktopSizeForTests(int width, int height) { g_testSize = DesktopSize{width, height}; }
+
+DesktopSize EngineScreenSize() {
+    if (g_fullScreenStage.width > 0 && g_fullScreenStage.height > 0) return g_fullScreenStage;
+    return GetDesktopSize();
+}
+
+void SetStageFullScreen(bool on, int stageWidth, int stageHeight) {
+    g_fullScreenStage = on ? DesktopSize{stageWidth, stageHeight} : DesktopSize{};
+}
 
 ScreenPoint GetCursorPosition() {
     const QPoint p = QCursor::pos();

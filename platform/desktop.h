@@ -16,6 +16,11 @@ DesktopSize GetDesktopSize();
 // Tests pretend a desktop of this size; 0 x 0 goes back to the real screen.
 void SetDesktopSizeForTests(int width, int height);
 
+// The screen as the engine sees it: while the stage is shown full screen, the stage's size (as a
+// display switched to that mode would be), else the desktop's.
+DesktopSize EngineScreenSize();
+void SetStageFullScreen(bool on, int stageWidth, int stageHeight);
+
 // The mouse pointer in screen coordinates.
 struct ScreenPoint {
     int x = 0;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/desktop.h"
 #include "platform/forms.h"
 
 namespace {
@@ -29,6 +30,7 @@ TImage::TImage(QWidget* parent) : QWidget(parent), bitmap_(std::make_unique<TBit
 TImage::~TImage() = default;
 
 TCanvas* TImage::Canvas() {
+    if (bitmap_->Empty() && scaled_) bitmap_->SetSize(mapping_.stageWidth, mapping_.stageHeight);
     if (bitmap_->Empty() && width() > 0 && height() > 0) bitmap_->SetSize(width(), height());
     return bitmap_->Canvas();
 }
@@ -37,9 +39,29 @@ void TImage::Repaint() {
     if (isVisible()) repaint();
 }
 
+void TImage::SetStageMapping(const vesk::StageMapping* mapping) {
+    scaled_ = mapping != nullptr;
+    if (mapping) mapping_ = *mapping;
+    update();
+}
+
+bool TImage::PixelAt(const QPoint& p, int& x, int& y) const {
+    x = p.x();
+    y = p.y();
+    return !scaled_ || vesk::StagePointOfScreen(mapping_, p.x(), p.y(), x, y);
+}
+
 void TImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const TBitmap& b = *bitmap_;
+    if (scaled_) {
+        painter.fillRect(rect(), Qt::black);
+        if (b.Empty()) return;
+        QImage view(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888);
+        const QRect target(mapping_.left, mapping_.top, b.Width() * mapping_.factor, b.Height() * mapping_.factor);
+        painter.drawImage(target, view);
+        return;
+    }
     // what the bitmap does not cover shows the window's background
     painter.fillRect(rect(), palette().window());
     if (b.Empty()) return;
@@ -53,14 +75,62 @@ void TImage::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton) button = mbRight;
     else if (e->button() == Qt::MiddleButton) button = mbMiddle;
     else if (e->button() != Qt::LeftButton) return;
-    const QPoint p = e->position().toPoint();
+    int x, y;
+    if (!PixelAt(e->position().toPoint(), x, y)) return;
     const unsigned shift = ShiftOf(e->modifiers(), e->buttons());
-    RunHandler([&] { OnMouseDown(button, shift, p.x(), p.y()); });
+    RunHandler([&] { OnMouseDown(button, shift, x, y); });
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* e) {
     if (!OnMouseMove) return;
-    const QPoint p = e->position().toPoint();
+    int x, y;
+    if (!PixelAt(e->position().toPoint(), x, y)) return;
     const unsigned shift = ShiftOf(e->modifiers(), e->buttons());
-    RunHandler([&] { OnMouseMove(shift, p.x(), p.y()); });
+    RunHandler([&] { OnMouseMove(shift, x, y); });
 }
+
+namespace vesk::ui {
+
+namespace {
+// The stage's own size: its picture's, or the control's while it has none.
+void StageSize(const TImage& stage, int& width, int& height) {
+    const TBitmap* picture = stage.Picture();
+    width = picture->Empty() ? stage.width() : picture->Width();
+    height = picture->Empty() ? stage.height() : picture->Height();
+}
+}  // namespace
+
+void ShowStageFullScreen(TForm& form, TImage& stage) {
+    int stageWidth = 0, stageHeight = 0;
+    StageSize(stage, stageWidth, stageHeight);
+    const DesktopSize screen = GetDesktopSize();
+    const bool shown = form.isVisible();
+    // The whole set of flags is replaced: a title hint kept beside the frameless one still gets
+    // a title bar from some window managers.
+    form.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    form.setFixedSize(screen.width, screen.height);
+    form.move(0, 0);
+    stage.setGeometry(0, 0, screen.width, screen.height);
+    const StageMapping mapping = FitStage(screen.width, screen.height, stageWidth, stageHeight);
+    stage.SetStageMapping(&mapping);
+    SetStageFullScreen(true, stageWidth, stageHeight);
+    form.setWindowState(Qt::WindowFullScreen);
+    if (shown) form.show();
+}
+
+void ShowStageInWindow(TForm& form, TImage& stage, int left, int top) {
+    int stageWidth = 0, stageHeight = 0;
+    StageSize(stage, stageWidth, stageHeight);
+    const bool shown = form.isVisible();
+    SetStageFullScreen(false, 0, 0);
+    form.setWindowState(Qt::WindowNoState);
+    form.setWindowFlags(Qt::Window);
+    form.RemoveMaximizeButton();
+    stage.SetStageMapping(nullptr);
+    stage.setGeometry(0, 0, stageWidth, stageHeight);
+    form.SetClientSize(stageWidth, stageHeight);
+    form.SetPosition(left, top);
+    if (shown) form.show();
+}
+
+}  // namespace vesk::ui

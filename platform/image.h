@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/stagemapping.h"
 #include "platform/graphics.h"
 
 // Mouse buttons as the handlers receive them.
@@ -28,6 +29,10 @@ public:
     void SetVisible(bool on) { setVisible(on); }
     // Paints at once, without returning to the event loop (a no-op while hidden).
     void Repaint();
+    // Shows the bitmap scaled and placed by mapping on black (full screen), mouse positions
+    // mapped back to bitmap pixels and presses on the bars ignored; null shows it as it is.
+    void SetStageMapping(const vesk::StageMapping* mapping);
+    bool Scaled() const { return scaled_; }
 
     // button (TMouseButton), shift (ShiftState bits of platform/forms.h), x, y.
     std::function<void(int button, unsigned shift, int x, int y)> OnMouseDown;
@@ -39,5 +44,22 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
+    // The bitmap pixel under a widget position; false on the bars.
+    bool PixelAt(const QPoint& p, int& x, int& y) const;
+
     std::unique_ptr<TBitmap> bitmap_;
+    bool scaled_ = false;
+    vesk::StageMapping mapping_;
 };
+
+class TForm;
+
+namespace vesk::ui {
+// Full screen without a display-mode change: the form loses border and caption under any window
+// manager, covers the whole screen, and stage shows its picture scaled by the largest whole
+// factor and centred on black. While it lasts the engine's screen is the stage's size
+// (EngineScreenSize).
+void ShowStageFullScreen(TForm& form, TImage& stage);
+// Back to a window with its caption: client area and stage at the stage's size, at left, top.
+void ShowStageInWindow(TForm& form, TImage& stage, int left, int top);
+}  // namespace vesk::ui

@@ -1,7 +1,8 @@
 // Window mode and full-screen mode. The display mode itself is never changed: full screen is a
-// borderless 640 x 480 window at the top left of a desktop that can hold it.
+// borderless window over the whole screen that shows the 640 x 480 stage scaled and centred.
 #include "engine/core/mainwindow.h"
 #include "platform/desktop.h"
+#include "platform/image.h"
 
 namespace {
 
@@ -13,13 +14,6 @@ bool DesktopHoldsTheScreen() {
     return desktop.width >= kScreenWidth && desktop.height >= kScreenHeight;
 }
 
-// Changing the window flags hides a shown window; it is shown again.
-void SetBorderless(QWidget* window, bool borderless) {
-    const bool shown = window->isVisible();
-    window->setWindowFlag(Qt::FramelessWindowHint, borderless);
-    if (shown) window->show();
-}
-
 }  // namespace
 
 void TForm1::EnterFullScreen() {
@@ -27,15 +21,11 @@ void TForm1::EnterFullScreen() {
         SCREEN_FULL = 0;
         return;
     }
-    SetBorderless(this, true);
-    SetClientSize(kScreenWidth, kScreenHeight);
-    SetPosition(0, 0);
+    vesk::ui::ShowStageFullScreen(*this, *Image2);
     SCREEN_FULL = 1;
 }
 
 void TForm1::LeaveFullScreen() {
-    SetBorderless(this, false);
-    SetClientSize(kScreenWidth, kScreenHeight);
-    SetPosition(POS_LEFT, POS_TOP);
+    vesk::ui::ShowStageInWindow(*this, *Image2, POS_LEFT, POS_TOP);
     SCREEN_FULL = 0;
 }
