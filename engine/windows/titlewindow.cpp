@@ -33,6 +33,8 @@ void AfterTitleFrame() {
 
 TForm3::TForm3() {
     SetBorderless();
+    // Never shown (no caption bar); the desktop's window lists name the program by it.
+    SetCaption(vesk::kSystemNameText);
     SetClientSize(kWidth, kHeight);
     Image1 = new TImage(this);
     Image1->SetBounds(0, 0, kWidth, kHeight);

@@ -20,7 +20,8 @@ Runs (--run):
   quit      Q opens the quit box: "考え直す" goes back to the game, "ゲームをやめる" ends it
   commandline started by its bare name found on PATH from inside the game folder, with
             a scenario named on the command line: that one is played
-  fullscreen  FULL=1: the 640x480 stage fills the 1024x768 screen, scaled; FULL=1 kept at exit
+  fullscreen  FULL=1 under openbox: a window without title bar covers the 1600x1000 screen,
+            the stage scaled by 2 and centred on black; FULL=1 kept at exit
   smallscreen a 640x480 desktop always gives full screen, and FULL=1 is written at exit
 
 Exit status: 0 all checks passed (some may be skipped), 1 a check failed,
@@ -42,16 +43,12 @@ import xsession  # noqa: E402
 
 CAPTION = "VESK Adventure SYSTEM"
 SCREEN_W, SCREEN_H = 1024, 768
+BIG_SCREEN = (1600, 1000)
 CLIENT_W, CLIENT_H = 640, 480
 
 # Engine areas that are not in yet: their checks are skipped with this reason
 # instead of failing.  Remove an entry once the engine shows that area.
-NOT_YET = {
-    "shortcuts": "the shortcut keys (F1, Ctrl+L, Esc, L, S, Q) are not in yet (input area)",
-    "title": "the title window is not in yet (windows area)",
-    "quitbox": "the quit box is not in yet (windows area)",
-    "fullscreen": "the full-screen switch is not in yet (screen mode area)",
-}
+NOT_YET = {}
 QUIT_CAPTION = "ゲームをやめますか？"
 TITLE_SIZE = (205, 203)
 # The centres of the quit box's two buttons (client coordinates), with a label.
@@ -722,11 +719,20 @@ def full_screen(s, folder, screen):
     s.check("fills-screen", pos == ("0", "0") and caption == CAPTION,
             "window %s named %r, %sx%s at %s,%s; want %r covering the %dx%d screen at 0,0" % (
                 wid, caption, info.get("Width"), info.get("Height"), pos[0], pos[1], CAPTION, screen[0], screen[1]))
-    scale = min(screen[0] / CLIENT_W, screen[1] / CLIENT_H)
-    left, top = (screen[0] - CLIENT_W * scale) / 2, (screen[1] - CLIENT_H * scale) / 2
+    # The largest whole factor, centred on black.
+    scale = max(1, min(screen[0] // CLIENT_W, screen[1] // CLIENT_H))
+    left, top = (screen[0] - CLIENT_W * scale) // 2, (screen[1] - CLIENT_H * scale) // 2
     x, y, w, h = SKY_REGION
-    scaled = (int(left + x * scale), int(top + y * scale), int(w * scale), int(h * scale))
+    scaled = (left + x * scale, top + y * scale, w * scale, h * scale)
     s.wait_for("stage-shown", s.background_test("bg/sky.bmp", region=scaled, tolerance=10, source_region=SKY_REGION))
+    if left > 0 and top > 0:
+        bars = [(0, screen[1] // 2, left, 10), (screen[0] // 2, 0, 10, top)]
+
+        def bars_black(shot):
+            dark = [shot.count(r, lambda p: max(p) <= 8) for r in bars]
+            want = [r[2] * r[3] for r in bars]
+            return dark == want, "black pixels on the bars %s of %s" % (dark, want)
+        s.wait_for("black-bars", bars_black, timeout=10)
     engine.proc.send_signal(signal.SIGTERM)
     status = engine.wait_exit(30)
     s.check("engine-exits", status == 0, "SIGTERM: the engine ended with status %s, want 0" % status)
@@ -847,8 +853,8 @@ def main():
             pack_archive(s, folder)
         if args.run == "fullscreen":
             set_ini_value(os.path.join(folder, "razezivi.ini"), "SCREEN", "FULL", "1")
-        xvfb = Xvfb((CLIENT_W, CLIENT_H) if args.run == "smallscreen" else (SCREEN_W, SCREEN_H))
-        if args.run == "wm":
+        xvfb = Xvfb({"smallscreen": (CLIENT_W, CLIENT_H), "fullscreen": BIG_SCREEN}.get(args.run, (SCREEN_W, SCREEN_H)))
+        if args.run in ("wm", "fullscreen"):
             xvfb.start_window_manager()
         engine = Engine(args, xvfb.display, folder)
         s.engine = engine
@@ -863,7 +869,7 @@ def main():
         elif args.run == "commandline":
             command_line(s, folder)
         elif args.run == "fullscreen":
-            full_screen(s, folder, (SCREEN_W, SCREEN_H))
+            full_screen(s, folder, BIG_SCREEN)
         elif args.run == "smallscreen":
             full_screen(s, folder, (CLIENT_W, CLIENT_H))
         else:
