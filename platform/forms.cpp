@@ -1,4 +1,5 @@
 #include "platform/forms.h"
+#include "platform/mediaplayer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -60,7 +61,10 @@ static TApplication g_application;
 TApplication* Application = &g_application;
 
 void TApplication::ProcessMessages() {
-    if (vesk::clock::IsVirtual()) TTimer::FireDueVirtualTimers();
+    if (vesk::clock::IsVirtual()) {
+        vesk::media::DeliverDueVirtualEnds();
+        TTimer::FireDueVirtualTimers();
+    }
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

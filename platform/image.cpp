@@ -22,7 +22,8 @@ unsigned ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons buttons) {
 
 }  // namespace
 
-TImage::TImage(QWidget* parent) : QWidget(parent), bitmap_(std::make_unique<TBitmap>()) {
+TImage::TImage(QWidget* parent)
+    : QWidget(parent), bitmap_(std::make_unique<TBitmap>()), overlay_(std::make_unique<TBitmap>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
 }
@@ -53,30 +54,48 @@ bool TImage::PixelAt(const QPoint& p, int& x, int& y) const {
 
 void TImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // What the bitmap does not cover shows the window's background, black bars in full screen.
+    painter.fillRect(rect(), scaled_ ? QBrush(Qt::black) : palette().window());
     const TBitmap& b = *bitmap_;
-    if (scaled_) {
-        painter.fillRect(rect(), Qt::black);
-        if (b.Empty()) return;
-        QImage view(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888);
-        const QRect target(mapping_.left, mapping_.top, b.Width() * mapping_.factor, b.Height() * mapping_.factor);
-        painter.drawImage(target, view);
-        return;
-    }
-    // what the bitmap does not cover shows the window's background
-    painter.fillRect(rect(), palette().window());
     if (b.Empty()) return;
+    if (scaled_) {
+        painter.translate(mapping_.left, mapping_.top);
+        painter.scale(mapping_.factor, mapping_.factor);
+    }
     QImage view(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888);
     painter.drawImage(QPoint(0, 0), view);
+    const TBitmap& o = *overlay_;
+    if (!overlayShown_ || o.Empty()) return;
+    QImage over(o.Bits(), o.Width(), o.Height(), o.RowBytes(), QImage::Format_BGR888);
+    painter.drawImage(QPoint(overlayLeft_, overlayTop_), over);
+}
+
+void TImage::ShowOverlay(int left, int top) {
+    overlayShown_ = true;
+    overlayLeft_ = left;
+    overlayTop_ = top;
+    update();
+}
+
+void TImage::HideOverlay() {
+    if (!overlayShown_) return;
+    overlayShown_ = false;
+    update();
 }
 
 void TImage::mousePressEvent(QMouseEvent* e) {
+    int x, y;
+    if (!PixelAt(e->position().toPoint(), x, y)) return;
+    if (overlayShown_ && OnOverlayClick && e->button() == Qt::LeftButton &&
+        QRect(overlayLeft_, overlayTop_, overlay_->Width(), overlay_->Height()).contains(QPoint(x, y))) {
+        RunHandler([&] { OnOverlayClick(); });
+        return;
+    }
     if (!OnMouseDown) return;
     int button = mbLeft;
     if (e->button() == Qt::RightButton) button = mbRight;
     else if (e->button() == Qt::MiddleButton) button = mbMiddle;
     else if (e->button() != Qt::LeftButton) return;
-    int x, y;
-    if (!PixelAt(e->position().toPoint(), x, y)) return;
     const unsigned shift = ShiftOf(e->modifiers(), e->buttons());
     RunHandler([&] { OnMouseDown(button, shift, x, y); });
 }

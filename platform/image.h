@@ -34,6 +34,14 @@ public:
     void SetStageMapping(const vesk::StageMapping* mapping);
     bool Scaled() const { return scaled_; }
 
+    // A picture painted over the shown bitmap with its top-left corner at (left, top), as part of
+    // this control (so it scales with it): a playing movie. A click on it goes to OnOverlayClick.
+    TBitmap* Overlay() { return overlay_.get(); }
+    void ShowOverlay(int left, int top);
+    void HideOverlay();
+    bool OverlayShown() const { return overlayShown_; }
+    std::function<void()> OnOverlayClick;
+
     // button (TMouseButton), shift (ShiftState bits of platform/forms.h), x, y.
     std::function<void(int button, unsigned shift, int x, int y)> OnMouseDown;
     std::function<void(unsigned shift, int x, int y)> OnMouseMove;
@@ -50,6 +58,9 @@ private:
     std::unique_ptr<TBitmap> bitmap_;
     bool scaled_ = false;
     vesk::StageMapping mapping_;
+    std::unique_ptr<TBitmap> overlay_;
+    bool overlayShown_ = false;
+    int overlayLeft_ = 0, overlayTop_ = 0;
 };
 
 class TForm;

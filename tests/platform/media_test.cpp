@@ -1,0 +1,368 @@
+// The media player on SDL's dummy driver: plays end in real time (or on the virtual clock), and
+// a natural end, a stop and a superseded play are told apart.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "media_fixtures.h"
+#include "platform/base/clock.h"
+#include "platform/cdimage.h"
+#include "platform/forms.h"
+#include "platform/image.h"
+#include "platform/mediaplayer.h"
+#include "platform/midilength.h"
+#include "platform/moviewriter.h"
+#include "platform/tempfolder.h"
+#include "qt_app.h"
+
+namespace vesk::test {
+namespace {
+
+using vesk::media::kCdSectorBytes;
+
+class MediaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication();
+        ASSERT_TRUE(vesk::media::EnsureAudio());
+    }
+    void TearDown() override { vesk::clock::UseVirtualClock(false); }
+
+    // Lets the posted reports arrive for up to ms of real time, or until done() holds.
+    template <class Done>
+    void PumpUntil(uint32_t ms, Done done) {
+        const uint32_t start = timeGetTime();
+        while (timeGetTime() - start < ms && !done()) Application->ProcessMessagesAndIdle(5);
+    }
+    void Pump(uint32_t ms) {
+        PumpUntil(ms, [] { return false; });
+    }
+
+    // Records every notification of a player.
+    static void Record(TMediaPlayer& player, std::vector<TMPNotifyValues>& into) {
+        player.OnNotify = [&player, &into] { into.push_back(player.NotifyValue()); };
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(MediaTest, NaturalEndStopAndSupersededAreToldApart) {
+    folder.Write("short.wav", MakeToneWav(150));
+    folder.Write("long.wav", MakeToneWav(3000));
+    for (TMediaOutput output : {TMediaOutput::MusicStream, TMediaOutput::EffectChannel}) {
+        SCOPED_TRACE(output == TMediaOutput::MusicStream ? "music stream" : "effect channel");
+        TMediaPlayer player(output);
+        std::vector<TMPNotifyValues> notes;
+        Record(player, notes);
+
+        player.FileName = folder / "short.wav";
+        player.Open();
+        EXPECT_EQ(player.Length(), 150u);
+        player.Play();
+        EXPECT_EQ(player.Mode(), mpPlaying);
+        PumpUntil(3000, [&] { return !notes.empty(); });
+        EXPECT_EQ(notes, std::vector<TMPNotifyValues>{nvSuccessful});
+        EXPECT_EQ(player.Mode(), mpStopped);
+
+        // A stop reports nothing, neither for itself nor later.
+        notes.clear();
+        player.Play();
+        player.Stop();
+        Pump(400);
+        EXPECT_TRUE(notes.empty());
+
+        // A play replaced by another is superseded; only the second one ends naturally.
+        player.FileName = folder / "long.wav";
+        player.Open();
+        player.Play();
+        player.Play();
+        Pump(100);
+        EXPECT_EQ(notes, std::vector<TMPNotifyValues>{nvSuperseded});
+        player.Close();
+        EXPECT_EQ(player.Mode(), mpNotReady);
+    }
+}
+
+TEST_F(MediaTest, AnEndReportedBeforeANewOpenIsIgnored) {
+    folder.Write("short.wav", MakeToneWav(100));
+    TMediaPlayer player;
+    std::vector<TMPNotifyValues> notes;
+    Record(player, notes);
+    player.FileName = folder / "short.wav";
+    player.Open();
+    player.Play();
+    // The end is posted while no messages are processed; the player is opened again meanwhile.
+    const uint32_t start = timeGetTime();
+    while (player.Mode() == mpPlaying && timeGetTime() - start < 3000) Sleep(5);
+    Sleep(100);
+    player.Open();
+    Pump(200);
+    EXPECT_TRUE(notes.empty());
+}
+
+TEST_F(MediaTest, MusicAndSoundEffectPlayOnTheirOwnOutputs) {
+    folder.Write("a.wav", MakeToneWav(2000));
+    TMediaPlayer music(TMediaOutput::MusicStream), effect(TMediaOutput::EffectChannel);
+    music.FileName = effect.FileName = folder / "a.wav";
+    music.Open();
+    effect.Open();
+    music.Play();
+    effect.Play();
+    EXPECT_EQ(music.Mode(), mpPlaying);
+    EXPECT_EQ(effect.Mode(), mpPlaying);
+    effect.Stop();
+    EXPECT_EQ(music.Mode(), mpPlaying);
+}
+
+TEST_F(MediaTest, MidiPlaysThroughTheSoundFontAndEndsAtItsLength) {
+    folder.Write("song.mid", MakeMidi(2, 100000));  // two quarters of 100 ms
+    TMediaPlayer player;
+    std::vector<TMPNotifyValues> notes;
+    Record(player, notes);
+    player.FileName = folder / "SONG.MID";
+    player.Open();
+    EXPECT_EQ(player.Length(), 200u);
+    player.Play();
+    EXPECT_EQ(player.Mode(), mpPlaying);
+    PumpUntil(4000, [&] { return !notes.empty(); });
+    EXPECT_EQ(notes, std::vector<TMPNotifyValues>{nvSuccessful});
+}
+
+TEST_F(MediaTest, OnTheVirtualClockAPlayLastsItsLength) {
+    folder.Write("s.wav", MakeToneWav(700));
+    vesk::clock::UseVirtualClock(true, 5000);
+    TMediaPlayer player(TMediaOutput::EffectChannel);
+    std::vector<TMPNotifyValues> notes;
+    Record(player, notes);
+    player.FileName = folder / "s.wav";
+    player.Open();
+    player.Play();
+    Application->ProcessMessagesAndIdle(699);
+    EXPECT_EQ(player.Mode(), mpPlaying);
+    EXPECT_TRUE(notes.empty());
+    vesk::clock::Advance(1);
+    EXPECT_EQ(player.Mode(), mpStopped);  // read live, before the notification
+    Application->ProcessMessages();
+    EXPECT_EQ(notes, std::vector<TMPNotifyValues>{nvSuccessful});
+}
+
+TEST_F(MediaTest, FilesThatDoNotOpenRaiseAndLeaveThePlayerClosed) {
+    folder.Write("junk.wav", "not a sound at all, just text");
+    folder.Write("junk.mpg", "not a movie either");
+    folder.MakeFolder("dir.wav");
+    for (const char* name : {"missing.wav", "junk.wav", "dir.wav", "junk.mpg", "missing.avi"}) {
+        TMediaPlayer player;
+        player.FileName = folder / name;
+        EXPECT_THROW(player.Open(), EngineError) << name;
+        EXPECT_EQ(player.Mode(), mpNotReady) << name;
+        EXPECT_THROW(player.Play(), EngineError) << name;
+    }
+}
+
+TEST(MidiLength, TempoMapAndDamagedFiles) {
+    struct Case {
+        std::string bytes;
+        uint32_t want;
+    };
+    const std::string two = MakeMidi(2);
+    const Case cases[] = {
+        {MakeMidi(4), 2000},
+        {MakeMidi(3, 250000), 750},
+        {MakeMidi(0), 0},
+        {two.substr(0, two.size() - 6), 1000},  // cut inside the last note: what was read counts
+        {two.substr(0, 13), 0},
+        {"MThd", 0},
+        {"RIFF....WAVE", 0},
+        {std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x00", 14) + "MTrk\xFF\xFF\xFF\xFF", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vesk::media::MidiFileLengthMs(c.bytes), c.want) << c.bytes.size();
+}
+
+TEST(MasterGain, ScalesTheFinalMix) {
+    struct Case {
+        uint32_t gain;
+        int16_t in, want;
+    };
+    const Case cases[] = {
+        {65535, 32767, 32767}, {65535, -32768, -32768}, {0, 12345, 0},
+        {32767, 20000, 9999},  {32767, -20000, -9999},  {99999, 1000, 1000},
+    };
+    for (const Case& c : cases) {
+        int16_t s[2] = {c.in, c.in};
+        vesk::media::ApplyMasterGain(s, 2, c.gain);
+        EXPECT_EQ(s[0], c.want) << c.gain << " " << c.in;
+        EXPECT_EQ(s[1], c.want);
+    }
+}
+
+TEST(CdPositions, MillisecondsAndSectorsConvertBothWays) {
+    using vesk::media::MsToSectors;
+    using vesk::media::SectorsToMs;
+    for (uint32_t s = 0; s < 75 * 120; ++s) ASSERT_EQ(MsToSectors(SectorsToMs(s)), s) << s;
+    struct Case {
+        uint32_t sectors, ms;
+    };
+    for (const Case& c : {Case{1, 13}, Case{3, 40}, Case{75, 1000}, Case{150, 2000}, Case{4500, 60000}})
+        EXPECT_EQ(SectorsToMs(c.sectors), c.ms) << c.sectors;
+    // A track's last millisecond (start + length - 1) lies in its last sector.
+    for (uint32_t start : {0u, 7u, 150u})
+        for (uint32_t n : {1u, 2u, 30u, 44u}) EXPECT_EQ(MsToSectors(SectorsToMs(start + n) - 1), start + n) << start << "+" << n;
+}
+
+class CdImageTest : public MediaTest {
+protected:
+    void WriteImage(const std::string& cueName = "disc.cue", const std::string& binOnDisk = "Disc.BIN",
+                    const std::string& binInSheet = "disc.bin") {
+        folder.Write(cueName, MakeCueSheet(binInSheet, layout));
+        folder.Write(binOnDisk, MakeCdBin(layout));
+    }
+    CdImageLayout layout;
+};
+
+TEST_F(CdImageTest, TracksOfAnImageAndTheExactBytesOfATrack) {
+    WriteImage();
+    TMediaPlayer player;
+    player.DeviceType = dtCDAudio;
+    player.FileName = folder / "DISC.cue";
+    player.Open();
+    EXPECT_EQ(player.Mode(), mpStopped);
+    EXPECT_EQ(player.Tracks(), 3);
+    EXPECT_EQ(player.TrackPosition(2), 2000u);  // behind 150 data sectors
+    EXPECT_EQ(player.TrackLength(2), 400u);     // 30 sectors
+    EXPECT_EQ(player.TrackPosition(3), 2400u);
+    EXPECT_EQ(player.TrackLength(3), 600u);
+    EXPECT_THROW(player.TrackPosition(1), EngineError);  // the data track plays no sound
+    EXPECT_THROW(player.TrackPosition(4), EngineError);
+
+    auto disc = vesk::media::OpenCueImage(folder / "disc.cue");
+    ASSERT_TRUE(disc);
+    const vesk::media::CdTrack* three = disc->Track(3);
+    ASSERT_TRUE(three);
+    std::string bytes(size_t{three->sectors} * kCdSectorBytes, '\0');
+    ASSERT_TRUE(disc->ReadAudioSectors(three->start, three->sectors, reinterpret_cast<uint8_t*>(bytes.data())));
+    EXPECT_EQ(bytes, MakeCdBin(layout).substr(size_t{150 + 30} * kCdSectorBytes));
+    EXPECT_FALSE(disc->ReadAudioSectors(0, 1, reinterpret_cast<uint8_t*>(bytes.data())));  // data
+    EXPECT_FALSE(disc->ReadAudioSectors(three->start + three->sectors - 1, 2, reinterpret_cast<uint8_t*>(bytes.data())));
+}
+
+TEST_F(CdImageTest, ATrackPlaysFromItsFirstToItsLastMillisecondAndEnds) {
+    layout.audioSectors = {15, 600};
+    WriteImage();
+    TMediaPlayer player;
+    std::vector<TMPNotifyValues> notes;
+    Record(player, notes);
+    player.DeviceType = dtCDAudio;
+    player.FileName = folder / "disc.cue";
+    player.Open();
+    const uint32_t start = player.TrackPosition(2);
+    player.SetStartPos(start);
+    player.SetEndPos(start + player.TrackLength(2) - 1);
+    const uint32_t began = timeGetTime();
+    player.Play();
+    EXPECT_EQ(player.Mode(), mpPlaying);
+    PumpUntil(3000, [&] { return !notes.empty(); });
+    EXPECT_EQ(notes, std::vector<TMPNotifyValues>{nvSuccessful});
+    EXPECT_LT(timeGetTime() - began, 2000u);  // track 2 alone, not the 8 s of track 3
+}
+
+TEST_F(CdImageTest, NoDiscIsQuiet) {
+    WriteImage("disc.cue", "other.bin");  // the sheet names a BIN that is not there
+    folder.Write("bad.cue", "FILE \"x.bin\" BINARY\n  TRACK 100 AUDIO\n    INDEX 01 00:00:00\n");
+    folder.Write("x.bin", std::string(2352, '\0'));
+    for (const std::string& name : {folder / "disc.cue", folder / "none.cue", folder / "bad.cue", std::string("Q:"),
+                                   std::string(""), folder / "not-a-drive"}) {
+        TMediaPlayer player;
+        player.DeviceType = dtCDAudio;
+        player.FileName = name;
+        EXPECT_NO_THROW(player.Open()) << name;
+        EXPECT_EQ(player.Mode(), mpNotReady) << name;
+        EXPECT_THROW(player.Play(), EngineError) << name;
+    }
+}
+
+TEST(CueSheet, MalformedSheetsAreRefused) {
+    const char* bad[] = {
+        "TRACK 01 AUDIO\n INDEX 01 00:00:00\n",                                // no FILE
+        "FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n",                            // no INDEX 01
+        "FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:60:00\n",        // 60 seconds
+        "FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:75\n",        // 75 frames
+        "FILE \"a.bin\" BINARY\n TRACK 00 AUDIO\n INDEX 01 00:00:00\n",        // track 0
+        "FILE \"a.bin\" BINARY\n TRACK 01 MODE9/1\n INDEX 01 00:00:00\n",      // unknown mode
+        "FILE \"unterminated BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n",
+        "",
+    };
+    std::vector<vesk::media::CueFile> files;
+    for (const char* text : bad) EXPECT_FALSE(vesk::media::ParseCueSheet(text, files)) << text;
+    ASSERT_TRUE(vesk::media::ParseCueSheet("file \"A b.bin\" binary\n track 02 audio\n index 00 00:00:00\n index 01 00:02:00\n", files));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "A b.bin");
+    EXPECT_EQ(files[0].tracks[0].number, 2);
+    EXPECT_EQ(files[0].tracks[0].index1, 150u);
+}
+
+TEST(MovieNames, ExtensionsThatMarkAMovie) {
+    for (const char* e : {".avi", ".AVI", ".mpg", ".MPEG", ".qt", ".mov", ".mpe", ".Mpeg2"})
+        EXPECT_TRUE(vesk::media::IsMovieExtension(e)) << e;
+    for (const char* e : {".mid", ".wav", ".mp3", ".mp", ".av", "", ".q"}) EXPECT_FALSE(vesk::media::IsMovieExtension(e)) << e;
+}
+
+class MovieTest : public MediaTest {
+protected:
+    void WriteMovie(const std::string& name, int frames, bool sound) {
+        std::vector<vesk::media::MovieColour> colours(static_cast<size_t>(frames), {200, 40, 40});
+        ASSERT_TRUE(vesk::media::WriteColourMovie(folder / name, 320, 240, 25, colours, sound));
+    }
+    static bool Near(TColor c, int r, int g, int b) {
+        const int cr = c & 0xFF, cg = (c >> 8) & 0xFF, cb = (c >> 16) & 0xFF;
+        return std::abs(cr - r) < 24 && std::abs(cg - g) < 24 && std::abs(cb - b) < 24;
+    }
+};
+
+TEST_F(MovieTest, FramesAreDrawnOverThePictureUntilTheEnd) {
+    WriteMovie("op.mpg", 10, true);
+    TImage stage;
+    stage.resize(640, 480);
+    TMediaPlayer player;
+    std::vector<TMPNotifyValues> notes;
+    Record(player, notes);
+    player.FileName = folder / "OP.MPG";
+    player.Open();
+    EXPECT_TRUE(player.IsMovie());
+    EXPECT_EQ(player.DisplayWidth(), 320);
+    EXPECT_EQ(player.DisplayHeight(), 240);
+    player.SetDisplay(&stage);
+    player.SetDisplayRect(160, 120, 320, 240);
+    player.Play();
+    PumpUntil(2000, [&] { return stage.OverlayShown(); });
+    ASSERT_TRUE(stage.OverlayShown());
+    EXPECT_TRUE(Near(stage.Overlay()->Canvas()->GetPixel(160, 120), 200, 40, 40));
+    EXPECT_EQ(player.Mode(), mpPlaying);
+    PumpUntil(4000, [&] { return !notes.empty(); });
+    EXPECT_EQ(notes, std::vector<TMPNotifyValues>{nvSuccessful});
+    EXPECT_EQ(player.Mode(), mpStopped);
+    EXPECT_FALSE(stage.OverlayShown());
+}
+
+TEST_F(MovieTest, AStoppedMovieLeavesThePicture) {
+    WriteMovie("m.mov.mpg", 50, false);
+    folder.Write("m.mpeg", folder.Read("m.mov.mpg"));
+    TImage stage;
+    stage.resize(640, 480);
+    TMediaPlayer player;
+    std::vector<TMPNotifyValues> notes;
+    Record(player, notes);
+    player.FileName = folder / "m.mpeg";
+    player.Open();
+    player.SetDisplay(&stage);
+    player.SetDisplayRect(0, 0, 320, 240);
+    player.Play();
+    PumpUntil(2000, [&] { return stage.OverlayShown(); });
+    ASSERT_TRUE(stage.OverlayShown());
+    player.Stop();
+    EXPECT_FALSE(stage.OverlayShown());
+    Pump(300);
+    EXPECT_TRUE(notes.empty());
+}
+
+}  // namespace
+}  // namespace vesk::test
