@@ -36,22 +36,13 @@ TForm_LOAD::TForm_LOAD() {
     Label_SAVEDATA = BoxLabel(box, 8, 8, 67, 12, "セーブデータ");
     Label_SCENARIO = BoxLabel(box, 8, 24, 42, 12, "シナリオ");
     Label_ALL = BoxLabel(box, 8, 40, 87, 12, "ファイル名を指定");
-    Button_MANUAL = new TButton(box);
-    Button_MANUAL->SetBounds(kButtonLeft, 128, 169, kButtonHeight);
-    Button_MANUAL->SetCaption(Sjis("その他"));
-    Button_MANUAL->SetTabOrder(0);
+    Button_MANUAL = vesk::windows::NewButton(box, kButtonLeft, 128, 169, kButtonHeight, Sjis("その他"), 0);
     Button_MANUAL->OnClick = [this] { Button_MANUALClick(); };
     Bevel1 = new TPanel(box);
     Bevel1->SetBounds(0, 168, 81, 1);
-    BitBtn_OK = new TButton(this);
-    BitBtn_OK->SetBounds(112, 304, 97, 25);
-    BitBtn_OK->SetCaption("OK");
-    BitBtn_OK->SetTabOrder(1);
+    BitBtn_OK = vesk::windows::NewButton(this, 112, 304, 97, 25, "OK", 1);
     BitBtn_OK->OnClick = [this] { BitBtn_OKClick(); };
-    BitBtn_CANCEL = new TButton(this);
-    BitBtn_CANCEL->SetBounds(8, 304, 97, 25);
-    BitBtn_CANCEL->SetCaption(Sjis("キャンセル"));
-    BitBtn_CANCEL->SetTabOrder(2);
+    BitBtn_CANCEL = vesk::windows::NewButton(this, 8, 304, 97, 25, Sjis("キャンセル"), 2);
     BitBtn_CANCEL->OnClick = [this] { Close(); };
     Memo1 = new TMemo(this);
     Memo1->SetBounds(8, 256, 201, 41);
@@ -72,10 +63,10 @@ TForm_LOAD::TForm_LOAD() {
 
 int TForm_LOAD::AddNameButtons(const std::vector<std::string>& names, std::vector<TButton*>& buttons, int y) {
     for (const std::string& name : names) {
-        auto* button = new TButton(ScrollBox1->Contents());
-        button->SetBounds(kButtonLeft, y, kButtonWidth, kButtonHeight);
-        button->SetCaption(vesk::windows::LiteralCaption(vesk::loadlist::WithoutExtension(name)));
-        button->SetTabOrder(static_cast<int>(SavedGameButtons.size() + ScenarioButtons.size()) + 1);
+        const std::string caption = vesk::windows::LiteralCaption(vesk::loadlist::WithoutExtension(name));
+        const int tabOrder = static_cast<int>(SavedGameButtons.size() + ScenarioButtons.size()) + 1;
+        TButton* button = vesk::windows::NewButton(ScrollBox1->Contents(), kButtonLeft, y, kButtonWidth, kButtonHeight,
+                                                   caption, tabOrder);
         button->OnClick = [this, button] { ButtonClick(button); };
         buttons.push_back(button);
         y += kButtonPitch;

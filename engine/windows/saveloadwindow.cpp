@@ -16,11 +16,7 @@ TForm5* Form5 = nullptr;
 
 namespace {
 TButton* SideButton(TForm5* window, int top, const std::string& caption, int tabOrder) {
-    auto* button = new TButton(window);
-    button->SetBounds(168, top, 75, 25);
-    button->SetCaption(caption);
-    button->SetTabOrder(tabOrder);
-    return button;
+    return vesk::windows::NewButton(window, 168, top, 75, 25, caption, tabOrder);
 }
 }  // namespace
 

@@ -14,15 +14,6 @@ TForm_SAVE* Form_SAVE = nullptr;
 
 namespace {
 
-TButton* WindowButton(TDialog* window, int left, int top, int width, int height, const std::string& caption,
-                      int tabOrder) {
-    auto* button = new TButton(window);
-    button->SetBounds(left, top, width, height);
-    button->SetCaption(caption);
-    button->SetTabOrder(tabOrder);
-    return button;
-}
-
 std::string SlotFileName(int slot) { return "DATA" + std::to_string(slot) + ".znd"; }
 
 // Whether saving under name replaces a file: the file the writer will write, ".znd" added.
@@ -38,13 +29,13 @@ TForm_SAVE::TForm_SAVE() {
     vesk::windows::UseWindowFont(*this);
     for (int i = 0; i < kSlots; ++i) {
         const int slot = i + 1;
-        Button_SAVE[i] = WindowButton(this, 8, 8 + 32 * i, 75, 25, "DATA" + std::to_string(slot), i);
+        Button_SAVE[i] = vesk::windows::NewButton(this, 8, 8 + 32 * i, 75, 25, "DATA" + std::to_string(slot), i);
         Button_SAVE[i]->OnClick = [this, slot] { SlotClick(slot); };
         Label_SAVE[i] = new TLabel(this);
         Label_SAVE[i]->SetBounds(88, 16 + 32 * i, 120, 12);
         Label_SAVE[i]->SetCaption(Sjis("セーブされていません。"));
     }
-    Button_ETC = WindowButton(this, 8, 168, 75, 25, "ETC", 5);
+    Button_ETC = vesk::windows::NewButton(this, 8, 168, 75, 25, "ETC", 5);
     Button_ETC->OnClick = [this] { Button_ETCClick(); };
     Label1 = new TLabel(this);
     Label1->SetBounds(96, 176, 95, 12);
@@ -52,9 +43,9 @@ TForm_SAVE::TForm_SAVE() {
     Memo1 = new TMemo(this);
     Memo1->SetBounds(8, 200, 193, 49);
     Memo1->SetTabOrder(6);
-    BitBtn_OK = WindowButton(this, 112, 256, 91, 25, "OK", 7);
+    BitBtn_OK = vesk::windows::NewButton(this, 112, 256, 91, 25, "OK", 7);
     BitBtn_OK->OnClick = [this] { BitBtn_OKClick(); };
-    BitBtn1 = WindowButton(this, 8, 256, 91, 25, Sjis("キャンセル"), 8);
+    BitBtn1 = vesk::windows::NewButton(this, 8, 256, 91, 25, Sjis("キャンセル"), 8);
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
     DefaultButton = BitBtn_OK;
     CancelButton = BitBtn1;

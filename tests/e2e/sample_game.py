@@ -18,6 +18,8 @@ Runs (--run):
   keys      with typing slowed to 3 s a character, Shift held cuts it short, and F1
             goes back to "#MENU"
   quit      Q opens the quit box: "考え直す" goes back to the game, "ゲームをやめる" ends it
+  saveload  the right button's menu at the pointer; S saves to DATA1 through the SAVE/LOAD and
+            save windows, L loads it back through the load window
   commandline started by its bare name found on PATH from inside the game folder, with
             a scenario named on the command line: that one is played
   fullscreen  FULL=1 under openbox: a window without title bar covers the 1600x1000 screen,
@@ -54,6 +56,14 @@ TITLE_SIZE = (205, 203)
 # The centres of the quit box's two buttons (client coordinates), with a label.
 QUIT_END = (124, 20, "end")
 QUIT_CANCEL = (124, 52, "cancel")
+# Client coordinates of the buttons the save-and-load run clicks.
+MENU_CAPTION = "めにゅ～"
+MENU_BACK = (60, 164)
+SAVELOAD_SAVE = (205, 20)
+SAVE_SLOT1 = (45, 20)
+SAVE_OK = (157, 268)
+LOAD_FIRST_SAVE = (96, 48)  # the first saved-game button inside the scrolling box
+LOAD_OK = (160, 316)
 
 # Message window and icon geometry as the sample game's razezivi.ini sets it.
 MESSAGE_X, MESSAGE_Y, MESSAGE_W, LINE_H = 12, 348, 630, 21
@@ -527,6 +537,64 @@ def quit_box(s, folder):
     settings_written_checks(s, folder, info.get("Absolute upper-left X"), info.get("Absolute upper-left Y"))
 
 
+def click_in(engine, wid, x, y):
+    engine.x("xdotool", "mousemove", "--window", wid, str(x), str(y))
+    engine.x("xdotool", "click", "1")
+
+
+def wait_gone(engine, wid, timeout=20):
+    deadline = time.monotonic() + timeout
+    while engine.window_info(wid).get("Map State") == "IsViewable" and time.monotonic() < deadline:
+        time.sleep(0.05)
+    return engine.window_info(wid).get("Map State") != "IsViewable"
+
+
+def save_and_load(s, folder):
+    """The right button opens the menu at the pointer; S saves to slot DATA1 through the SAVE/LOAD
+    and save windows, and L loads it back through the load window."""
+    engine = s.engine
+    window_checks(s)
+    engine.focus()
+    shot = s.wait_for("first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
+    first_line = shot.points(line_region(1), is_white)
+
+    engine.move(300, 200)
+    engine.x("xdotool", "click", "3")
+    menu, menu_info = engine.find_named(MENU_CAPTION)
+    main = engine.window_info(engine.window)
+    pointer = (int(main["Absolute upper-left X"]) + 300, int(main["Absolute upper-left Y"]) + 200)
+    at = (int(menu_info["Absolute upper-left X"]), int(menu_info["Absolute upper-left Y"]))
+    s.check("menu-at-pointer", at == pointer, "the right button opened %r at %s, the pointer is at %s" % (
+        MENU_CAPTION, at, pointer))
+    click_in(engine, menu, *MENU_BACK)
+    s.check("menu-closes", wait_gone(engine, menu), "戻る closes the menu")
+
+    engine.focus()
+    engine.key("s")
+    box, _ = engine.find_named("SAVE/LOAD")
+    click_in(engine, box, *SAVELOAD_SAVE)
+    save, _ = engine.find_named("SAVE")
+    click_in(engine, save, *SAVE_SLOT1)
+    click_in(engine, save, *SAVE_OK)
+    path = os.path.join(folder, "DATA1.znd")
+    deadline = time.monotonic() + 20
+    while not os.path.exists(path) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    s.check("saved-to-slot", os.path.exists(path), "DATA1.znd written by S, SAVE, DATA1, OK")
+    s.check("windows-close", wait_gone(engine, save) and wait_gone(engine, box), "the save windows are gone")
+
+    engine.focus()
+    s.advance("game-goes-on", lambda: engine.key("Return"), when="after Enter")
+    engine.key("l")
+    load, _ = engine.find_named("LOAD")
+    click_in(engine, load, *LOAD_FIRST_SAVE)
+    click_in(engine, load, *LOAD_OK)
+    s.wait_for("loaded-back", s.both(lambda sh: same_line(sh, first_line, "after the load"), s.icon_test("end")))
+    engine.proc.send_signal(signal.SIGTERM)
+    status = engine.wait_exit(30)
+    s.check("engine-exits", status == 0, "SIGTERM: the engine ended with status %s, want 0" % status)
+
+
 def settings_written_checks(s, folder, left, top):
     """What razezivi.ini holds after the engine has ended."""
     s.need("settings")
@@ -829,7 +897,7 @@ def copy_game(args, root):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive", "wm", "keys", "quit",
+    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive", "wm", "keys", "quit", "saveload",
                                                          "fullscreen", "smallscreen", "commandline"])
     parser.add_argument("--veskadv", required=True, help="the built engine")
     parser.add_argument("--game", required=True, help="the sample game folder")
@@ -866,6 +934,8 @@ def main():
             skip_keys(s, folder)
         elif args.run == "quit":
             quit_box(s, folder)
+        elif args.run == "saveload":
+            save_and_load(s, folder)
         elif args.run == "commandline":
             command_line(s, folder)
         elif args.run == "fullscreen":
