@@ -10,6 +10,10 @@
 
 #include "platform/graphics.h"
 
+#include <algorithm>
+
+#include "platform/graphics.h"
+
 namespace vesk::ui {
 namespace {
 DesktopSize g_testSize;
@@ -34,11 +38,6 @@ DesktopSize EngineScreenSize() {
 
 void SetStageFullScreen(bool on, int stageWidth, int stageHeight) {
     g_fullScreenStage = on ? DesktopSize{stageWidth, stageHeight} : DesktopSize{};
-}
-
-ScreenPoint GetCursorPosition() {
-    const QPoint p = QCursor::pos();
-    return ScreenPoint{p.x(), p.y()};
 }
 
 namespace {
@@ -69,4 +68,11 @@ void CaptureScreenArea(int left, int top, int width, int height, TBitmap& out) {
     }
 }
 
+}  // namespace vesk::ui
+
+namespace vesk::ui {
+TPoint MouseCursorPos() {
+    const QPoint p = QCursor::pos();
+    return TPoint{p.x(), p.y()};
+}
 }  // namespace vesk::ui

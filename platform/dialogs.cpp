@@ -1,6 +1,6 @@
 #include "platform/dialogs.h"
 
-#include <QCloseEvent>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QPointer>
@@ -8,9 +8,13 @@
 #include <QUrl>
 
 #include "platform/base/sjis.h"
-#include "platform/desktop.h"
 #include "platform/controls.h"
+#include "platform/desktop.h"
 #include "platform/forms.h"
+#include "platform/qt/host.h"
+
+using vesk::ui::WidgetAs;
+using vesk::ui::WidgetOf;
 
 namespace {
 vesk::ui::ModalHook& Hook() {
@@ -23,21 +27,67 @@ vesk::ui::UrlOpener& Opener() {
 }
 }  // namespace
 
-TDialog::TDialog(QWidget* parent) : QDialog(parent) {
-    setModal(true);
-    setSizeGripEnabled(false);
-}
+namespace {
 
-void TDialog::SetCaption(const std::string& sjisCaption) {
-    setWindowTitle(QString::fromStdString(vesk::SjisToUtf8(sjisCaption)));
-}
+class DialogWidget : public vesk::ui::Host<QDialog> {
+public:
+    DialogWidget(TDialog& dialog, QWidget* owner) : Host(dialog, owner) {
+        setModal(true);
+        setSizeGripEnabled(false);
+    }
 
-std::string TDialog::Caption() const { return vesk::Utf8ToSjis(windowTitle().toStdString()); }
+protected:
+    // Keys reach the focused control only; the window itself neither closes on Esc nor presses a
+    // default button on Enter.
+    void keyPressEvent(QKeyEvent* e) override {
+        TDialog* dialog = ControlAs<TDialog>();
+        QWidget* button = dialog ? WidgetOf(dialog->DefaultButton) : nullptr;
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && e->modifiers() == Qt::NoModifier && button && button->isEnabled()) {
+            dialog->DefaultButton->Click();
+            return;
+        }
+        QWidget* cancel = dialog ? WidgetOf(dialog->CancelButton) : nullptr;
+        if (e->key() == Qt::Key_Escape && cancel && cancel->isEnabled()) {
+            dialog->CancelButton->Click();
+            return;
+        }
+        const QWidget* focused = focusWidget();
+        const uint16_t key = vesk::ui::VirtualKeyFromQt(e->key());
+        if (dialog && dialog->OnKeyDown && key != 0 && (!focused || focused == this)) {
+            uint16_t code = key;
+            const unsigned shift = vesk::ui::ShiftStateOf(e->modifiers());
+            RunHandler([&] { dialog->OnKeyDown(code, shift); });
+            return;
+        }
+        e->ignore();
+    }
 
-void TDialog::SetClientSize(int width, int height) { resize(width, height); }
+    void showEvent(QShowEvent* e) override {
+        QDialog::showEvent(e);
+        TDialog* dialog = ControlAs<TDialog>();
+        if (!shownOnce_ && dialog) {
+            shownOnce_ = true;
+            if (dialog->OnShow) dialog->OnShow();
+        }
+    }
+
+private:
+    bool shownOnce_ = false;
+};
+
+}  // namespace
+
+TDialog::TDialog(TControl* owner) { new DialogWidget(*this, WidgetOf(owner)); }
+
+void TDialog::SetCaption(const std::string& sjisCaption) { WidgetOf(this)->setWindowTitle(vesk::ui::FromSjis(sjisCaption)); }
+
+std::string TDialog::Caption() const { return vesk::ui::ToSjis(WidgetOf(this)->windowTitle()); }
+
+void TDialog::SetClientSize(int width, int height) { SetSize(width, height); }
 
 void TDialog::SetOuterSize(int width, int height) {
-    resize(width - 2 * kSizeableFrame, height - 2 * kSizeableFrame - kCaptionHeight);
+    SetSize(width - 2 * kSizeableFrame, height - 2 * kSizeableFrame - kCaptionHeight);
 }
 
 void TDialog::CentreOnScreen() {
@@ -45,71 +95,32 @@ void TDialog::CentreOnScreen() {
     SetPosition((screen.width - OuterWidth()) / 2, (screen.height - OuterHeight()) / 2);
 }
 
-void TDialog::SetFontFace(const std::string& sjisFace, int pixels) {
-    QFont font(QString::fromStdString(vesk::SjisToUtf8(sjisFace)));
-    font.setPixelSize(pixels);
-    setFont(font);
+int TDialog::ShowModal() {
+    auto* dialog = WidgetAs<QDialog>(this);
+    if (Hook()) {
+        QPointer<QDialog> alive(dialog);
+        QTimer::singleShot(0, dialog, [this, alive] {
+            if (alive && Hook()) Hook()(*this);
+        });
+    }
+    return dialog->exec();
 }
 
-void TDialog::SetBorderless() { setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint); }
+void TDialog::Close() { WidgetAs<QDialog>(this)->done(0); }
+
+void TDialog::SetBorderless() { WidgetOf(this)->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint); }
 
 // A hidden control is passed over, as Tab passes over it.
 void TDialog::FocusFirstControl() {
-    QWidget* const first = vesk::ui::ApplyTabOrder(this);
-    QWidget* control = first;
+    TControl* first = vesk::ui::ApplyTabOrder(*this);
+    QWidget* const start = WidgetOf(first);
+    QWidget* control = start;
     while (control && (control->isHidden() || !(control->focusPolicy() & Qt::TabFocus))) {
         control = control->nextInFocusChain();
-        if (control == first || control == this) control = nullptr;
+        if (control == start || control == WidgetOf(this)) control = nullptr;
     }
     if (control) control->setFocus();
 }
-
-int TDialog::ShowModal() {
-    if (Hook()) {
-        QPointer<TDialog> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && Hook()) Hook()(*self);
-        });
-    }
-    return exec();
-}
-
-// Keys reach the focused control only; the window itself neither closes on Esc nor presses a
-// default button on Enter.
-void TDialog::keyPressEvent(QKeyEvent* e) {
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && e->modifiers() == Qt::NoModifier && DefaultButton && DefaultButton->isEnabled()) {
-        DefaultButton->click();
-        return;
-    }
-    if (e->key() == Qt::Key_Escape && CancelButton && CancelButton->isEnabled()) {
-        CancelButton->click();
-        return;
-    }
-    const QWidget* focused = focusWidget();
-    if (OnKeyDown && (!focused || focused == this)) {
-        uint16_t key = VirtualKeyFromQt(e->key());
-        if (key != 0) {
-            unsigned shift = 0;
-            if (e->modifiers() & Qt::ShiftModifier) shift |= ssShift;
-            if (e->modifiers() & Qt::ControlModifier) shift |= ssCtrl;
-            if (e->modifiers() & Qt::AltModifier) shift |= ssAlt;
-            RunHandler([&] { OnKeyDown(key, shift); });
-            return;
-        }
-    }
-    e->ignore();
-}
-
-void TDialog::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        if (OnShow) OnShow();
-    }
-}
-
-void TDialog::closeEvent(QCloseEvent* e) { QDialog::closeEvent(e); }
 
 namespace vesk::ui {
 void SetModalHook(ModalHook hook) { Hook() = std::move(hook); }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/base/sjis.h"
+#include "platform/qt/host.h"
 
 namespace vesk::ui {
 
@@ -12,12 +13,12 @@ OpenDialogHook& Hook() {
     static OpenDialogHook hook;
     return hook;
 }
+}  // namespace
+
 OpenDialogHook& SaveHook() {
     static OpenDialogHook hook;
     return hook;
 }
-QString FromSjis(const std::string& sjis) { return QString::fromStdString(vesk::SjisToUtf8(sjis)); }
-}  // namespace
 
 void SetOpenDialogHook(OpenDialogHook hook) { Hook() = std::move(hook); }
 void SetSaveDialogHook(OpenDialogHook hook) { SaveHook() = std::move(hook); }
@@ -52,11 +53,11 @@ bool TOpenDialog::Execute() {
         return true;
     }
     const QString filter = QString::fromStdString(vesk::ui::QtFilterFromVcl(vesk::SjisToUtf8(Filter)));
-    QFileDialog dialog(owner_, vesk::ui::FromSjis(Title), QString::fromStdString(InitialDir), filter);
+    QFileDialog dialog(vesk::ui::WidgetOf(owner_), vesk::ui::FromSjis(Title), QString::fromStdString(InitialDir),
+                       filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(Saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    // The caller warns about an existing file itself, in its own words.
     if (Saving()) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!DefaultExt.empty()) dialog.setDefaultSuffix(vesk::ui::FromSjis(DefaultExt));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

@@ -1,13 +1,11 @@
-// The open and save dialogs (TOpenDialog, TSaveDialog) on Qt's own QFileDialog, never the
-// desktop's native one (whose look and behaviour differ from desktop to desktop). Its filter uses the described platform's syntax,
-// "text|*.a;*.b|text|*.c", converted to Qt's. Tests answer it through a hook instead of a modal
-// dialog.
+// The open dialog (TOpenDialog). Its filter has the form "text|*.a;*.b|text|*.c", converted to
+// the toolkit's. Tests answer it through a hook instead of a modal dialog.
 #pragma once
 
 #include <functional>
 #include <string>
 
-class QWidget;
+class TControl;
 
 namespace vesk::ui {
 // Qt's filter for a filter text (both UTF-8): "A|*.a;*.b|B|*.c" gives "A (*.a *.b);;B (*.c)".
@@ -22,9 +20,11 @@ void SetOpenDialogHook(OpenDialogHook hook);
 void SetSaveDialogHook(OpenDialogHook hook);
 }  // namespace vesk::ui
 
+// Qt's own dialog, never the desktop's native one (whose look and behaviour differ from desktop
+// to desktop).
 class TOpenDialog {
 public:
-    explicit TOpenDialog(QWidget* owner) : owner_(owner) {}
+    explicit TOpenDialog(TControl* owner) : owner_(owner) {}
     virtual ~TOpenDialog() = default;
 
     std::string Filter;      // Shift-JIS
@@ -40,10 +40,10 @@ protected:
     virtual bool Saving() const { return false; }
 
 private:
-    QWidget* owner_;
+    TControl* owner_;
 };
 
-// A save dialog: any name may be typed, an existing file is asked about by the caller.
+// A save dialog: any name may be typed; the caller warns about an existing file itself.
 class TSaveDialog : public TOpenDialog {
 public:
     using TOpenDialog::TOpenDialog;

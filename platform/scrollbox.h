@@ -2,18 +2,20 @@
 // and the scrolling range reaches the lowest and rightmost control.
 #pragma once
 
-#include <QScrollArea>
+#include "platform/control.h"
+#include "platform/forms.h"
 
-#include "platform/controls.h"
-
-class TScrollBox : public vesk::ui::TControl<QScrollArea> {
+class TScrollBox : public TControl {
 public:
-    explicit TScrollBox(QWidget* parent);
+    explicit TScrollBox(TControl* parent);
 
-    // The parent for the box's controls.
-    QWidget* Contents() const { return widget(); }
+    // The parent for the box's controls; Tab goes through them where the box stands.
+    TControl* Contents() const { return contents_; }
     // Makes the scrolling range reach the box's lowest and rightmost control; call after a layout.
     void UpdateRange();
     int VerticalPosition() const;
     void SetVerticalPosition(int y);
+
+private:
+    TPanel* contents_;
 };

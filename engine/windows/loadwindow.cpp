@@ -11,7 +11,7 @@ TForm_LOAD* Form_LOAD = nullptr;
 
 namespace {
 
-TLabel* BoxLabel(QWidget* parent, int left, int top, int width, int height, const char* caption) {
+TLabel* BoxLabel(TControl* parent, int left, int top, int width, int height, const char* caption) {
     auto* label = new TLabel(parent);
     label->SetBounds(left, top, width, height);
     label->SetCaption(Sjis(caption));
@@ -32,7 +32,7 @@ TForm_LOAD::TForm_LOAD() {
     ScrollBox1 = new TScrollBox(this);
     ScrollBox1->SetBounds(8, 8, 201, 241);
     ScrollBox1->SetTabOrder(0);
-    QWidget* box = ScrollBox1->Contents();
+    TControl* box = ScrollBox1->Contents();
     Label_SAVEDATA = BoxLabel(box, 8, 8, 67, 12, "セーブデータ");
     Label_SCENARIO = BoxLabel(box, 8, 24, 42, 12, "シナリオ");
     Label_ALL = BoxLabel(box, 8, 40, 87, 12, "ファイル名を指定");

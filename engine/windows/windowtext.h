@@ -1,22 +1,20 @@
-// What the engine windows share without the toolkit: their font, buttons and Shift-JIS texts.
+// What the save, load and title windows share beside the boxes' font and texts: their buttons
+// and captions made of file names.
 #pragma once
 
 #include <string>
 
-#include "platform/base/sjis.h"
+#include "engine/windows/boxcommon.h"
 #include "platform/controls.h"
-#include "platform/dialogs.h"
 
 namespace vesk::windows {
 
-// Texts are written here in UTF-8 and held as Shift-JIS, like all engine text.
-inline std::string Sjis(const char* utf8) { return vesk::Utf8ToSjis(utf8); }
+using vesk::boxes::Sjis;
 
-// The engine windows' common font: the proportional Gothic face, 12 pixels high.
-inline void UseWindowFont(TDialog& window) { window.SetFontFace(Sjis("ＭＳ Ｐゴシック"), 12); }
+inline void UseWindowFont(TControl& window) { vesk::boxes::UseCommonFont(window); }
 
 // A button of an engine window at its bounds, with its caption (Shift-JIS) and tab order.
-inline TButton* NewButton(QWidget* parent, int left, int top, int width, int height, const std::string& caption,
+inline TButton* NewButton(TControl* parent, int left, int top, int width, int height, const std::string& caption,
                           int tabOrder) {
     auto* button = new TButton(parent);
     button->SetBounds(left, top, width, height);
