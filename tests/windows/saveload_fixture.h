@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/filedialogs.h"
 #include "platform/inputquery.h"
+#include "platform/testsupport/widgets.h"
 
 namespace vesk::test {
 
@@ -46,7 +48,7 @@ protected:
         vesk::ui::SetModalHook([this, answer](TDialog& dialog) {
             shownCaptions.push_back(vesk::SjisToUtf8(dialog.Caption()));
             answer(dialog);
-            if (dialog.isVisible()) dialog.close();
+            if (dialog.Showing()) vesk::testsupport::Widget(dialog)->close();
         });
     }
     // Answers with a button press per window, by window caption.

@@ -1,6 +1,7 @@
 // The SAVE/LOAD/URL, save and load windows and the runners that carry out what they leave,
 // through real windows, real files and the real main window.
 #include <QKeyEvent>
+#include <QPushButton>
 
 #include <filesystem>
 #include <fstream>
@@ -25,13 +26,18 @@ const char kScript[] =
     "again\n"
     "[set]step=3\n";
 
+using vesk::testsupport::Widget;
+
+// The control that has the focus in a window, or none.
+TControl* FocusedControl(const TControl& window) { return vesk::testsupport::ControlOf(Widget(window)->focusWidget()); }
+
 void PressKeyAt(QWidget* target, int qtKey) {
     QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
 }
 
 struct ControlRow {
-    QWidget* control;
+    TControl* control;
     int left, top, width, height;
     const char* caption;
     int tabOrder;
@@ -40,10 +46,13 @@ struct ControlRow {
 void ExpectRows(const std::vector<ControlRow>& rows) {
     for (const ControlRow& row : rows) {
         SCOPED_TRACE(row.caption);
-        EXPECT_EQ(row.control->geometry(), QRect(row.left, row.top, row.width, row.height));
+        EXPECT_EQ(row.control->Left(), row.left);
+        EXPECT_EQ(row.control->Top(), row.top);
+        EXPECT_EQ(row.control->Width(), row.width);
+        EXPECT_EQ(row.control->Height(), row.height);
         if (auto* b = dynamic_cast<TButton*>(row.control)) EXPECT_EQ(b->Caption(), S(row.caption));
         if (auto* l = dynamic_cast<TLabel*>(row.control)) EXPECT_EQ(l->Caption(), S(row.caption));
-        if (row.tabOrder >= 0) EXPECT_EQ(vesk::ui::TabOrderOf(row.control), row.tabOrder);
+        if (row.tabOrder >= 0) EXPECT_EQ(row.control->TabOrder(), row.tabOrder);
     }
 }
 
@@ -141,8 +150,8 @@ TEST_F(SaveLoadTest, SavePermissionThroughTheWindow) {
         std::string focused;
         Press([&](TForm5& w) {
             saveShown = w.Button_SAVE->Visible();
-            if (auto* b = dynamic_cast<TButton*>(w.focusWidget())) focused = b->Caption();
-            w.Button_CLOSE->click();
+            if (auto* b = dynamic_cast<TButton*>(FocusedControl(w))) focused = b->Caption();
+            w.Button_CLOSE->Click();
         }, nullptr, nullptr);
         form->RunSaveLoadWindow();
         EXPECT_EQ(saveShown, c.saveShown);
@@ -164,8 +173,8 @@ TEST_F(SaveLoadTest, UrlBoxLeavesALoadRequestOrStaysOpen) {
     });
     bool openAfterCancel = false;
     Press([&](TForm5& w) {
-        w.Button_URL->click();
-        openAfterCancel = w.isVisible();
+        w.Button_URL->Click();
+        openAfterCancel = w.Showing();
     }, nullptr, nullptr);
     form->RunSaveLoadWindow();
     EXPECT_EQ(askedCaption, "URL Input BOX");
@@ -176,7 +185,7 @@ TEST_F(SaveLoadTest, UrlBoxLeavesALoadRequestOrStaysOpen) {
     // Emptied: a load request for "", which the runner reports as unsupported.
     confirm = true;
     typed = "";
-    Press([&](TForm5& w) { w.Button_URL->click(); }, nullptr, nullptr);
+    Press([&](TForm5& w) { w.Button_URL->Click(); }, nullptr, nullptr);
     form->adv_mode = TextWait;
     form->RunSaveLoadWindow();
     EXPECT_EQ(form->DialogRequest, DialogLoadOrHelp);
@@ -188,8 +197,8 @@ TEST_F(SaveLoadTest, UrlBoxLeavesALoadRequestOrStaysOpen) {
     typed = "http://host/" + std::string(600, 'x') + ".zns";
     bool openAfterLong = false;
     Press([&](TForm5& w) {
-        w.Button_URL->click();
-        openAfterLong = w.isVisible();
+        w.Button_URL->Click();
+        openAfterLong = w.Showing();
     }, nullptr, nullptr);
     form->RunSaveLoadWindow();
     EXPECT_TRUE(openAfterLong);
@@ -199,8 +208,8 @@ TEST_F(SaveLoadTest, UrlBoxLeavesALoadRequestOrStaysOpen) {
 TEST_F(SaveLoadTest, EscClosesOnlyWhenNoButtonHasTheFocus) {
     bool openAfterEsc = false;
     Press([&](TForm5& w) {
-        PressKeyAt(w.focusWidget(), Qt::Key_Escape);
-        openAfterEsc = w.isVisible();
+        PressKeyAt(Widget(w)->focusWidget(), Qt::Key_Escape);
+        openAfterEsc = w.Showing();
     }, nullptr, nullptr);
     form->RunSaveLoadWindow();
     EXPECT_TRUE(openAfterEsc);
@@ -208,7 +217,7 @@ TEST_F(SaveLoadTest, EscClosesOnlyWhenNoButtonHasTheFocus) {
     bool closed = false;
     uint16_t esc = VK_ESCAPE;
     window.OnKeyDown(esc, 0);
-    closed = !window.isVisible();
+    closed = !window.Showing();
     EXPECT_TRUE(closed);
 }
 
@@ -218,8 +227,8 @@ TEST_F(SaveLoadTest, SaveWindowLayoutAndSlots) {
     folder.Write("DATA3.znd", "x");
     TForm_SAVE window;
     EXPECT_EQ(window.Caption(), "SAVE");
-    EXPECT_EQ(window.width(), 210);
-    EXPECT_EQ(window.height(), 286);
+    EXPECT_EQ(window.Width(), 210);
+    EXPECT_EQ(window.Height(), 286);
     std::vector<ControlRow> rows;
     for (int i = 0; i < 5; ++i) {
         static const char* captions[] = {"DATA1", "DATA2", "DATA3", "DATA4", "DATA5"};
@@ -243,19 +252,19 @@ TEST_F(SaveLoadTest, SaveWindowLayoutAndSlots) {
     window.SlotClick(4);
     EXPECT_EQ(window.Memo1->Lines(), (std::vector<std::string>{S("DATA4 にゲームを保存します。")}));
     EXPECT_EQ(form->DialogRequest, DialogNothing);
-    window.BitBtn_OK->click();
+    window.BitBtn_OK->Click();
     EXPECT_EQ(form->DialogRequest, DialogSaveOrFile);
     EXPECT_EQ(std::string(form->RequestFileName), "DATA4.znd");
 }
 
 TEST_F(SaveLoadTest, SaveWindowOkCancelAndEtc) {
     // OK with nothing chosen; Cancel after a choice; Esc presses Cancel.
-    Press(nullptr, [](TForm_SAVE& w) { w.BitBtn_OK->click(); }, nullptr);
+    Press(nullptr, [](TForm_SAVE& w) { w.BitBtn_OK->Click(); }, nullptr);
     form->RunSaveWindow();
     EXPECT_EQ(form->DialogRequest, DialogNothing);
     Press(nullptr, [](TForm_SAVE& w) {
         w.SlotClick(1);
-        PressKeyAt(w.focusWidget(), Qt::Key_Escape);
+        PressKeyAt(Widget(w)->focusWidget(), Qt::Key_Escape);
     }, nullptr);
     form->RunSaveWindow();
     EXPECT_EQ(form->DialogRequest, DialogNothing);
@@ -324,8 +333,8 @@ TEST_F(SaveLoadTest, LoadWindowLayout) {
     {
         TForm_LOAD window;
         EXPECT_EQ(window.Caption(), "LOAD");
-        EXPECT_EQ(window.width(), 218);
-        EXPECT_EQ(window.height(), 335);
+        EXPECT_EQ(window.Width(), 218);
+        EXPECT_EQ(window.Height(), 335);
         ExpectRows({
             {window.ScrollBox1, 8, 8, 201, 241, "", 0},
             {window.Label_SAVEDATA, 8, 8, 67, 12, "セーブデータ", -1},
@@ -354,15 +363,15 @@ TEST_F(SaveLoadTest, LoadWindowLayout) {
         {window.Bevel1, 0, 221, 81, 1, "", -1},
     });
     // The '&' shows as it is; Qt's shortcut marking would have swallowed it.
-    EXPECT_EQ(window.SavedGameButtons[1]->text(), QString("b&&w"));
+    EXPECT_EQ(vesk::testsupport::WidgetAs<QPushButton>(*window.SavedGameButtons[1])->text(), QString("b&&w"));
     // Tab goes through "その他" and the buttons behind it, then OK, Cancel; never the memo.
-    window.SavedGameButtons[1]->click();
+    window.SavedGameButtons[1]->Click();
     EXPECT_EQ(std::string(form->RequestFileName), "b&w.znd");
     EXPECT_EQ(window.Memo1->Lines(), (std::vector<std::string>{S("b&w をロードします。")}));
-    window.ScenarioButtons[0]->click();
+    window.ScenarioButtons[0]->Click();
     EXPECT_EQ(window.Memo1->Lines(), (std::vector<std::string>{S("story のシナリオを読み込みます。")}));
     EXPECT_EQ(form->DialogRequest, DialogNothing);
-    window.BitBtn_OK->click();
+    window.BitBtn_OK->Click();
     EXPECT_EQ(form->DialogRequest, DialogLoadOrHelp);
     EXPECT_EQ(std::string(form->RequestFileName), "story.zns");
 }
@@ -422,10 +431,10 @@ TEST_F(SaveLoadRun, SavedBySKeyAndLoadedByTheLoadWindow) {
     ASSERT_EQ(Step(), "1");
 
     // S, SAVE, slot 2, OK: the game is saved as it waits for the click, and waits again after.
-    Press([](TForm5& w) { w.Button_SAVE->click(); },
+    Press([](TForm5& w) { w.Button_SAVE->Click(); },
           [](TForm_SAVE& w) {
-              w.Button_SAVE[1]->click();
-              w.BitBtn_OK->click();
+              w.Button_SAVE[1]->Click();
+              w.BitBtn_OK->Click();
           },
           nullptr);
     uint16_t key = 'S';
@@ -442,8 +451,8 @@ TEST_F(SaveLoadRun, SavedBySKeyAndLoadedByTheLoadWindow) {
     ASSERT_EQ(Step(), "2");
     Press(nullptr, nullptr, [](TForm_LOAD& w) {
         ASSERT_EQ(w.SavedGameButtons.size(), 1u);
-        w.SavedGameButtons[0]->click();
-        w.BitBtn_OK->click();
+        w.SavedGameButtons[0]->Click();
+        w.BitBtn_OK->Click();
     });
     key = 'L';
     form->FormKeyDown(key, ssShift);
@@ -468,7 +477,7 @@ TEST_F(SaveLoadRun, SaveWindowCommandRecordsTheCurrentState) {
     form->WindowRequest = WindowSave;
     Press(nullptr, [](TForm_SAVE& w) {
         w.SlotClick(5);
-        w.BitBtn_OK->click();
+        w.BitBtn_OK->Click();
     }, nullptr);
     form->Timer1Timer();
     EXPECT_EQ(form->WindowRequest, WindowNone);
@@ -493,11 +502,11 @@ TEST_F(SaveLoadRun, TimerAndStateAfterAnErrorInsideARequest) {
             chosen = folder / "gone.zns";
             return true;
         });
-        Press([](TForm5& w) { w.Button_LOAD->click(); },
+        Press([](TForm5& w) { w.Button_LOAD->Click(); },
               nullptr,
               [](TForm_LOAD& w) {
                   w.Button_MANUALClick();
-                  w.BitBtn_OK->click();
+                  w.BitBtn_OK->Click();
               });
         form->WindowRequest = c.windowRequest;
         EXPECT_THROW(form->Timer1Timer(), EngineError);
@@ -514,7 +523,7 @@ TEST_F(SaveLoadRun, TimerAndStateAfterAnErrorInsideARequest) {
 
 TEST_F(SaveLoadRun, CancelLeavesEverythingAsItWas) {
     StartGame();
-    Press([](TForm5& w) { w.Button_LOAD->click(); }, nullptr, [](TForm_LOAD& w) { w.BitBtn_CANCEL->click(); });
+    Press([](TForm5& w) { w.Button_LOAD->Click(); }, nullptr, [](TForm_LOAD& w) { w.BitBtn_CANCEL->Click(); });
     form->RunSaveLoadWindow();
     EXPECT_EQ(shownCaptions, (std::vector<std::string>{"SAVE/LOAD", "LOAD"}));
     EXPECT_EQ(form->adv_mode, TextWait);

@@ -51,7 +51,7 @@ protected:
     // The key as Qt delivers it to the window, auto-repeat flag included.
     void QtKey(int qtKey, Qt::KeyboardModifiers modifiers, bool autoRepeat) {
         QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, QString(), autoRepeat);
-        QApplication::sendEvent(form.get(), &press);
+        QApplication::sendEvent(vesk::testsupport::Widget(*form), &press);
     }
     void ShowsNothing() {
         Answer([](TDialog&) {});
@@ -77,7 +77,7 @@ TEST_F(Shortcuts, KeysLeaveRequestsOrOpenTheirWindow) {
     }
     // Q, then "考え直す": the game goes on.
     Answer([](TDialog& d) {
-        if (auto* quit = dynamic_cast<TForm6*>(&d)) quit->Button_CANCEL->click();
+        if (auto* quit = dynamic_cast<TForm6*>(&d)) quit->Button_CANCEL->Click();
     });
     Key('Q');
     EXPECT_FALSE(Application->Terminated());
@@ -136,7 +136,7 @@ TEST_F(Shortcuts, RightButtonMenuRequests) {
         bool timerStopped = false;
         Answer([&](TDialog& d) {
             timerStopped = !form->Timer1->Enabled();
-            if (auto* menu = dynamic_cast<TForm7*>(&d)) (menu->*c.button)->click();
+            if (auto* menu = dynamic_cast<TForm7*>(&d)) (menu->*c.button)->Click();
         });
         form->Image2->OnMouseDown(mbRight, 0, 100, 100);
         EXPECT_EQ(shownCaptions, c.shown);
@@ -151,9 +151,9 @@ TEST_F(Shortcuts, MenuScreenButtonSwitchesAfterTheMenuCloses) {
     int fullWhileMenuOpen = -1;
     Answer([&](TDialog& d) {
         if (auto* menu = dynamic_cast<TForm7*>(&d)) {
-            menu->Button_SCREEN->click();
+            menu->Button_SCREEN->Click();
             fullWhileMenuOpen = form->SCREEN_FULL;
-            menu->Button_CLOSE->click();
+            menu->Button_CLOSE->Click();
         }
     });
     form->Image2->OnMouseDown(mbRight, 0, 10, 10);
@@ -162,9 +162,9 @@ TEST_F(Shortcuts, MenuScreenButtonSwitchesAfterTheMenuCloses) {
     // Twice in one menu: no switch.
     Answer([&](TDialog& d) {
         if (auto* menu = dynamic_cast<TForm7*>(&d)) {
-            menu->Button_SCREEN->click();
-            menu->Button_SCREEN->click();
-            menu->Button_CLOSE->click();
+            menu->Button_SCREEN->Click();
+            menu->Button_SCREEN->Click();
+            menu->Button_CLOSE->Click();
         }
     });
     form->Image2->OnMouseDown(mbRight, 0, 10, 10);

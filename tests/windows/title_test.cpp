@@ -75,7 +75,7 @@ protected:
         // The virtual clock moves only when asked: the hook keeps processing messages, each
         // round a few milliseconds on, until the window has closed.
         vesk::ui::SetModalHook([](TDialog& d) {
-            for (int i = 0; i < 200000 && d.isVisible(); ++i) Application->ProcessMessagesAndIdle(5);
+            for (int i = 0; i < 200000 && d.Showing(); ++i) Application->ProcessMessagesAndIdle(5);
         });
         vesk::title::ShowTitleWindow();
         return timeGetTime() - start;
@@ -115,12 +115,12 @@ TEST_F(TitleWindow, PicturesCentredOverTheCapture) {
     TForm3 window;
     EXPECT_EQ(window.WindowLeft, (1024 - 205) / 2);
     EXPECT_EQ(window.WindowTop, (768 - 203) / 2);
-    EXPECT_EQ(window.width(), 205);
-    EXPECT_EQ(window.height(), 203);
+    EXPECT_EQ(window.Width(), 205);
+    EXPECT_EQ(window.Height(), 203);
     EXPECT_EQ(window.DesktopBitmap.Width(), 205);
     EXPECT_EQ(window.DesktopBitmap.Height(), 203);
-    EXPECT_TRUE(window.Image2->isVisibleTo(&window));
-    EXPECT_FALSE(window.Image1->isVisibleTo(&window));
+    EXPECT_TRUE(window.Image2->Visible());
+    EXPECT_FALSE(window.Image1->Visible());
     // The texts are drawn in blue on the title picture only.
     int blue = 0;
     for (int y = 4; y < 40; ++y)
