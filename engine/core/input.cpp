@@ -20,7 +20,7 @@ void TForm1::FormKeyDown(uint16_t& Key, unsigned Shift) {
         return;
     }
     if (Key == VK_SHIFT) {
-        if (TypingSkip == -1) TypingSkip = 1;
+        if (TypingSkip == TypingRunning) TypingSkip = TypingSkipAsked;
         return;
     }
     if (Key == VK_RETURN || Key == VK_SPACE) {
@@ -124,8 +124,8 @@ void TForm1::Image2MouseDown(int button, unsigned Shift, int X, int Y) {
             HideWaitIcon();
             RestoreMessageBackground();
             adv_mode = Ready;
-        } else if (TypingSkip == -1) {
-            TypingSkip = 1;
+        } else if (TypingSkip == TypingRunning) {
+            TypingSkip = TypingSkipAsked;
         }
     }
 }
