@@ -584,7 +584,8 @@ def save_and_load(s, folder):
     s.check("windows-close", wait_gone(engine, save) and wait_gone(engine, box), "the save windows are gone")
 
     engine.focus()
-    s.advance("game-goes-on", lambda: engine.key("Return"), when="after Enter")
+    # Keys given while a text is typed are dropped when its icon comes, so L waits for the icon.
+    s.advance("game-goes-on", lambda: engine.key("Return"), s.icon_test("end"), when="after Enter")
     engine.key("l")
     load, _ = engine.find_named("LOAD")
     click_in(engine, load, *LOAD_FIRST_SAVE)
