@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QMouseEvent>
 
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "engine/core/mainwindow.h"
 #include "platform/base/stagemapping.h"
 #include "platform/desktop.h"
