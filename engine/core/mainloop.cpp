@@ -62,6 +62,17 @@ void TForm1::CarryOutJumpRequest() {
     JumpRequest[0] = 0;
 }
 
-// The save, load and SAVE/LOAD/URL windows (1, 2, 3) open here once they exist; until then a
-// request is dropped like an unknown one.
-void TForm1::OpenRequestedWindow() { WindowRequest = WindowNone; }
+// The request is taken also when its window ends in an error: left pending, it would open the
+// window again at every tick.
+void TForm1::OpenRequestedWindow() {
+    struct TakeRequest {
+        int& request;
+        ~TakeRequest() { request = WindowNone; }
+    } take{WindowRequest};
+    switch (WindowRequest) {
+        case WindowSave: RunSaveWindow(); break;
+        case WindowLoad: RunLoadWindow(); break;
+        case WindowSaveLoad: RunSaveLoadWindow(); break;
+        default: break;
+    }
+}

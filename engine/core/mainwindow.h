@@ -244,6 +244,20 @@ public:
     void TurnMessagePage();
     void ChooseSelection(int item);  // SELECT := item, and the list closes
     void StoreMouseClick(int X, int Y);
+    void RunShortcut(int action);  // a vesk::shortcuts::Action
+    void RestartScenario();        // Ctrl+L
+    void StopMusicForRestart();
+    void RunRightButtonMenu(int screenModeBefore);
+
+    // ---- save and load requests (saveload.cpp) ---------------------------------------------------
+    // Each opens its window with Timer1 stopped and carries out what the window left in
+    // DialogRequest and RequestFileName.
+    void RunSaveLoadWindow();  // S, the menu, WindowRequest 3
+    void RunSaveWindow();      // WindowRequest 1
+    void RunLoadWindow();      // WindowRequest 2
+    // Loads RequestFileName by its kind; returns the run state that follows (stateBefore when a
+    // saved game could not be opened).
+    int CarryOutLoadRequest(int stateBefore);
 
     // ---- script lines and arguments (script.cpp) -------------------------------------------------
     // Positions are offsets into ScriptBuffer; kNoPosition = none.

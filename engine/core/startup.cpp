@@ -71,7 +71,7 @@ void TForm1::FormCreate() {
     StoreText(WaitIconMouseFile, "wait_mouse.bmp");
     StoreText(WaitIconSelectFile, "wait_q.bmp");
 
-    StoreText(SystemName, "VESK Adventure SYSTEM");
+    StoreText(SystemName, vesk::kSystemNameText);
     StoreText(VersionText, vesk::kEngineVersionText);
     SetCaption(SystemName);
 

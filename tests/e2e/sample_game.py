@@ -18,9 +18,12 @@ Runs (--run):
   keys      with typing slowed to 3 s a character, Shift held cuts it short, and F1
             goes back to "#MENU"
   quit      Q opens the quit box: "考え直す" goes back to the game, "ゲームをやめる" ends it
+  saveload  the right button's menu at the pointer; S saves to DATA1 through the SAVE/LOAD and
+            save windows, L loads it back through the load window
   commandline started by its bare name found on PATH from inside the game folder, with
             a scenario named on the command line: that one is played
-  fullscreen  FULL=1: the 640x480 stage fills the 1024x768 screen, scaled; FULL=1 kept at exit
+  fullscreen  FULL=1 under openbox: a window without title bar covers the 1600x1000 screen,
+            the stage scaled by 2 and centred on black; FULL=1 kept at exit
   smallscreen a 640x480 desktop always gives full screen, and FULL=1 is written at exit
 
 Exit status: 0 all checks passed (some may be skipped), 1 a check failed,
@@ -40,21 +43,25 @@ import xsession  # noqa: E402
 
 CAPTION = "VESK Adventure SYSTEM"
 SCREEN_W, SCREEN_H = 1024, 768
+BIG_SCREEN = (1600, 1000)
 CLIENT_W, CLIENT_H = 640, 480
 
 # Engine areas that are not in yet: their checks are skipped with this reason
 # instead of failing.  Remove an entry once the engine shows that area.
-NOT_YET = {
-    "shortcuts": "the shortcut keys (F1, Ctrl+L, Esc, L, S, Q) are not in yet (input area)",
-    "title": "the title window is not in yet (windows area)",
-    "quitbox": "the quit box is not in yet (windows area)",
-    "fullscreen": "the full-screen switch is not in yet (screen mode area)",
-}
+NOT_YET = {}
 QUIT_CAPTION = "ゲームをやめますか？"
 TITLE_SIZE = (205, 203)
 # The centres of the quit box's two buttons (client coordinates), with a label.
 QUIT_END = (124, 20, "end")
 QUIT_CANCEL = (124, 52, "cancel")
+# Client coordinates of the buttons the save-and-load run clicks.
+MENU_CAPTION = "めにゅ～"
+MENU_BACK = (60, 164)
+SAVELOAD_SAVE = (205, 20)
+SAVE_SLOT1 = (45, 20)
+SAVE_OK = (157, 268)
+LOAD_FIRST_SAVE = (96, 48)  # the first saved-game button inside the scrolling box
+LOAD_OK = (160, 316)
 
 # Message window and icon geometry as the sample game's razezivi.ini sets it.
 MESSAGE_X, MESSAGE_Y, MESSAGE_W, LINE_H = 12, 348, 630, 21
@@ -485,6 +492,65 @@ def quit_box(s, folder):
     settings_written_checks(s, folder, info.get("Absolute upper-left X"), info.get("Absolute upper-left Y"))
 
 
+def click_in(engine, wid, x, y):
+    engine.x("xdotool", "mousemove", "--window", wid, str(x), str(y))
+    engine.x("xdotool", "click", "1")
+
+
+def wait_gone(engine, wid, timeout=20):
+    deadline = time.monotonic() + timeout
+    while engine.window_info(wid).get("Map State") == "IsViewable" and time.monotonic() < deadline:
+        time.sleep(0.05)
+    return engine.window_info(wid).get("Map State") != "IsViewable"
+
+
+def save_and_load(s, folder):
+    """The right button opens the menu at the pointer; S saves to slot DATA1 through the SAVE/LOAD
+    and save windows, and L loads it back through the load window."""
+    engine = s.engine
+    window_checks(s)
+    engine.focus()
+    shot = s.wait_for("first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
+    first_line = shot.points(line_region(1), is_white)
+
+    engine.move(300, 200)
+    engine.x("xdotool", "click", "3")
+    menu, menu_info = engine.find_named(MENU_CAPTION)
+    main = engine.window_info(engine.window)
+    pointer = (int(main["Absolute upper-left X"]) + 300, int(main["Absolute upper-left Y"]) + 200)
+    at = (int(menu_info["Absolute upper-left X"]), int(menu_info["Absolute upper-left Y"]))
+    s.check("menu-at-pointer", at == pointer, "the right button opened %r at %s, the pointer is at %s" % (
+        MENU_CAPTION, at, pointer))
+    click_in(engine, menu, *MENU_BACK)
+    s.check("menu-closes", wait_gone(engine, menu), "戻る closes the menu")
+
+    engine.focus()
+    engine.key("s")
+    box, _ = engine.find_named("SAVE/LOAD")
+    click_in(engine, box, *SAVELOAD_SAVE)
+    save, _ = engine.find_named("SAVE")
+    click_in(engine, save, *SAVE_SLOT1)
+    click_in(engine, save, *SAVE_OK)
+    path = os.path.join(folder, "DATA1.znd")
+    deadline = time.monotonic() + 20
+    while not os.path.exists(path) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    s.check("saved-to-slot", os.path.exists(path), "DATA1.znd written by S, SAVE, DATA1, OK")
+    s.check("windows-close", wait_gone(engine, save) and wait_gone(engine, box), "the save windows are gone")
+
+    engine.focus()
+    # Keys given while a text is typed are dropped when its icon comes, so L waits for the icon.
+    s.advance("game-goes-on", lambda: engine.key("Return"), s.icon_test("end"), when="after Enter")
+    engine.key("l")
+    load, _ = engine.find_named("LOAD")
+    click_in(engine, load, *LOAD_FIRST_SAVE)
+    click_in(engine, load, *LOAD_OK)
+    s.wait_for("loaded-back", s.both(lambda sh: same_line(sh, first_line, "after the load"), s.icon_test("end")))
+    engine.proc.send_signal(signal.SIGTERM)
+    status = engine.wait_exit(30)
+    s.check("engine-exits", status == 0, "SIGTERM: the engine ended with status %s, want 0" % status)
+
+
 def settings_written_checks(s, folder, left, top):
     """What razezivi.ini holds after the engine has ended."""
     s.need("settings")
@@ -879,11 +945,20 @@ def full_screen(s, folder, screen):
     s.check("fills-screen", pos == ("0", "0") and caption == CAPTION,
             "window %s named %r, %sx%s at %s,%s; want %r covering the %dx%d screen at 0,0" % (
                 wid, caption, info.get("Width"), info.get("Height"), pos[0], pos[1], CAPTION, screen[0], screen[1]))
-    scale = min(screen[0] / CLIENT_W, screen[1] / CLIENT_H)
-    left, top = (screen[0] - CLIENT_W * scale) / 2, (screen[1] - CLIENT_H * scale) / 2
+    # The largest whole factor, centred on black.
+    scale = max(1, min(screen[0] // CLIENT_W, screen[1] // CLIENT_H))
+    left, top = (screen[0] - CLIENT_W * scale) // 2, (screen[1] - CLIENT_H * scale) // 2
     x, y, w, h = SKY_REGION
-    scaled = (int(left + x * scale), int(top + y * scale), int(w * scale), int(h * scale))
+    scaled = (left + x * scale, top + y * scale, w * scale, h * scale)
     s.wait_for("stage-shown", s.background_test("bg/sky.bmp", region=scaled, tolerance=10, source_region=SKY_REGION))
+    if left > 0 and top > 0:
+        bars = [(0, screen[1] // 2, left, 10), (screen[0] // 2, 0, 10, top)]
+
+        def bars_black(shot):
+            dark = [shot.count(r, lambda p: max(p) <= 8) for r in bars]
+            want = [r[2] * r[3] for r in bars]
+            return dark == want, "black pixels on the bars %s of %s" % (dark, want)
+        s.wait_for("black-bars", bars_black, timeout=10)
     engine.proc.send_signal(signal.SIGTERM)
     status = engine.wait_exit(30)
     s.check("engine-exits", status == 0, "SIGTERM: the engine ended with status %s, want 0" % status)
@@ -993,8 +1068,9 @@ RUNS = {
     "wm": play,
     "keys": skip_keys,
     "quit": quit_box,
+    "saveload": save_and_load,
     "commandline": command_line,
-    "fullscreen": lambda s, folder: full_screen(s, folder, (SCREEN_W, SCREEN_H)),
+    "fullscreen": lambda s, folder: full_screen(s, folder, BIG_SCREEN),
     "smallscreen": lambda s, folder: full_screen(s, folder, (CLIENT_W, CLIENT_H)),
 }
 
@@ -1026,8 +1102,8 @@ def play_run(args, runner):
             pack_archive(s, folder)
         if args.run == "fullscreen":
             set_ini_value(os.path.join(folder, "razezivi.ini"), "SCREEN", "FULL", "1")
-        runner.start_xvfb((CLIENT_W, CLIENT_H) if args.run == "smallscreen" else (SCREEN_W, SCREEN_H),
-                          window_manager=args.run == "wm")
+        runner.start_xvfb({"smallscreen": (CLIENT_W, CLIENT_H), "fullscreen": BIG_SCREEN}.get(args.run, (SCREEN_W, SCREEN_H)),
+                          window_manager=args.run in ("wm", "fullscreen"))
         s.engine = Engine(args, runner, folder)
         RUNS[args.run](s, folder)
     except Skipped as e:
