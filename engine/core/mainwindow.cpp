@@ -16,11 +16,13 @@ TForm1::TForm1() {
     Panel_DISPLAY = new TPanel(this);
     Panel_DISPLAY->hide();
     CreateImageComponents();
+    CreateMediaPlayers();
 }
 
 TForm1::~TForm1() {
     // A window closed without FormDestroy (tests) still frees its work pictures.
     FreeWorkBitmaps();
+    FreeMediaPlayers();
     delete Timer1;
     Timer1 = nullptr;
     if (Form1 == this) Form1 = nullptr;

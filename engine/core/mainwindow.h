@@ -278,7 +278,9 @@ public:
     int GetVariableNumber(const char* name) const;  // never creates
     void SetVariableNumber(const char* name, int number);
     static int ParseSignedNumber(const char* text);
-    bool MusicPlayingNow();  // MediaPlayer1 in the playing mode; filled in by the media work
+    bool MusicPlayingNow();  // MediaPlayer1 in the playing mode, read through MusicModeProbe
+    // Set by the media area (media.cpp), so this area compiles without the media player.
+    bool (*MusicModeProbe)(const TForm1& form) = nullptr;
     void UpdateSystemVariables();
     int EvaluateFlatExpression(const char* text) const;
     int EvaluateExpression(const char* text);
@@ -484,10 +486,44 @@ public:
     int WaitIconKindOf(const TBitmap* icon) const;
     TBitmap* WaitIconOfKind(int kind) const;  // wait_bmp itself for a number outside 1..4
     bool SoundEffectPlayingNow() const;  // MediaPlayer2 in the playing mode
-    // No-ops until the media players are in: a restored game's music and sound do not restart.
+    // A restored game's music and sound start again; one that does not open shows its error.
     void RestartSavedMusic(const char* name);
     void RestartSavedSoundEffect(const char* name);
     void EndMusicFadeForLoad();
+
+    // ---- music, sound, movies and master volume (engine/present/media.cpp, volume.cpp) ----------
+    // Grows with every start and stop of MediaPlayer1's music, so a movie's wait knows its own play.
+    uint32_t MusicPlayNumber = 0;
+    void CreateMediaPlayers();
+    void FreeMediaPlayers();
+    void StopMediaPlayer(TMediaPlayer* player, bool closeWhenStopped);
+    void PlayMusic(const char* name);               // a file, 'x,y,movie', a CD track number, or "" (stop)
+    void PlayMusicFile(const char* name, int x, int y);
+    void ReplayMusic(const char* saved);            // bgm as it stands: a path or a track number
+    void PlayMovie(int x, int y);
+    void PlayCdTrack(int n);
+    void PlaySoundEffect(const char* name);
+    void PlayMusicOrTrack(const char* name);        // a leading digit plays that CD track
+    void StopMusic();                               // the scenario reload key's stop
+    void MediaPlayer1Notify();
+    void MediaPlayer2Notify();
+    void Panel_DISPLAYClick();
+    int OpenMixer();
+    void CloseMixer();
+    int FindVolumeControl();
+    int GetMasterVolume(int& percent);
+    int SetMasterVolume(int percent);
+    void StartMusicFade(const char* name, int direction);
+    void StepMusicFade();
+    void FinishMusicFadeOut();
+    void ResetMusicVolume();
+    // The sound rows (soundcommands.cpp): a medium that does not open shows its error and the
+    // script goes on.
+    void CmdBgm(CommandStep& step);
+    void CmdBgmFadeIn(CommandStep& step);
+    void CmdBgmFadeOut(CommandStep& step);
+    void CmdCd(CommandStep& step);
+    void CmdWav(CommandStep& step);
 
     // ---- engine boxes (engine/windows) ------------------------------------------------------------
     void ShowAboutBox();   // the version box

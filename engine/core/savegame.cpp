@@ -66,10 +66,18 @@ TBitmap* TForm1::WaitIconOfKind(int kind) const {
 
 bool TForm1::SoundEffectPlayingNow() const { return MediaPlayer2 && MediaPlayer2->Mode() == mpPlaying; }
 
-// The media players are not wired to saved games yet: the names are restored, the sound is not.
-void TForm1::RestartSavedMusic(const char* /*name*/) {}
-void TForm1::RestartSavedSoundEffect(const char* /*name*/) {}
-void TForm1::EndMusicFadeForLoad() {}
+// The restore goes on past a medium that does not open: the rest of the game is still restored.
+void TForm1::RestartSavedMusic(const char* name) {
+    RunHandler([&] { ReplayMusic(name); });
+}
+
+void TForm1::RestartSavedSoundEffect(const char* name) {
+    char copy[sizeof wav];
+    StoreText(copy, name);
+    RunHandler([&] { PlaySoundEffect(copy); });
+}
+
+void TForm1::EndMusicFadeForLoad() { ResetMusicVolume(); }
 
 size_t TForm1::SavedResumeOffset() const {
     if (ScriptBuffer.empty() || ScriptPos == kNoPosition) return 0;

@@ -336,8 +336,7 @@ void TForm1::SetVariableNumber(const char* name, int number) { vesk::SetVariable
 
 int TForm1::ParseSignedNumber(const char* text) { return vesk::ParseSignedNumber(text); }
 
-// No media player is wired up yet, so no music counts as playing.
-bool TForm1::MusicPlayingNow() { return false; }
+bool TForm1::MusicPlayingNow() { return MusicModeProbe && MusicModeProbe(*this); }
 
 void TForm1::UpdateSystemVariables() {
     vesk::UpdateSystemVariables(VariableTable, MusicPlayingNow(), timeGetTime());
