@@ -128,23 +128,45 @@ ArchiveScan ScanArchive(const ArchiveSource& source, uint8_t key, bool strict) {
 
 namespace {
 
+// File names have no control bytes, and most have a dot.
+bool HasControlByte(std::string_view name) {
+    for (char c : name)
+        if (static_cast<uint8_t>(c) < 0x20) return true;
+    return false;
+}
+bool HasDot(std::string_view name) { return name.find('.') != std::string_view::npos; }
+
 // With a wrong constant every byte of a line moves by the same amount, so small sizes can still
-// read as digits and, now and then, a damaged archive of ours parses to its end with a neighbouring
-// constant. The names then tell: file names have no control bytes, and most have a dot.
+// read as digits and a chain of entries can parse to the end by chance; the names then tell.
 bool NamesLookRight(const std::vector<ArchiveEntry>& entries) {
     size_t withDot = 0;
     for (const auto& e : entries) {
-        for (char c : e.name)
-            if (static_cast<uint8_t>(c) < 0x20) return false;
-        if (e.name.find('.') != std::string::npos) ++withDot;
+        if (HasControlByte(e.name)) return false;
+        if (HasDot(e.name)) ++withDot;
     }
     return withDot * 2 >= entries.size();
+}
+
+// Our constant reads the first entry header when both lines are there and the size line is a
+// size as the builder writes it, or, that line being damaged, the name line is a file name.
+bool OurConstantReadsFirstHeader(const ArchiveSource& source) {
+    std::string nameLine, sizeLine;
+    uint64_t afterName = 0, afterSize = 0;
+    if (!ReadArchiveLine(source, 0, nameLine, afterName)) return false;
+    if (!ReadArchiveLine(source, afterName, sizeLine, afterSize)) return false;
+    ScrambleBytes(sizeLine.data(), sizeLine.size(), kScrambleKey);
+    if (IsStrictSize(sizeLine)) return true;
+    ScrambleBytes(nameLine.data(), nameLine.size(), kScrambleKey);
+    const std::string_view name = ArchiveBareName(nameLine);
+    return !HasControlByte(name) && HasDot(name);
 }
 
 }  // namespace
 
 uint8_t FindArchiveKey(const ArchiveSource& source) {
-    if (ScanArchive(source, kScrambleKey, true).endsExactly) return kScrambleKey;
+    // Whatever ours reads is never given up for a guess: a damaged archive of ours would lose
+    // the entries a neighbouring constant happens to misread.
+    if (OurConstantReadsFirstHeader(source)) return kScrambleKey;
     for (int k = 0; k < 256; ++k) {
         uint8_t key = static_cast<uint8_t>(k);
         if (key == kScrambleKey) continue;

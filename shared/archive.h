@@ -66,8 +66,9 @@ struct ArchiveScan {
 };
 ArchiveScan ScanArchive(const ArchiveSource& source, uint8_t key, bool strict);
 
-// The archive's constant: ours when the archive parses with it exactly to its end, else the one
-// of the other 255 with which it does, else ours (a damaged archive is read as far as it goes).
+// The archive's constant: ours whenever it reads the first entry header (so a damaged archive of
+// ours is read as far as it goes); otherwise the one of the other 255 with which the archive
+// parses exactly to its end with names that look like file names; else ours.
 uint8_t FindArchiveKey(const ArchiveSource& source);
 
 // Bare names to entries; of entries with one name (letter case aside) the first wins.

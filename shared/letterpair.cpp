@@ -33,15 +33,12 @@ bool LettersFitBases(std::string_view letters, LetterBases bases) {
     return true;
 }
 
-// Shift-JIS script text: LF line ends, no control bytes but tab and CR, double-byte characters whole.
-bool LooksLikeScenarioText(std::string_view text) {
-    bool sawLineFeed = false;
+// Shift-JIS script text: no control bytes but tab, CR and LF, double-byte characters whole.
+bool IsScriptText(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         uint8_t b = static_cast<uint8_t>(text[i]);
-        if (b == '\n') {
-            sawLineFeed = true;
-        } else if (b < 0x20) {
-            if (b != '\t' && b != '\r') return false;
+        if (b < 0x20) {
+            if (b != '\t' && b != '\r' && b != '\n') return false;
         } else if (b == 0x7F || b == 0x80 || b == 0xA0 || b >= 0xFD) {
             return false;
         } else if (IsCodePageLeadByte(b)) {
@@ -49,7 +46,21 @@ bool LooksLikeScenarioText(std::string_view text) {
             ++i;
         }
     }
-    return sawLineFeed;
+    return true;
+}
+
+// Clearly a script: script text of several lines, one of them a command or a label. A shifted
+// decode of other letters can pass the byte check by chance, hardly all of this.
+bool IsClearlyAScript(std::string_view text) {
+    if (!IsScriptText(text)) return false;
+    size_t lineFeeds = 0;
+    bool commandOrLabel = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool lineStart = i == 0 || text[i - 1] == '\n';
+        if (lineStart && (text[i] == '[' || text[i] == '#')) commandOrLabel = true;
+        if (text[i] == '\n') ++lineFeeds;
+    }
+    return lineFeeds >= 2 && commandOrLabel;
 }
 
 constexpr char kFirstBase = 'a';
@@ -100,10 +111,11 @@ std::string DecodeLetterPairs(std::string_view letters, LetterBases bases) {
 }
 
 LetterBases FindScenarioLetterBases(std::string_view letters) {
-    auto fits = [&](LetterBases bases) {
-        return LettersFitBases(letters, bases) && LooksLikeScenarioText(DecodeLetterPairs(letters, bases));
-    };
-    if (letters.empty() || fits(kOurLetterBases)) return kOurLetterBases;
+    // Ours always, unless their decode cannot be a script and another pair's clearly is one:
+    // a scenario of ours must never decode differently from what our letters say.
+    if (letters.empty() || (LettersFitBases(letters, kOurLetterBases) &&
+                            IsScriptText(DecodeLetterPairs(letters, kOurLetterBases))))
+        return kOurLetterBases;
     // An LF is the smallest byte of a script (high half 0), so its first letter is the high base
     // itself: the smallest first letter of all pairs.
     char high = 'z';
@@ -111,7 +123,8 @@ LetterBases FindScenarioLetterBases(std::string_view letters) {
     if (high < kFirstBase || high > kLastBase) return kOurLetterBases;
     for (char low = kFirstBase; low <= kLastBase; ++low) {
         LetterBases bases{high, low};
-        if (fits(bases)) return bases;
+        if (bases == kOurLetterBases) continue;
+        if (LettersFitBases(letters, bases) && IsClearlyAScript(DecodeLetterPairs(letters, bases))) return bases;
     }
     return kOurLetterBases;
 }

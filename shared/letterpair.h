@@ -32,7 +32,8 @@ std::string DecodeLetterPairs(std::string_view letters, LetterBases bases = kOur
 
 // Files from other games may use other base letters. These find the pair with which the letters
 // decode to a plausible text of the given kind, trying ours first; ours when none fits.
-// A scenario decodes to Shift-JIS text with LF line ends.
+// A scenario: ours whenever our decode is Shift-JIS script text; another pair only when that
+// decode is clearly a script (several lines, a command or label among them).
 LetterBases FindScenarioLetterBases(std::string_view letters);
 // A saved game's first line decodes to a text that starts with "script:".
 LetterBases FindSavedGameLetterBases(std::string_view firstLineLetters);

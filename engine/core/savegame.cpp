@@ -7,6 +7,7 @@
 
 #include "engine/core/mainwindow.h"
 #include "engine/core/savegame.h"
+#include "engine/core/scenario.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "platform/graphics.h"
@@ -34,11 +35,6 @@ sg::SavedPicture Snapshot(const TBitmap* bitmap) {
         picture = sg::SavedPicture();
     }
     return picture;
-}
-
-// The part behind the last separator, as the scenario check compares names.
-std::string FileNamePart(const char* path) {
-    return std::string(vesk::BareFileName(path ? path : ""));
 }
 
 bool IsRunState(int value) { return value >= Ready && value <= MouseWait; }
@@ -180,7 +176,7 @@ bool TForm1::LoadGame(const char* name, int pass) {
             return false;
     }
 
-    if (pass == 0 && (ScriptBuffer.empty() || FileNamePart(script) != FileNamePart(game.script.c_str()))) {
+    if (pass == 0 && (ScriptBuffer.empty() || !vesk::IsSameScenario(script, game.script))) {
         HideWaitIcon();
         char savedScript[256];
         StoreText(savedScript, game.script.c_str());

@@ -102,6 +102,12 @@ bool IsScenarioUrl(std::string_view name) {
     return true;
 }
 
+bool IsSameScenario(std::string_view current, std::string_view saved) {
+    // "http://host/story.zns" and a local "story.zns" share a file name part, not a scenario.
+    if (IsScenarioUrl(current) || IsScenarioUrl(saved)) return current == saved;
+    return BareFileName(current) == BareFileName(saved);
+}
+
 }  // namespace vesk
 
 namespace {
@@ -109,6 +115,15 @@ namespace {
 // The error the platform raises for a file that cannot be opened: the system's text for it.
 [[noreturn]] void RaiseOpenError(int error) {
     throw EngineError(vesk::Utf8ToSjis(std::strerror(error ? error : ENOENT)));
+}
+
+// Why path cannot be opened as a scenario file, or 0. Only a regular file holds a scenario: a
+// folder, FIFO or device fails here like a missing file, never as a file that cannot be read.
+int ScenarioFileError(const char* path) {
+    if (vesk::RegularFileExists(path)) return 0;
+    if (vesk::DirectoryExists(path)) return EISDIR;
+    std::string found;
+    return vesk::FindPath(path, found) ? EINVAL : ENOENT;
 }
 
 }  // namespace
@@ -142,8 +157,7 @@ int TForm1::LoadScenario(const char* name) {
     } else {
         char path[512];
         if (!ResolvePath(wanted.c_str(), path)) return 1;
-        std::string found;
-        if (!vesk::FindPath(path, found)) RaiseOpenError(ENOENT);
+        if (const int error = ScenarioFileError(path)) RaiseOpenError(error);
         std::string bytes;
         // Read whole, once: what the rules below see is exactly what was read.
         if (!vesk::ReadWholeFile(path, bytes, vesk::kMaxScenarioBytes)) return 1;

@@ -27,4 +27,8 @@ std::string DecodeScenarioLetters(std::string_view letters);
 // A name whose first five bytes are "http:" in any letter case.
 bool IsScenarioUrl(std::string_view name);
 
+// Whether a saved game's scenario name names the scenario now loaded: local names by their file
+// name part (behind the last "\\", "/" or ":", byte for byte); a URL only by its whole text.
+bool IsSameScenario(std::string_view current, std::string_view saved);
+
 }  // namespace vesk

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/resources_form.h"
+#include "core/scenario_httpserver.h"
 #include "engine/core/savegame.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
@@ -213,6 +214,35 @@ TEST_F(SaveGameTest, TheSameScenarioIsNotLoadedAgain) {
     EXPECT_EQ(form->adv_mode, TextWait);
     // No choice text is recorded outside SelectWait, and the reset leaves the old one.
     EXPECT_STREQ(form->select_text, "yes\nno");
+}
+
+// Local names count as one scenario by their file name part; a URL only by its whole text.
+TEST_F(SaveGameTest, ASavedScenarioNameIsTheCurrentOneOnlyAsItsFormSays) {
+    vesk::test::ScenarioHttpServer server;
+    server.Set("/story.zns", {200, "#WEB\n[end]\n", "", false});
+    server.Set("/other/story.zns", {200, "#WEB2\n[end]\n", "", false});
+    folder.Write("story.zns", "#LOCAL\n[end]\n");
+    folder.Write("sub/story.zns", "#SUB\n[end]\n");
+    const std::string url = server.Url("/story.zns");
+    struct Case { std::string current, saved; bool reloads; };
+    const Case cases[] = {
+        {url, "story.zns", true},
+        {"story.zns", url, true},
+        {url, url, false},
+        {url, server.Url("/other/story.zns"), true},
+        {"HTTP" + url.substr(4), url, true},
+        {"story.zns", "sub\\story.zns", false},
+        {"sub\\story.zns", "story.zns", false},
+        {"story.zns", "Story.zns", true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(form->LoadScenario(c.current.c_str()), 0) << c.current;
+        form->ScriptBuffer[0] = '!';  // a reload brings back the text as served or stored
+        folder.Write("slot.znd", "script:" + c.saved + "\nadv_mode:2\nSETTING_END\n");
+        ASSERT_TRUE(form->LoadGame("slot.znd", 0)) << c.current << " / " << c.saved;
+        EXPECT_EQ(form->ScriptBuffer[0] != '!', c.reloads) << c.current << " / " << c.saved;
+        EXPECT_EQ(form->script, c.reloads ? c.saved : c.current) << c.current << " / " << c.saved;
+    }
 }
 
 TEST_F(SaveGameTest, NamesGetTheirExtensionAndAFolderThatDoesNotExistSavesNothing) {

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include "core/resources_form.h"
 #include "core/scenario_httpserver.h"
 #include "engine/core/scenario.h"
@@ -179,14 +181,46 @@ TEST_F(ScenarioLoadTest, FailuresKeepTheRunningScenario) {
     ExpectOldKept("empty name");
     EXPECT_EQ(form->LoadScenario(nullptr), 1);
     ExpectOldKept("no name");
-    EXPECT_EQ(form->LoadScenario("folder.zns"), 1);
-    ExpectOldKept("a folder is found but cannot be read");
+    // Only a regular file holds a scenario: anything else fails like a file that cannot be opened.
+    EXPECT_THROW(form->LoadScenario("folder.zns"), EngineError);
+    ExpectOldKept("a folder");
+    ASSERT_EQ(mkfifo(folder.Path().append("fifo.zns").c_str(), 0644), 0);
+    EXPECT_THROW(form->LoadScenario("fifo.zns"), EngineError);
+    ExpectOldKept("a FIFO");
     const std::string tooLong = std::string(300, 'a') + ".zns";
     folder.Write(tooLong.substr(0, 255), "#CUT\n");
     EXPECT_EQ(form->LoadScenario(tooLong.c_str()), 1);
     ExpectOldKept("a name longer than the script field");
     EXPECT_THROW(form->LoadScenario("missing.zns"), EngineError);
     ExpectOldKept("missing file");
+}
+
+// The first scenario at start: a folder or FIFO of that name shows the error box and leaves the
+// white window waiting for the menu, as a missing file does; the closing sequence never runs.
+TEST_F(ScenarioLoadTest, AFirstScenarioThatIsNoFileLeavesTheWhiteWindow) {
+    folder.MakeFolder("folder.zns");
+    ASSERT_EQ(mkfifo(folder.Path().append("fifo.zns").c_str(), 0644), 0);
+    for (const char* name : {"missing.zns", "folder.zns", "fifo.zns"}) {
+        SCOPED_TRACE(name);
+        folder.Write("razezivi.ini", std::string("[SCREEN]\r\nFULL=0\r\n[MAIN]\r\nSCENARIO=") + name + "\r\n");
+        form.reset();
+        form = std::make_unique<TForm1>();
+        form->Timer1->SetEnabled(false);
+        int closed = 0;
+        form->OnClose = [&] { ++closed; };
+        messages.clear();
+        RunHandler([this] { form->FormCreate(); });
+        form->show();
+        Application->ProcessMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].rfind("error: ", 0), 0u) << messages[0];
+        EXPECT_EQ(closed, 0);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->adv_mode, Busy);
+        EXPECT_TRUE(form->ScriptBuffer.empty());
+        EXPECT_EQ(ScreenPixel(), clWhite);
+        form->OnClose = nullptr;
+    }
 }
 
 TEST_F(ScenarioLoadTest, ReloadingByTheCurrentNameWorks) {

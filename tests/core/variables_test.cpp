@@ -290,4 +290,41 @@ TEST_F(VariablesTest, Conditions) {
     for (const auto& c : cases) EXPECT_EQ(vesk::TestCondition(c.text, ctx), c.want) << c.text;
 }
 
+// Every spelling of every comparison, with the right operand one less than, equal to and one
+// more than the left; operands as numbers, as variables holding numbers, and as variables
+// holding texts (which read as the number they begin with, or 0).
+TEST_F(VariablesTest, EveryComparisonAtTheBoundary) {
+    enum Relation { Less, Equal, Greater };
+    struct Operator { const char* text; bool holds[3]; };  // holds when a is less, equal, greater than b
+    const Operator operators[] = {
+        {"<", {true, false, false}},  {">", {false, false, true}}, {"=", {false, true, false}},
+        {"==", {false, true, false}}, {"<=", {true, true, false}}, {"=<", {true, true, false}},
+        {">=", {false, true, true}},  {"=>", {false, true, true}}, {"> =", {false, true, true}},
+        {"<>", {true, false, true}},  {"!=", {true, false, true}}, {"=!", {true, false, true}},
+        {"!", {true, false, true}},   {"< >", {true, false, true}},
+    };
+    Set("n", "7");
+    Set("word", "abc");
+    Set("mixed", "12abc");
+    Set("minus", "-3");
+    struct Left { const char* text; int value; };
+    const Left lefts[] = {{"5", 5}, {"-3", -3}, {"n", 7}, {"word", 0}, {"mixed", 12}, {"minus", -3}, {"(n+1)", 8}};
+    for (const Operator& op : operators) {
+        for (const Left& left : lefts) {
+            for (int delta : {1, 0, -1}) {  // b = a + delta: a is less, equal, greater
+                const Relation relation = delta > 0 ? Less : delta == 0 ? Equal : Greater;
+                const std::string b = std::to_string(left.value + delta);
+                Set("r", b.c_str());
+                Set("rt", (b + "xyz").c_str());
+                for (const std::string& right : {b, std::string("r"), std::string("rt")}) {
+                    const std::string text = std::string(left.text) + op.text + right;
+                    const size_t got = vesk::TestCondition(text.c_str(), ctx);
+                    EXPECT_EQ(got, op.holds[relation] ? text.size() : vesk::kNoOffset)
+                        << text << " with " << left.value << " against " << b;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,70 @@ TEST(ArchiveLookup, ArchivesWrittenWithOtherConstantsAreRead) {
     std::string damaged = MakeArchive({{"a.bmp", "AAAA"}, {"b.bmp", "BBBB"}});
     damaged.pop_back();
     EXPECT_EQ(ArchiveIndex::Build(ArchiveBytes(damaged)).Key(), vesk::kScrambleKey);
+}
+
+// Names as pictures have them: letters, digits, a few signs, now and then a double-byte
+// character, and an extension.
+std::string RandomPictureName(std::mt19937& rng) {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
+    static const char* const kExtensions[] = {".bmp", ".jpg", ".BMP", ".png"};
+    std::string name;
+    const int length = 1 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < length; ++i) {
+        if (rng() % 8 == 0) {
+            name.push_back(static_cast<char>(0x81 + rng() % 0x1F));
+            name.push_back(static_cast<char>(0x40 + rng() % 0x3F));
+        } else {
+            name.push_back(kChars[rng() % (sizeof kChars - 1)]);
+        }
+    }
+    return name + kExtensions[rng() % 4];
+}
+
+std::string RandomBytes(std::mt19937& rng, size_t n) {
+    std::string out(n, '\0');
+    for (char& c : out) c = static_cast<char>(rng());
+    return out;
+}
+
+// Cut at a random point, lengthened at the end, or a byte lost or added at a random point.
+std::string Damaged(std::string archive, std::mt19937& rng, std::string& how) {
+    const size_t at = rng() % (archive.size() + 1);
+    switch (rng() % 6) {
+        case 0: how = "intact"; break;
+        case 1: how = "cut at " + std::to_string(at); archive.resize(at); break;
+        case 2: how = "cut by one byte"; archive.pop_back(); break;
+        case 3: how = "lengthened"; archive += RandomBytes(rng, 1 + rng() % 8); break;
+        case 4:
+            how = "byte lost at " + std::to_string(at);
+            if (at < archive.size()) archive.erase(at, 1);
+            break;
+        default: how = "byte added at " + std::to_string(at); archive.insert(at, RandomBytes(rng, 1)); break;
+    }
+    return archive;
+}
+
+TEST(ArchiveLookup, ArchivesOfOursKeepEveryEntryTheFixedConstantFinds) {
+    std::mt19937 rng(20261215);
+    for (int n = 0; n < 8000; ++n) {
+        std::vector<Item> items(1 + rng() % 4);
+        for (Item& item : items) {
+            item.name = RandomPictureName(rng);
+            item.data = RandomBytes(rng, rng() % 4 == 0 ? rng() % 2000 : rng() % 12);
+        }
+        std::string how;
+        const std::string archive = Damaged(MakeArchive(items), rng, how);
+        ArchiveBytes source(archive);
+        const ArchiveIndex index = ArchiveIndex::Build(source);
+        for (const ArchiveEntry& e : vesk::ScanArchive(source, vesk::kScrambleKey, false).entries) {
+            ArchiveEntry fixed;
+            ASSERT_TRUE(vesk::FindArchiveEntryByRescan(source, vesk::kScrambleKey, e.name, fixed));
+            const ArchiveEntry* found = index.Find(e.name);
+            ASSERT_NE(found, nullptr) << "case " << n << ", " << how << ": " << e.name;
+            EXPECT_EQ(found->offset, fixed.offset) << "case " << n << ", " << how << ": " << e.name;
+            EXPECT_EQ(found->size, fixed.size) << "case " << n << ", " << how << ": " << e.name;
+        }
+    }
 }
 
 class ArchiveFileTest : public ::testing::Test {

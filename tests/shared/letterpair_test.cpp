@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "shared/letterpair.h"
@@ -105,6 +106,48 @@ TEST(LetterPair, ScenarioFromAnotherGameFindsItsBaseLetters) {
     // Letters that fit no pair of bases decode with ours, as they stand.
     EXPECT_EQ(vesk::FindScenarioLetterBases("zzzzyy"), vesk::kOurLetterBases);
     EXPECT_EQ(vesk::FindScenarioLetterBases(""), vesk::kOurLetterBases);
+}
+
+// Script-like text: ASCII, tabs, double-byte characters, command lines; with or without LFs, and
+// with about 2 % stray bytes of any value.
+std::string RandomScript(std::mt19937& rng, bool lineFeeds, bool strays) {
+    static const char* const kPieces[] = {"[text]", "[go]", "#", "[if]", "a", "x", " ", "\t", "1", "=", "$"};
+    std::string text;
+    const int length = 1 + static_cast<int>(rng() % 40);
+    for (int i = 0; i < length; ++i) {
+        const unsigned pick = rng() % 16;
+        if (strays && rng() % 50 == 0) {
+            text.push_back(static_cast<char>(1 + rng() % 255));
+        } else if (lineFeeds && pick == 0) {
+            text.push_back('\n');
+        } else if (pick < 4) {
+            text.push_back(static_cast<char>(0x82 + rng() % 2));
+            text.push_back(static_cast<char>(0x9F + rng() % 0x5D));
+        } else if (pick < 8) {
+            text += kPieces[rng() % (sizeof kPieces / sizeof kPieces[0])];
+        } else {
+            text.push_back(static_cast<char>(0x20 + rng() % 0x5F));
+        }
+    }
+    return text;
+}
+
+TEST(LetterPair, ScenariosOfOursDecodeAsOurLettersSay) {
+    const std::string f = EncodeLetterPairs("f");
+    EXPECT_EQ(DecodeLetterPairs(f, vesk::FindScenarioLetterBases(f)), "f");
+    std::mt19937 rng(20261215);
+    struct Kind { const char* name; bool lineFeeds, strays; };
+    for (const Kind kind : {Kind{"one line", false, false}, Kind{"lines", true, false},
+                            Kind{"one line, strays", false, true}, Kind{"lines, strays", true, true}}) {
+        int wrong = 0;
+        for (int n = 0; n < 100000; ++n) {
+            const std::string letters = EncodeLetterPairs(RandomScript(rng, kind.lineFeeds, kind.strays));
+            const std::string fixed = DecodeLetterPairs(letters);
+            if (DecodeLetterPairs(letters, vesk::FindScenarioLetterBases(letters)) != fixed && ++wrong <= 3)
+                ADD_FAILURE() << kind.name << ": " << letters;
+        }
+        EXPECT_EQ(wrong, 0) << kind.name;
+    }
 }
 
 TEST(LetterPair, SavedGameFromAnotherGameFindsItsBaseLetters) {
