@@ -1,200 +1,226 @@
 #include "platform/controls.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
-#include <QTextDocument>
 #include <QPainter>
-#include <QVariant>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextDocument>
 
 #include <algorithm>
-#include <climits>
 
-#include "platform/base/sjis.h"
+#include "platform/qt/host.h"
+
+using vesk::ui::FromSjis;
+using vesk::ui::ToSjis;
+using vesk::ui::WidgetAs;
+using vesk::ui::WidgetOf;
 
 namespace {
 
-const char kTabOrderProperty[] = "veskTabOrder";
-
-QString FromSjis(const std::string& s) { return QString::fromStdString(vesk::SjisToUtf8(s)); }
-std::string ToSjis(const QString& s) { return vesk::Utf8ToSjis(s.toStdString()); }
-
-// Controls of a parent in tab order; a control that is not focusable but has a tab order is a
-// container whose own controls come in its place.
-void CollectTabChain(QWidget* parent, std::vector<QWidget*>& chain) {
-    std::vector<QWidget*> children;
-    for (QObject* o : parent->children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && !w->isWindow() && w->property(kTabOrderProperty).isValid()) children.push_back(w);
+// Exact bounds, the mouse-move handler, and mouse moves that never pass on to the parent.
+template <class QtBase>
+class ControlWidget : public vesk::ui::Host<QtBase> {
+public:
+    ControlWidget(vesk::ui::TMouseControl& control, QWidget* parent) : vesk::ui::Host<QtBase>(control, parent) {
+        this->setAttribute(Qt::WA_NoMousePropagation);
+        this->setMouseTracking(true);
     }
-    std::stable_sort(children.begin(), children.end(),
-                     [](QWidget* a, QWidget* b) { return vesk::ui::TabOrderOf(a) < vesk::ui::TabOrderOf(b); });
-    for (QWidget* w : children) {
-        if (w->focusPolicy() & Qt::TabFocus)
-            chain.push_back(w);
-        else
-            CollectTabChain(w, chain);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* e) override {
+        QtBase::mouseMoveEvent(e);
+        e->accept();
+        auto* control = this->template ControlAs<vesk::ui::TMouseControl>();
+        if (control && control->OnMouseMove)
+            RunHandler([&] { control->OnMouseMove(vesk::ui::ShiftStateOf(*e), e->pos().x(), e->pos().y()); });
     }
-}
+};
+
+class LabelWidget : public ControlWidget<QLabel> {
+public:
+    LabelWidget(TLabel& label, QWidget* parent) : ControlWidget(label, parent) {
+        setTextFormat(Qt::PlainText);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QLabel::mouseReleaseEvent(e);
+        TLabel* label = ControlAs<TLabel>();
+        if (label && label->OnClick && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            RunHandler([&] { label->OnClick(); });
+    }
+};
+
+class ButtonWidget : public ControlWidget<QPushButton> {
+public:
+    ButtonWidget(TButton& button, QWidget* parent) : ControlWidget(button, parent) {
+        setAutoDefault(false);
+        setDefault(false);
+        QObject::connect(this, &QPushButton::clicked, [this] {
+            TButton* b = ControlAs<TButton>();
+            if (b && b->OnClick) RunHandler([b] { b->OnClick(); });
+        });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+            click();
+            e->accept();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+};
+
+class CheckBoxWidget : public ControlWidget<QCheckBox> {
+public:
+    CheckBoxWidget(TCheckBox& box, QWidget* parent) : ControlWidget(box, parent) {
+        // clicked comes from the user only; SetChecked runs the handler itself.
+        QObject::connect(this, &QCheckBox::clicked, [this] {
+            TCheckBox* b = ControlAs<TCheckBox>();
+            if (b && b->OnClick) RunHandler([b] { b->OnClick(); });
+        });
+    }
+};
+
+class RadioButtonWidget : public ControlWidget<QRadioButton> {
+public:
+    RadioButtonWidget(TRadioButton& button, QWidget* parent) : ControlWidget(button, parent) {
+        setAutoExclusive(true);
+        // Selected by the user (click or arrow keys); clicking the selected one changes nothing.
+        QObject::connect(this, &QRadioButton::toggled, [this](bool on) {
+            TRadioButton* b = ControlAs<TRadioButton>();
+            if (on && !settingFromCode && b && b->OnClick) RunHandler([b] { b->OnClick(); });
+        });
+    }
+
+    bool settingFromCode = false;
+};
+
+class GroupBoxWidget : public ControlWidget<QGroupBox> {
+public:
+    GroupBoxWidget(TGroupBox& box, QWidget* parent) : ControlWidget(box, parent) { setFocusPolicy(Qt::NoFocus); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const int top = fm.height() / 2;
+        const int w = width(), h = height() - top;
+        if (w >= 2 && h >= 2) {
+            p.setPen(palette().color(QPalette::Dark));
+            p.drawRect(0, top, w - 2, h - 2);
+            p.setPen(palette().color(QPalette::Light));
+            p.drawRect(1, top + 1, w - 2, h - 2);
+        }
+        if (title().isEmpty()) return;
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
+        QRect text = fm.boundingRect(QRect(8, 0, std::max(0, w - 16), fm.height()), flags, title());
+        p.fillRect(text.adjusted(-1, 0, 1, 0), palette().color(QPalette::Window));
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(text, flags, title());
+    }
+};
+
+class MemoWidget : public ControlWidget<QPlainTextEdit> {
+public:
+    MemoWidget(TMemo& memo, QWidget* parent) : ControlWidget(memo, parent) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        setTabChangesFocus(true);
+        // Only a pixel or two between the memo's frame and its text.
+        document()->setDocumentMargin(1);
+        viewport()->setMouseTracking(true);
+    }
+};
 
 }  // namespace
 
 namespace vesk::ui {
 
-unsigned ShiftStateOf(const QMouseEvent& e) {
-    unsigned shift = 0;
-    Qt::KeyboardModifiers m = e.modifiers();
-    if (m & Qt::ShiftModifier) shift |= ssShift;
-    if (m & Qt::ControlModifier) shift |= ssCtrl;
-    if (m & Qt::AltModifier) shift |= ssAlt;
-    Qt::MouseButtons b = e.buttons();
-    if (b & Qt::LeftButton) shift |= ssLeft;
-    if (b & Qt::RightButton) shift |= ssRight;
-    if (b & Qt::MiddleButton) shift |= ssMiddle;
-    return shift;
+void TMouseControl::SetCaption(const std::string& sjis) {
+    QWidget* w = WidgetOf(this);
+    const QString text = FromSjis(sjis);
+    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(text);
+    else if (auto* box = qobject_cast<QGroupBox*>(w)) box->setTitle(text);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) memo->setPlainText(text);
 }
 
-void SetBounds(QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(left, top, std::max(0, width), std::max(0, height));
-}
-
-void SetTabOrder(QWidget* control, int order) { control->setProperty(kTabOrderProperty, order); }
-
-int TabOrderOf(const QWidget* control) {
-    QVariant v = control->property(kTabOrderProperty);
-    return v.isValid() ? v.toInt() : INT_MAX;
-}
-
-QWidget* ApplyTabOrder(QWidget* window) {
-    std::vector<QWidget*> chain;
-    CollectTabChain(window, chain);
-    for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
-    return chain.empty() ? nullptr : chain.front();
+std::string TMouseControl::Caption() const {
+    QWidget* w = WidgetOf(this);
+    if (auto* label = qobject_cast<QLabel*>(w)) return ToSjis(label->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return ToSjis(edit->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return ToSjis(button->text());
+    if (auto* box = qobject_cast<QGroupBox*>(w)) return ToSjis(box->title());
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) return ToSjis(memo->toPlainText());
+    return {};
 }
 
 }  // namespace vesk::ui
 
-// ---------------------------------------------------------------------------------------------
+TLabel::TLabel(TControl* parent) { new LabelWidget(*this, WidgetOf(parent)); }
 
-TLabel::TLabel(QWidget* parent) : TControl(parent) {
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setFocusPolicy(Qt::NoFocus);
-}
+TEdit::TEdit(TControl* parent) { new ControlWidget<QLineEdit>(*this, WidgetOf(parent)); }
 
-void TLabel::SetCaption(const std::string& sjis) { setText(FromSjis(sjis)); }
-std::string TLabel::Caption() const { return ToSjis(text()); }
+TButton::TButton(TControl* parent) { new ButtonWidget(*this, WidgetOf(parent)); }
 
-TEdit::TEdit(QWidget* parent) : TControl(parent) {}
+void TButton::Click() { WidgetAs<QPushButton>(this)->click(); }
 
-std::string TEdit::Text() const { return ToSjis(text()); }
-void TEdit::SetText(const std::string& sjis) { setText(FromSjis(sjis)); }
+TCheckBox::TCheckBox(TControl* parent) { new CheckBoxWidget(*this, WidgetOf(parent)); }
 
-TButton::TButton(QWidget* parent) : TControl(parent) {
-    setAutoDefault(false);
-    setDefault(false);
-    QObject::connect(this, &QPushButton::clicked, [this] {
-        if (OnClick) RunHandler([this] { OnClick(); });
-    });
-}
-
-void TButton::SetCaption(const std::string& sjis) { setText(FromSjis(sjis)); }
-std::string TButton::Caption() const { return ToSjis(text()); }
-
-void TButton::Click() { click(); }
-
-void TButton::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        Click();
-        e->accept();
-        return;
-    }
-    QPushButton::keyPressEvent(e);
-}
-
-TCheckBox::TCheckBox(QWidget* parent) : TControl(parent) {
-    // clicked comes from the user only; SetChecked runs the handler itself.
-    QObject::connect(this, &QCheckBox::clicked, [this] {
-        if (OnClick) RunHandler([this] { OnClick(); });
-    });
-}
-
-void TCheckBox::SetCaption(const std::string& sjis) { setText(FromSjis(sjis)); }
-std::string TCheckBox::Caption() const { return ToSjis(text()); }
+bool TCheckBox::Checked() const { return WidgetAs<QCheckBox>(this)->isChecked(); }
 
 void TCheckBox::SetChecked(bool on) {
-    if (on == isChecked()) return;
-    setChecked(on);
+    if (on == Checked()) return;
+    WidgetAs<QCheckBox>(this)->setChecked(on);
     if (OnClick) OnClick();
 }
 
-TRadioButton::TRadioButton(QWidget* parent) : TControl(parent) {
-    setAutoExclusive(true);
-    // Selected by the user (click or arrow keys); clicking the selected one changes nothing.
-    QObject::connect(this, &QRadioButton::toggled, [this](bool on) {
-        if (on && !settingFromCode_ && OnClick) RunHandler([this] { OnClick(); });
-    });
-}
+TRadioButton::TRadioButton(TControl* parent) { new RadioButtonWidget(*this, WidgetOf(parent)); }
 
-void TRadioButton::SetCaption(const std::string& sjis) { setText(FromSjis(sjis)); }
-std::string TRadioButton::Caption() const { return ToSjis(text()); }
+bool TRadioButton::Checked() const { return WidgetAs<QRadioButton>(this)->isChecked(); }
 
 void TRadioButton::SetChecked(bool on) {
-    if (on == isChecked()) return;
+    auto* w = WidgetAs<RadioButtonWidget>(this);
+    if (on == w->isChecked()) return;
     if (!on) {
         // An exclusive button refuses to be cleared directly; the group is then left with none.
-        setAutoExclusive(false);
-        setChecked(false);
-        setAutoExclusive(true);
+        w->setAutoExclusive(false);
+        w->setChecked(false);
+        w->setAutoExclusive(true);
         return;
     }
-    settingFromCode_ = true;
-    setChecked(true);
-    settingFromCode_ = false;
+    w->settingFromCode = true;
+    w->setChecked(true);
+    w->settingFromCode = false;
     if (OnClick) OnClick();
 }
 
-TGroupBox::TGroupBox(QWidget* parent) : TControl(parent) { setFocusPolicy(Qt::NoFocus); }
+TGroupBox::TGroupBox(TControl* parent) { new GroupBoxWidget(*this, WidgetOf(parent)); }
 
-void TGroupBox::SetCaption(const std::string& sjis) { setTitle(FromSjis(sjis)); }
-std::string TGroupBox::Caption() const { return ToSjis(title()); }
-
-void TGroupBox::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    const QFontMetrics fm(font());
-    const int top = fm.height() / 2;
-    const int w = width(), h = height() - top;
-    if (w >= 2 && h >= 2) {
-        p.setPen(palette().color(QPalette::Dark));
-        p.drawRect(0, top, w - 2, h - 2);
-        p.setPen(palette().color(QPalette::Light));
-        p.drawRect(1, top + 1, w - 2, h - 2);
-    }
-    if (title().isEmpty()) return;
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
-    QRect text = fm.boundingRect(QRect(8, 0, std::max(0, w - 16), fm.height()), flags, title());
-    p.fillRect(text.adjusted(-1, 0, 1, 0), palette().color(QPalette::Window));
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    p.drawText(text, flags, title());
-}
-
-TMemo::TMemo(QWidget* parent) : TControl(parent) {
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setTabChangesFocus(true);
-    // The described memo keeps only a pixel or two between its frame and the text.
-    document()->setDocumentMargin(1);
-    viewport()->setMouseTracking(true);
-}
+TMemo::TMemo(TControl* parent) { new MemoWidget(*this, WidgetOf(parent)); }
 
 void TMemo::SetLines(const std::vector<std::string>& sjisLines) {
     QStringList lines;
     for (const std::string& line : sjisLines) lines << FromSjis(line);
-    setPlainText(lines.join(QLatin1Char('\n')));
+    WidgetAs<QPlainTextEdit>(this)->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 std::vector<std::string> TMemo::Lines() const {
     std::vector<std::string> lines;
-    for (const QString& line : toPlainText().split(QLatin1Char('\n'))) lines.push_back(ToSjis(line));
+    for (const QString& line : WidgetAs<QPlainTextEdit>(this)->toPlainText().split(QLatin1Char('\n')))
+        lines.push_back(ToSjis(line));
     return lines;
 }

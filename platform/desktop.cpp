@@ -1,5 +1,6 @@
 #include "platform/desktop.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -19,4 +20,11 @@ DesktopSize GetDesktopSize() {
 
 void SetDesktopSizeForTests(int width, int height) { g_testSize = DesktopSize{width, height}; }
 
+}  // namespace vesk::ui
+
+namespace vesk::ui {
+TPoint MouseCursorPos() {
+    const QPoint p = QCursor::pos();
+    return TPoint{p.x(), p.y()};
+}
 }  // namespace vesk::ui

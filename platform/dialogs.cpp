@@ -1,6 +1,6 @@
 #include "platform/dialogs.h"
 
-#include <QCloseEvent>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QPointer>
@@ -8,7 +8,12 @@
 #include <QUrl>
 
 #include "platform/base/sjis.h"
+#include "platform/controls.h"
 #include "platform/desktop.h"
+#include "platform/qt/host.h"
+
+using vesk::ui::WidgetAs;
+using vesk::ui::WidgetOf;
 
 namespace {
 vesk::ui::ModalHook& Hook() {
@@ -21,21 +26,54 @@ vesk::ui::UrlOpener& Opener() {
 }
 }  // namespace
 
-TDialog::TDialog(QWidget* parent) : QDialog(parent) {
-    setModal(true);
-    setSizeGripEnabled(false);
-}
+namespace {
 
-void TDialog::SetCaption(const std::string& sjisCaption) {
-    setWindowTitle(QString::fromStdString(vesk::SjisToUtf8(sjisCaption)));
-}
+class DialogWidget : public vesk::ui::Host<QDialog> {
+public:
+    DialogWidget(TDialog& dialog, QWidget* owner) : Host(dialog, owner) {
+        setModal(true);
+        setSizeGripEnabled(false);
+    }
 
-std::string TDialog::Caption() const { return vesk::Utf8ToSjis(windowTitle().toStdString()); }
+protected:
+    // Keys reach the focused control only; the window itself neither closes on Esc nor presses a
+    // default button on Enter.
+    void keyPressEvent(QKeyEvent* e) override {
+        TDialog* dialog = ControlAs<TDialog>();
+        QWidget* button = dialog ? WidgetOf(dialog->DefaultButton) : nullptr;
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && e->modifiers() == Qt::NoModifier && button && button->isEnabled()) {
+            dialog->DefaultButton->Click();
+            return;
+        }
+        e->ignore();
+    }
 
-void TDialog::SetClientSize(int width, int height) { resize(width, height); }
+    void showEvent(QShowEvent* e) override {
+        QDialog::showEvent(e);
+        TDialog* dialog = ControlAs<TDialog>();
+        if (!shownOnce_ && dialog) {
+            shownOnce_ = true;
+            if (dialog->OnShow) dialog->OnShow();
+        }
+    }
+
+private:
+    bool shownOnce_ = false;
+};
+
+}  // namespace
+
+TDialog::TDialog(TControl* owner) { new DialogWidget(*this, WidgetOf(owner)); }
+
+void TDialog::SetCaption(const std::string& sjisCaption) { WidgetOf(this)->setWindowTitle(vesk::ui::FromSjis(sjisCaption)); }
+
+std::string TDialog::Caption() const { return vesk::ui::ToSjis(WidgetOf(this)->windowTitle()); }
+
+void TDialog::SetClientSize(int width, int height) { SetSize(width, height); }
 
 void TDialog::SetOuterSize(int width, int height) {
-    resize(width - 2 * kSizeableFrame, height - 2 * kSizeableFrame - kCaptionHeight);
+    SetSize(width - 2 * kSizeableFrame, height - 2 * kSizeableFrame - kCaptionHeight);
 }
 
 void TDialog::CentreOnScreen() {
@@ -44,35 +82,17 @@ void TDialog::CentreOnScreen() {
 }
 
 int TDialog::ShowModal() {
+    auto* dialog = WidgetAs<QDialog>(this);
     if (Hook()) {
-        QPointer<TDialog> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self && Hook()) Hook()(*self);
+        QPointer<QDialog> alive(dialog);
+        QTimer::singleShot(0, dialog, [this, alive] {
+            if (alive && Hook()) Hook()(*this);
         });
     }
-    return exec();
+    return dialog->exec();
 }
 
-// Keys reach the focused control only; the window itself neither closes on Esc nor presses a
-// default button on Enter.
-void TDialog::keyPressEvent(QKeyEvent* e) {
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (enter && e->modifiers() == Qt::NoModifier && DefaultButton && DefaultButton->isEnabled()) {
-        DefaultButton->click();
-        return;
-    }
-    e->ignore();
-}
-
-void TDialog::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        if (OnShow) OnShow();
-    }
-}
-
-void TDialog::closeEvent(QCloseEvent* e) { QDialog::closeEvent(e); }
+void TDialog::Close() { WidgetAs<QDialog>(this)->done(0); }
 
 namespace vesk::ui {
 void SetModalHook(ModalHook hook) { Hook() = std::move(hook); }

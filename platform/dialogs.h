@@ -1,46 +1,39 @@
-// Modal windows: one dialog base over QDialog. Qt's own Esc (reject) and Enter (default button)
+// Modal windows: one dialog base. The toolkit's own Esc (close) and Enter (default button)
 // handling is switched off, so a window reacts to keys only through its own controls and handlers.
 #pragma once
 
-#include <QDialog>
-#include <QPushButton>
 #include <functional>
 #include <string>
+
+#include "platform/control.h"
+
+class TButton;
 
 // The frame a window with an ordinary sizeable border has around its client area.
 constexpr int kSizeableFrame = 4;
 constexpr int kCaptionHeight = 19;
 
-class TDialog : public QDialog {
+class TDialog : public TControl {
 public:
-    explicit TDialog(QWidget* parent = nullptr);
+    explicit TDialog(TControl* owner = nullptr);
 
     void SetCaption(const std::string& sjisCaption);
     std::string Caption() const;
     void SetClientSize(int width, int height);
     // An outer size of a sizeable window: the client area is what the frame leaves.
     void SetOuterSize(int width, int height);
-    int OuterWidth() const { return width() + 2 * kSizeableFrame; }
-    int OuterHeight() const { return height() + 2 * kSizeableFrame + kCaptionHeight; }
-    void SetPosition(int left, int top) { move(left, top); }
+    int OuterWidth() const { return Width() + 2 * kSizeableFrame; }
+    int OuterHeight() const { return Height() + 2 * kSizeableFrame + kCaptionHeight; }
     // Left := (screen width - window width) / 2, top likewise, truncated toward zero.
     void CentreOnScreen();
 
     // Shows the window modally until Close() or the close box ends the run.
     int ShowModal();
-    void Close() { done(0); }
+    void Close();
 
     std::function<void()> OnShow;
     // The default button: Enter presses it wherever the focus is. None by default.
-    QPushButton* DefaultButton = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    bool shownOnce_ = false;
+    TButton* DefaultButton = nullptr;
 };
 
 namespace vesk::ui {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/base/sjis.h"
+#include "platform/qt/host.h"
 
 namespace vesk::ui {
 
@@ -45,7 +46,7 @@ bool TOpenDialog::Execute() {
         return true;
     }
     const QString filter = QString::fromStdString(vesk::ui::QtFilterFromVcl(vesk::SjisToUtf8(Filter)));
-    QFileDialog dialog(owner_, QString(), QString(), filter);
+    QFileDialog dialog(vesk::ui::WidgetOf(owner_), QString(), QString(), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

@@ -1,12 +1,11 @@
-// The open dialog (TOpenDialog) on QFileDialog. Its filter uses the described platform's syntax,
-// "text|*.a;*.b|text|*.c", converted to Qt's. Tests answer it through a hook instead of a modal
-// dialog.
+// The open dialog (TOpenDialog). Its filter has the form "text|*.a;*.b|text|*.c", converted to
+// the toolkit's. Tests answer it through a hook instead of a modal dialog.
 #pragma once
 
 #include <functional>
 #include <string>
 
-class QWidget;
+class TControl;
 
 namespace vesk::ui {
 // Qt's filter for a filter text (both UTF-8): "A|*.a;*.b|B|*.c" gives "A (*.a *.b);;B (*.c)".
@@ -21,7 +20,7 @@ void SetOpenDialogHook(OpenDialogHook hook);
 
 class TOpenDialog {
 public:
-    explicit TOpenDialog(QWidget* owner) : owner_(owner) {}
+    explicit TOpenDialog(TControl* owner) : owner_(owner) {}
 
     std::string Filter;    // Shift-JIS
     std::string FileName;  // the chosen full path: Shift-JIS where the name has a Shift-JIS form
@@ -30,5 +29,5 @@ public:
     bool Execute();
 
 private:
-    QWidget* owner_;
+    TControl* owner_;
 };

@@ -4,24 +4,32 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QResizeEvent>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/base/clock.h"
 #include "platform/base/sjis.h"
+#include "platform/qt/host.h"
+
+using vesk::ui::FromSjis;
+using vesk::ui::WidgetAs;
+using vesk::ui::WidgetOf;
 
 namespace {
 vesk::ui::MessageHook g_messageHook;
 std::vector<TTimer*> g_timers;
-
-QString FromSjis(const std::string& s) { return QString::fromStdString(vesk::SjisToUtf8(s)); }
 
 QString ApplicationTitle() {
     QString t = QApplication::applicationDisplayName();
@@ -60,6 +68,10 @@ void ShowErrorBox(const std::string& sjisText) {
 static TApplication g_application;
 TApplication* Application = &g_application;
 
+int TApplication::Run() { return QApplication::exec(); }
+
+void TApplication::SetTitle(const std::string& sjisTitle) { QCoreApplication::setApplicationName(FromSjis(sjisTitle)); }
+
 void TApplication::ProcessMessages() {
     if (vesk::clock::IsVirtual()) {
         vesk::media::DeliverDueVirtualEnds();
@@ -97,23 +109,30 @@ void TApplication::Terminate() {
 // ---------------------------------------------------------------------------------------------
 // TTimer
 
-TTimer::TTimer(QObject* owner) : owner_(owner), qtimer_(new QTimer(owner)) {
-    qtimer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(qtimer_, &QTimer::timeout, [this] { Elapsed(); });
+struct TTimer::Impl {
+    QObject* owner = nullptr;
+    QTimer* qtimer = nullptr;
+};
+
+TTimer::TTimer(TControl* owner) : impl_(std::make_unique<Impl>()) {
+    impl_->owner = WidgetOf(owner);
+    impl_->qtimer = new QTimer(impl_->owner);
+    impl_->qtimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(impl_->qtimer, &QTimer::timeout, [this] { Elapsed(); });
     g_timers.push_back(this);
 }
 
 TTimer::~TTimer() {
     g_timers.erase(std::remove(g_timers.begin(), g_timers.end(), this), g_timers.end());
     // The QTimer belongs to the owner; stop it so a late timeout cannot reach this object.
-    qtimer_->stop();
-    QObject::disconnect(qtimer_, nullptr, nullptr, nullptr);
-    if (!owner_) delete qtimer_;
+    impl_->qtimer->stop();
+    QObject::disconnect(impl_->qtimer, nullptr, nullptr, nullptr);
+    if (!impl_->owner) delete impl_->qtimer;
 }
 
 void TTimer::SetInterval(uint32_t ms) {
     interval_ = ms;
-    qtimer_->setInterval(static_cast<int>(ms));
+    impl_->qtimer->setInterval(static_cast<int>(ms));
     virtualDue_ = timeGetTime() + ms;
 }
 
@@ -122,16 +141,16 @@ void TTimer::SetEnabled(bool on) {
     enabled_ = on;
     if (on) {
         virtualDue_ = timeGetTime() + interval_;
-        if (!vesk::clock::IsVirtual()) qtimer_->start(static_cast<int>(interval_));
+        if (!vesk::clock::IsVirtual()) impl_->qtimer->start(static_cast<int>(interval_));
     } else {
-        qtimer_->stop();
+        impl_->qtimer->stop();
     }
 }
 
 void TTimer::Elapsed() {
     if (!enabled_ || posted_) return;
     posted_ = true;
-    QObject* target = owner_ ? owner_ : qtimer_;
+    QObject* target = impl_->owner ? impl_->owner : impl_->qtimer;
     std::weak_ptr<bool> alive = alive_;
     QMetaObject::invokeMethod(
         target, [this, alive] {
@@ -161,88 +180,146 @@ void TTimer::FireDueVirtualTimers() {
 // ---------------------------------------------------------------------------------------------
 // TForm
 
-TForm::TForm(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::StrongFocus); }
+namespace {
 
-void TForm::SetCaption(const std::string& sjisCaption) { setWindowTitle(FromSjis(sjisCaption)); }
+uint16_t VirtualKeyFromQt(int k);
 
-void TForm::SetClientSize(int width, int height) {
-    setFixedSize(width, height);
-}
+class FormWidget : public vesk::ui::Host<QWidget> {
+public:
+    FormWidget(TForm& form, QWidget* owner)
+        : Host(form, owner, owner ? Qt::Window : Qt::WindowFlags()) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
 
-void TForm::SetPosition(int left, int top) { move(left, top); }
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        TForm* form = ControlAs<TForm>();
+        uint16_t key = VirtualKeyFromQt(e->key());
+        if (key == 0 || !form || !form->OnKeyDown) {
+            QWidget::keyPressEvent(e);
+            return;
+        }
+        const unsigned shift = vesk::ui::ShiftStateOf(e->modifiers());
+        RunHandler([&] { form->OnKeyDown(key, shift); });
+        e->accept();
+    }
+
+    void closeEvent(QCloseEvent* e) override {
+        TForm* form = ControlAs<TForm>();
+        if (form && form->OnClose) RunHandler([&] { form->OnClose(); });
+        e->accept();
+    }
+
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        TForm* form = ControlAs<TForm>();
+        if (form && form->OnResize) RunHandler([&] { form->OnResize(); });
+    }
+
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+    }
+
+    void dropEvent(QDropEvent* e) override {
+        std::vector<std::string> paths;
+        for (const QUrl& url : e->mimeData()->urls())
+            if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+        e->acceptProposedAction();
+        TForm* form = ControlAs<TForm>();
+        if (form && form->OnDropFiles) RunHandler([&] { form->OnDropFiles(paths); });
+    }
+};
+
+class PanelWidget : public vesk::ui::Host<QWidget> {
+public:
+    PanelWidget(TPanel& panel, QWidget* parent) : Host(panel, parent) { setMouseTracking(true); }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        TPanel* panel = ControlAs<TPanel>();
+        if (panel && panel->OnClick && e->button() == Qt::LeftButton) RunHandler([&] { panel->OnClick(); });
+    }
+
+    void mouseMoveEvent(QMouseEvent* e) override {
+        TPanel* panel = ControlAs<TPanel>();
+        if (!panel || !panel->OnMouseMove) {
+            QWidget::mouseMoveEvent(e);
+            return;
+        }
+        const unsigned shift = vesk::ui::ShiftStateOf(*e);
+        e->accept();
+        RunHandler([&] { panel->OnMouseMove(shift, e->pos().x(), e->pos().y()); });
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        TPanel* panel = ControlAs<TPanel>();
+        const TPanelBevel bevel = panel ? panel->BevelOuter() : bvNone;
+        if (bevel == bvNone || width() < 2 || height() < 2) return;
+        QPainter p(this);
+        const QColor shadow = palette().color(QPalette::Dark);
+        const QColor light = palette().color(QPalette::Light);
+        const QColor topLeft = bevel == bvLowered ? shadow : light;
+        const QColor bottomRight = bevel == bvLowered ? light : shadow;
+        const int r = width() - 1, b = height() - 1;
+        p.setPen(topLeft);
+        p.drawLine(0, 0, r - 1, 0);
+        p.drawLine(0, 0, 0, b - 1);
+        p.setPen(bottomRight);
+        p.drawLine(r, 0, r, b);
+        p.drawLine(0, b, r, b);
+    }
+};
+
+}  // namespace
+
+TForm::TForm(TControl* owner) { new FormWidget(*this, WidgetOf(owner)); }
+
+void TForm::SetCaption(const std::string& sjisCaption) { WidgetOf(this)->setWindowTitle(FromSjis(sjisCaption)); }
+
+std::string TForm::Caption() const { return vesk::ui::ToSjis(WidgetOf(this)->windowTitle()); }
+
+void TForm::SetClientSize(int width, int height) { WidgetOf(this)->setFixedSize(width, height); }
 
 void TForm::RemoveMaximizeButton() {
-    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
-                   ~Qt::WindowMaximizeButtonHint);
+    QWidget* w = WidgetOf(this);
+    w->setWindowFlags((w->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
+                      ~Qt::WindowMaximizeButtonHint);
 }
 
-void TForm::keyPressEvent(QKeyEvent* e) {
-    uint16_t key = VirtualKeyFromQt(e->key());
-    if (key == 0 || !OnKeyDown) {
-        QWidget::keyPressEvent(e);
-        return;
-    }
-    unsigned shift = 0;
-    Qt::KeyboardModifiers m = e->modifiers();
-    if (m & Qt::ShiftModifier) shift |= ssShift;
-    if (m & Qt::ControlModifier) shift |= ssCtrl;
-    if (m & Qt::AltModifier) shift |= ssAlt;
-    RunHandler([&] { OnKeyDown(key, shift); });
-    e->accept();
+// Changing the window flags hides a shown window; it is shown again.
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+    QWidget* w = WidgetOf(this);
+    const bool shown = w->isVisible();
+    if (style == bsDialog)
+        w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint);
+    else
+        w->setWindowFlag(Qt::FramelessWindowHint, style == bsNone);
+    borderStyle_ = style;
+    if (shown) w->show();
 }
 
-void TForm::closeEvent(QCloseEvent* e) {
-    if (OnClose) RunHandler([&] { OnClose(); });
-    e->accept();
+int TForm::OuterWidth() const { return WidgetOf(this)->frameGeometry().width(); }
+int TForm::OuterHeight() const { return WidgetOf(this)->frameGeometry().height(); }
+
+void TForm::Close() { WidgetOf(this)->close(); }
+
+void TForm::DragAcceptFiles(bool on) { WidgetOf(this)->setAcceptDrops(on); }
+
+TColor TForm::ButtonFaceColor() const {
+    const QColor c = WidgetOf(this)->palette().color(QPalette::Button);
+    return RGBColor(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
 }
 
-TPanel::TPanel(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
-
-void TPanel::SetBounds(int left, int top, int width, int height) {
-    setGeometry(left, top, std::max(0, width), std::max(0, height));
-}
+TPanel::TPanel(TControl* parent) { new PanelWidget(*this, WidgetOf(parent)); }
 
 void TPanel::SetBevelOuter(TPanelBevel bevel) {
     bevel_ = bevel;
-    update();
+    Invalidate();
 }
 
-void TPanel::mousePressEvent(QMouseEvent* e) {
-    if (OnClick && e->button() == Qt::LeftButton) RunHandler([&] { OnClick(); });
-}
-
-void TPanel::mouseMoveEvent(QMouseEvent* e) {
-    if (!OnMouseMove) {
-        QWidget::mouseMoveEvent(e);
-        return;
-    }
-    unsigned shift = 0;
-    if (e->modifiers() & Qt::ShiftModifier) shift |= ssShift;
-    if (e->modifiers() & Qt::ControlModifier) shift |= ssCtrl;
-    if (e->modifiers() & Qt::AltModifier) shift |= ssAlt;
-    if (e->buttons() & Qt::LeftButton) shift |= ssLeft;
-    if (e->buttons() & Qt::RightButton) shift |= ssRight;
-    if (e->buttons() & Qt::MiddleButton) shift |= ssMiddle;
-    e->accept();
-    RunHandler([&] { OnMouseMove(shift, e->pos().x(), e->pos().y()); });
-}
-
-void TPanel::paintEvent(QPaintEvent*) {
-    if (bevel_ == bvNone || width() < 2 || height() < 2) return;
-    QPainter p(this);
-    const QColor shadow = palette().color(QPalette::Dark);
-    const QColor light = palette().color(QPalette::Light);
-    const QColor topLeft = bevel_ == bvLowered ? shadow : light;
-    const QColor bottomRight = bevel_ == bvLowered ? light : shadow;
-    const int r = width() - 1, b = height() - 1;
-    p.setPen(topLeft);
-    p.drawLine(0, 0, r - 1, 0);
-    p.drawLine(0, 0, 0, b - 1);
-    p.setPen(bottomRight);
-    p.drawLine(r, 0, r, b);
-    p.drawLine(0, b, r, b);
-}
+namespace {
 
 uint16_t VirtualKeyFromQt(int k) {
     if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<uint16_t>('A' + (k - Qt::Key_A));
@@ -271,3 +348,5 @@ uint16_t VirtualKeyFromQt(int k) {
         default: return 0;
     }
 }
+
+}  // namespace

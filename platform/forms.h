@@ -1,7 +1,6 @@
-// Forms, the application object, the window timer and message boxes, on Qt 6 Widgets.
+// Forms, the application object, the window timer and message boxes; the toolkit stays in forms.cpp.
 #pragma once
 
-#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,9 +8,9 @@
 #include <string>
 #include <vector>
 
-class QTimer;
+#include "platform/control.h"
 
-// An error that the described platform raises: carries the message text (Shift-JIS bytes).
+// An error the engine raises: carries the message text (Shift-JIS bytes).
 class EngineError : public std::runtime_error {
 public:
     explicit EngineError(const std::string& sjisMessage) : std::runtime_error(sjisMessage) {}
@@ -28,8 +27,8 @@ using MessageHook = std::function<void(const std::string& sjisText, bool isError
 void SetMessageHook(MessageHook hook);
 }  // namespace vesk::ui
 
-// Runs an event handler the way the described platform does: an exception abandons the handler
-// and is shown in the application's exception box; it never passes into Qt's event loop.
+// Runs an event handler: an exception abandons the handler and is shown in the application's
+// exception box; it never passes into the toolkit's event loop.
 template <class F>
 void RunHandler(F&& handler) {
     try {
@@ -43,6 +42,8 @@ void RunHandler(F&& handler) {
 
 class TApplication {
 public:
+    // Runs the message loop of the shown windows until the application is told to quit.
+    int Run();
     // Delivers pending events (timers, input, paints) and returns; nested calls are allowed.
     void ProcessMessages();
     // Like ProcessMessages, then waits at most maxMs for the next event so a polling loop does not
@@ -52,6 +53,8 @@ public:
     bool Terminated() const { return terminated_; }
     // Tests that run several windows one after another start each with a fresh quit state.
     void ResetTerminated() { terminated_ = false; }
+    // The title of the application's message boxes (Shift-JIS); the program's name when unset.
+    void SetTitle(const std::string& sjisTitle);
 
     // The program's arguments after the program name, as given.
     std::vector<std::string> Arguments;
@@ -64,13 +67,14 @@ private:
 
 extern TApplication* Application;
 
-// The window timer. Qt never re-enters a timer's handler from a nested event loop, but the engine
-// needs exactly that (ticks run inside waits that process messages), so the QTimer only posts one
-// coalesced queued call of the handler, and queued calls are delivered in nested loops too.
-// With the virtual clock, ProcessMessages() fires due timers from the virtual time instead.
+// The window timer. The toolkit never re-enters a timer's handler from a nested event loop, but
+// the engine needs exactly that (ticks run inside waits that process messages), so the timer only
+// posts one coalesced queued call of the handler, and queued calls are delivered in nested loops
+// too. With the virtual clock, ProcessMessages() fires due timers from the virtual time instead.
 class TTimer {
 public:
-    explicit TTimer(QObject* owner);
+    // An owner's timer goes with the owner's window at the latest.
+    explicit TTimer(TControl* owner = nullptr);
     ~TTimer();
     TTimer(const TTimer&) = delete;
     TTimer& operator=(const TTimer&) = delete;
@@ -86,11 +90,11 @@ public:
     static void FireDueVirtualTimers();
 
 private:
+    struct Impl;
     void Elapsed();
     void Deliver();
 
-    QObject* owner_;
-    QTimer* qtimer_;
+    std::unique_ptr<Impl> impl_;
     uint32_t interval_ = 1000;
     bool enabled_ = false;
     bool posted_ = false;
@@ -99,38 +103,57 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// A form: a top-level window with a client area of fixed size. Key events reach OnKeyDown with
-// the virtual key code of the described platform and the shift state.
+// Shift state bits of key and mouse events.
 enum ShiftState : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
 
-class TForm : public QWidget {
+// How a window's frame looks: bsNone has none at all, bsDialog only a caption with a close box.
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
+
+// A form: a top-level window with a client area of fixed size. Key events reach OnKeyDown with
+// the virtual key code and the shift state.
+class TForm : public TControl {
 public:
-    explicit TForm(QWidget* parent = nullptr);
+    // With an owner the form is a window of its own that goes with its owner at the latest.
+    explicit TForm(TControl* owner = nullptr);
 
     void SetCaption(const std::string& sjisCaption);
+    std::string Caption() const;
     void SetClientSize(int width, int height);
-    int ClientWidth() const { return width(); }
-    int ClientHeight() const { return height(); }
-    void SetPosition(int left, int top);
+    int ClientWidth() const { return Width(); }
+    int ClientHeight() const { return Height(); }
     void RemoveMaximizeButton();
+    // Changing the frame of a shown window shows it again.
+    void SetBorderStyle(TFormBorderStyle style);
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    // The size with the frame the window manager gave it (the client size before it is shown).
+    int OuterWidth() const;
+    int OuterHeight() const;
+    // Asks the window to close, as its close box does (OnClose runs).
+    void Close();
+    // Files dropped on the window from the desktop reach OnDropFiles.
+    void DragAcceptFiles(bool on);
+    // The colour of button faces on this window.
+    TColor ButtonFaceColor() const;
 
     // Key handler hook: virtual key code (VK_*), shift state bits.
     std::function<void(uint16_t& key, unsigned shift)> OnKeyDown;
     // Asked when the window is about to close (window close button, Close(), SIGTERM).
     std::function<void()> OnClose;
+    // The window's size changed.
+    std::function<void()> OnResize;
+    // Dropped files: the paths as the disk spells them.
+    std::function<void(const std::vector<std::string>& paths)> OnDropFiles;
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+private:
+    TFormBorderStyle borderStyle_ = bsSizeable;
 };
 
 // Simple containers used as movie areas, and framed areas of dialogs.
 enum TPanelBevel { bvNone, bvLowered, bvRaised };
 
-class TPanel : public QWidget {
+class TPanel : public TControl {
 public:
-    explicit TPanel(QWidget* parent);
-    void SetBounds(int left, int top, int width, int height);
+    explicit TPanel(TControl* parent);
     // The outer bevel: a one-pixel frame drawn inside the panel's edge (none by default).
     void SetBevelOuter(TPanelBevel bevel);
     TPanelBevel BevelOuter() const { return bevel_; }
@@ -140,16 +163,11 @@ public:
     // a handler the moves go on to the parent as before.
     std::function<void(unsigned shift, int x, int y)> OnMouseMove;
 
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-
 private:
     TPanelBevel bevel_ = bvNone;
 };
 
-// Virtual key codes of the described platform.
+// Virtual key codes.
 enum : uint16_t {
     VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04,
     VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12,
@@ -159,5 +177,3 @@ enum : uint16_t {
     VK_F7 = 0x76, VK_F8 = 0x77, VK_F9 = 0x78, VK_F10 = 0x79, VK_F11 = 0x7A, VK_F12 = 0x7B,
 };
 
-// Maps a Qt key to the virtual key code ('A'..'Z' and '0'..'9' map to themselves); 0 when none.
-uint16_t VirtualKeyFromQt(int qtKey);

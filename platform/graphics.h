@@ -1,6 +1,6 @@
 // Bitmaps and their canvas: a 24-bit BGR pixel buffer with 4-byte aligned rows (like a DIB),
 // pens, brushes and fonts, and the drawing the engine does on them. Pixel work is plain loops;
-// text goes through QPainter on a QImage view of the same memory.
+// text goes through the toolkit's painter on a view of the same memory.
 #pragma once
 
 #include <cstddef>

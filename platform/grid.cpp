@@ -3,34 +3,62 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
-#include "platform/base/sjis.h"
+#include <QTableWidget>
+
 #include "platform/forms.h"
+#include "platform/qt/host.h"
+
+using vesk::ui::FromSjis;
 
 namespace {
-
-QString FromSjis(const std::string& sjis) { return QString::fromStdString(vesk::SjisToUtf8(sjis)); }
-
+QTableWidget* Table(const TStringGrid* grid) { return vesk::ui::WidgetAs<QTableWidget>(grid); }
 }  // namespace
 
-TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(24);
-    horizontalHeader()->setMinimumSectionSize(0);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    connect(this, &QTableWidget::currentCellChanged, this,
-            [this](int row, int col, int, int) { OnCurrentCellChanged(row, col); });
+class GridWidget : public vesk::ui::Host<QTableWidget> {
+public:
+    GridWidget(TStringGrid& grid, QWidget* parent) : Host(grid, parent) {
+        horizontalHeader()->hide();
+        verticalHeader()->hide();
+        verticalHeader()->setDefaultSectionSize(24);
+        horizontalHeader()->setMinimumSectionSize(0);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setSelectionBehavior(QAbstractItemView::SelectItems);
+        connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+            if (TStringGrid* g = ControlAs<TStringGrid>()) g->OnCurrentCellChanged(row, col);
+        });
+    }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        QTableWidget::mouseDoubleClickEvent(e);
+        TStringGrid* g = ControlAs<TStringGrid>();
+        if (g && g->OnDblClick) RunHandler([&] { g->OnDblClick(); });
+    }
+    // Typing never jumps to a cell that starts with the letters typed.
+    void keyboardSearch(const QString&) override {}
+};
+
+TStringGrid::TStringGrid(TControl* parent) {
+    new GridWidget(*this, vesk::ui::WidgetOf(parent));
     SetColCount(5);
     SetRowCount(5);
+}
+
+int TStringGrid::ColWidth(int col) const { return Table(this)->columnWidth(col); }
+void TStringGrid::SetColWidth(int col, int width) { Table(this)->setColumnWidth(col, width); }
+
+void TStringGrid::SetColor(TColor color) {
+    QPalette palette = Table(this)->palette();
+    palette.setColor(QPalette::Base, QColor(RedOf(color), GreenOf(color), BlueOf(color)));
+    Table(this)->setPalette(palette);
 }
 
 void TStringGrid::SetColCount(int cols) {
     if (cols < 0) cols = 0;
     cols_ = cols;
     for (auto& row : cells_) row.resize(static_cast<size_t>(cols));
-    setColumnCount(cols);
+    Table(this)->setColumnCount(cols);
     for (int r = 0; r < RowCount(); ++r)
         for (int c = 0; c < cols; ++c) ShowCell(c, r);
 }
@@ -40,7 +68,7 @@ void TStringGrid::SetRowCount(int rows) {
     const int old = RowCount();
     cells_.resize(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(cols_)));
     moving_ = true;
-    setRowCount(rows);
+    Table(this)->setRowCount(rows);
     moving_ = false;
     for (int r = old; r < rows; ++r)
         for (int c = 0; c < cols_; ++c) ShowCell(c, r);
@@ -59,17 +87,18 @@ void TStringGrid::SetCell(int col, int row, const std::string& sjisText) {
 }
 
 void TStringGrid::ShowCell(int col, int row) {
-    QTableWidgetItem* it = item(row, col);
+    QTableWidget* table = Table(this);
+    QTableWidgetItem* it = table->item(row, col);
     if (!it) {
         it = new QTableWidgetItem();
         const bool fixed = row < FixedRows() || col < FixedCols();
         if (fixed) {
             it->setFlags(Qt::ItemIsEnabled);
-            it->setBackground(palette().button());
+            it->setBackground(table->palette().button());
         } else {
             it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         }
-        setItem(row, col, it);
+        table->setItem(row, col, it);
     }
     it->setText(FromSjis(cells_[static_cast<size_t>(row)][static_cast<size_t>(col)]));
 }
@@ -82,7 +111,7 @@ void TStringGrid::SelectCell(int col, int row) {
     col_ = col;
     row_ = row;
     moving_ = true;
-    setCurrentCell(row, col);
+    Table(this)->setCurrentCell(row, col);
     moving_ = false;
 }
 
@@ -91,12 +120,7 @@ void TStringGrid::OnCurrentCellChanged(int row, int col) {
     const int wantCol = col, wantRow = row;
     // Put Qt's current cell back until the handler has allowed the move.
     moving_ = true;
-    if (row_ < RowCount() && col_ < cols_) setCurrentCell(row_, col_);
+    if (row_ < RowCount() && col_ < cols_) Table(this)->setCurrentCell(row_, col_);
     moving_ = false;
     SelectCell(wantCol, wantRow);
-}
-
-void TStringGrid::mouseDoubleClickEvent(QMouseEvent* e) {
-    QTableWidget::mouseDoubleClickEvent(e);
-    if (OnDblClick) RunHandler([&] { OnDblClick(); });
 }

@@ -1,25 +1,28 @@
-// A grid of text cells (TStringGrid) on QTableWidget: Shift-JIS cells, one fixed row and one
-// fixed column drawn like headers, exact column widths, and no editing.
+// A grid of text cells (TStringGrid): Shift-JIS cells, one fixed row and one fixed column drawn
+// like headers, exact column widths, and no editing.
 #pragma once
 
-#include <QTableWidget>
 #include <functional>
 #include <string>
 #include <vector>
 
-class TStringGrid : public QTableWidget {
+#include "platform/control.h"
+
+class TStringGrid : public TControl {
 public:
-    explicit TStringGrid(QWidget* parent);
+    explicit TStringGrid(TControl* parent);
 
     int RowCount() const { return static_cast<int>(cells_.size()); }
     // New rows are empty; rows cut off lose their cells.
     void SetRowCount(int rows);
     int ColCount() const { return cols_; }
     void SetColCount(int cols);
-    int ColWidth(int col) const { return columnWidth(col); }
-    void SetColWidth(int col, int width) { setColumnWidth(col, width); }
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int width);
     int FixedRows() const { return 1; }
     int FixedCols() const { return 1; }
+    // The background of the cells.
+    void SetColor(TColor color);
 
     // The cell's text (Shift-JIS); empty outside the grid.
     std::string Cell(int col, int row) const;
@@ -36,12 +39,8 @@ public:
     std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
     std::function<void()> OnDblClick;
 
-protected:
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    // Typing never jumps to a cell that starts with the letters typed.
-    void keyboardSearch(const QString&) override {}
-
 private:
+    friend class GridWidget;
     void ShowCell(int col, int row);
     void OnCurrentCellChanged(int row, int col);
 

@@ -10,21 +10,25 @@
 #include "platform/base/sjis.h"
 #include "platform/forms.h"
 
-TNMHTTP::TNMHTTP(QObject* owner) : QObject(owner) {}
+struct TNMHTTP::Impl {
+    std::unique_ptr<QNetworkAccessManager> manager;
+};
+
+TNMHTTP::TNMHTTP() : impl_(std::make_unique<Impl>()) {}
 
 TNMHTTP::~TNMHTTP() = default;
 
 bool TNMHTTP::Get(const std::string& url) {
     Body.clear();
     StatusCode = 0;
-    if (!manager_) {
-        manager_ = new QNetworkAccessManager(this);
-        manager_->setProxy(QNetworkProxy::NoProxy);
+    if (!impl_->manager) {
+        impl_->manager = std::make_unique<QNetworkAccessManager>();
+        impl_->manager->setProxy(QNetworkProxy::NoProxy);
     }
     QNetworkRequest request(QUrl(QString::fromStdString(vesk::SjisToUtf8(url))));
     request.setTransferTimeout(TimeOut);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QPointer<QNetworkReply> reply = manager_->get(request);
+    QPointer<QNetworkReply> reply = impl_->manager->get(request);
 
     bool tooLarge = false;
     const qint64 limit = static_cast<qint64>(MaxBodyBytes);

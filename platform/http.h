@@ -1,17 +1,17 @@
-// TNMHTTP: the blocking HTTP client the engine fetches scenarios with, on QtNetwork.
+// TNMHTTP: the blocking HTTP client the engine fetches scenarios with.
 #pragma once
 
-#include <QObject>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
-class QNetworkAccessManager;
-
-class TNMHTTP : public QObject {
+class TNMHTTP {
 public:
-    explicit TNMHTTP(QObject* owner);
-    ~TNMHTTP() override;
+    TNMHTTP();
+    ~TNMHTTP();
+    TNMHTTP(const TNMHTTP&) = delete;
+    TNMHTTP& operator=(const TNMHTTP&) = delete;
 
     // Time without any progress after which the transfer fails, in milliseconds.
     int TimeOut = 10000;
@@ -33,5 +33,6 @@ public:
     bool Get(const std::string& url);
 
 private:
-    QNetworkAccessManager* manager_ = nullptr;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };

@@ -1,19 +1,19 @@
-// A picture control: a widget that owns one bitmap and paints it unscaled from its top-left
-// corner. Mouse input reaches OnMouseDown / OnMouseMove with widget coordinates.
+// A picture control: owns one bitmap and paints it unscaled from its top-left corner. Mouse
+// input reaches OnMouseDown / OnMouseMove with control coordinates.
 #pragma once
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "platform/control.h"
 #include "platform/graphics.h"
 
 // Mouse buttons as the handlers receive them.
 enum TMouseButton : int { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
 
-class TImage : public QWidget {
+class TImage : public TControl {
 public:
-    explicit TImage(QWidget* parent = nullptr);
+    explicit TImage(TControl* parent = nullptr);
     ~TImage() override;
 
     // The bitmap the control shows; never null.
@@ -24,27 +24,20 @@ public:
     // Replaces the shown bitmap by a copy of other.
     void Assign(const TBitmap& other) { bitmap_->Assign(&other); }
 
-    void SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
-    void SetVisible(bool on) { setVisible(on); }
-    // Paints at once, without returning to the event loop (a no-op while hidden).
-    void Repaint();
-
     // A picture painted over the shown bitmap with its top-left corner at (left, top), as part of
     // this control (so it scales with it): a playing movie. A click on it goes to OnOverlayClick.
     TBitmap* Overlay() { return overlay_.get(); }
+    const TBitmap* Overlay() const { return overlay_.get(); }
     void ShowOverlay(int left, int top);
     void HideOverlay();
     bool OverlayShown() const { return overlayShown_; }
+    int OverlayLeft() const { return overlayLeft_; }
+    int OverlayTop() const { return overlayTop_; }
     std::function<void()> OnOverlayClick;
 
     // button (TMouseButton), shift (ShiftState bits of platform/forms.h), x, y.
     std::function<void(int button, unsigned shift, int x, int y)> OnMouseDown;
     std::function<void(unsigned shift, int x, int y)> OnMouseMove;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
     std::unique_ptr<TBitmap> bitmap_;

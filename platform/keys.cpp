@@ -13,6 +13,7 @@
 #include <xcb/xcb_keysyms.h>
 
 #include "platform/forms.h"
+#include "platform/qt/host.h"
 
 // X key symbols (from the X protocol's keysym table).
 namespace {
@@ -180,7 +181,8 @@ int16_t GetAsyncKeyState(int vk) {
     return down ? static_cast<int16_t>(0x8000) : 0;
 }
 
-void PurgeQueuedInput(QWidget* window) {
+void PurgeQueuedInput(TControl* control) {
+    QWidget* window = vesk::ui::WidgetOf(control);
     if (!window || !QCoreApplication::instance()) return;
     const QEvent::Type types[] = {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride,
                                   QEvent::MouseButtonPress, QEvent::MouseButtonRelease,

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-class QWidget;
+class TControl;
 
 // The state of a key or mouse button now, without processing any event: the high bit (0x8000)
 // is set while it is held down. Key codes are the VK_* codes of platform/forms.h and 'A'..'Z',
@@ -18,4 +18,4 @@ void ReleaseAllKeys();
 
 // Drops the key and mouse input that waits in the queue for the window (and the controls on it),
 // without delivering any other event.
-void PurgeQueuedInput(QWidget* window);
+void PurgeQueuedInput(TControl* window);

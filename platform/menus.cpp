@@ -5,22 +5,39 @@
 #include <QMenuBar>
 #include <QPainter>
 
-#include "platform/base/sjis.h"
 #include "platform/forms.h"
+#include "platform/qt/host.h"
+#include "platform/testsupport/widgets.h"
 
-namespace {
+using vesk::ui::FromSjis;
 
-QString FromSjis(const std::string& sjis) { return QString::fromStdString(vesk::SjisToUtf8(sjis)); }
+namespace vesk::ui {
+// A menu on the bar has its QMenu, an item in a menu its QAction; the main menu has the bar.
+struct MenuLink {
+    QMenu* menu = nullptr;
+    QAction* action = nullptr;
+    QMenuBar* bar = nullptr;
+};
+}  // namespace vesk::ui
 
-}  // namespace
+namespace vesk::testsupport {
+QMenu* MenuOf(const TMenuItem& item) { return item.Link().menu; }
+QAction* ActionOf(const TMenuItem& item) { return item.Link().action; }
+QMenuBar* BarOf(const TMainMenu& menu) { return menu.Link().bar; }
+}  // namespace vesk::testsupport
+
+TMenuItem::TMenuItem() : link_(std::make_unique<vesk::ui::MenuLink>()) {}
+
+TMenuItem::~TMenuItem() = default;
 
 TMenuItem* TMenuItem::Add(const std::string& sjisCaption) {
-    if (!menu_) return nullptr;
+    QMenu* menu = link_->menu;
+    if (!menu) return nullptr;
     auto item = std::make_unique<TMenuItem>();
     item->caption_ = sjisCaption;
-    item->action_ = menu_->addAction(FromSjis(sjisCaption));
+    item->link_->action = menu->addAction(FromSjis(sjisCaption));
     TMenuItem* raw = item.get();
-    QObject::connect(item->action_, &QAction::triggered, menu_, [raw] { raw->Click(); });
+    QObject::connect(item->link_->action, &QAction::triggered, menu, [raw] { raw->Click(); });
     items_.push_back(std::move(item));
     return raw;
 }
@@ -29,9 +46,10 @@ void TMenuItem::Click() {
     if (OnClick) RunHandler([this] { OnClick(); });
 }
 
-TMainMenu::TMainMenu(QWidget* form) : bar_(new QMenuBar(form)) {
+TMainMenu::TMainMenu(TControl* form) : link_(std::make_unique<vesk::ui::MenuLink>()) {
+    link_->bar = new QMenuBar(vesk::ui::WidgetOf(form));
     // The bar belongs to the form itself, never to a desktop-wide menu.
-    bar_->setNativeMenuBar(false);
+    link_->bar->setNativeMenuBar(false);
 }
 
 TMainMenu::~TMainMenu() = default;
@@ -39,27 +57,62 @@ TMainMenu::~TMainMenu() = default;
 TMenuItem* TMainMenu::Add(const std::string& sjisCaption) {
     auto item = std::make_unique<TMenuItem>();
     item->caption_ = sjisCaption;
-    item->menu_ = bar_->addMenu(FromSjis(sjisCaption));
+    item->link_->menu = link_->bar->addMenu(FromSjis(sjisCaption));
     TMenuItem* raw = item.get();
     items_.push_back(std::move(item));
     return raw;
 }
 
-void TMainMenu::PlaceAtTop(int width) { bar_->setGeometry(0, 0, width, Height()); }
+void TMainMenu::PlaceAtTop(int width) { link_->bar->setGeometry(0, 0, width, Height()); }
 
-int TMainMenu::Height() const { return bar_->sizeHint().height(); }
+int TMainMenu::Height() const { return link_->bar->sizeHint().height(); }
 
-TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent) { panels_.resize(1); }
+namespace {
+
+class StatusBarWidget : public vesk::ui::Host<QWidget> {
+public:
+    StatusBarWidget(TStatusBar& bar, QWidget* parent) : Host(bar, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        TStatusBar* bar = ControlAs<TStatusBar>();
+        if (!bar) return;
+        const auto& panels = bar->Panels();
+        int x = 0;
+        for (size_t i = 0; i < panels.size(); ++i) {
+            const TStatusBar::Panel& p = panels[i];
+            const int w = i + 1 == panels.size() ? width() - x : p.width;
+            const QRect cell(x, 2, w - 2, height() - 2);
+            painter.setPen(palette().mid().color());
+            painter.drawRect(cell.adjusted(0, 0, -1, -1));
+            painter.setPen(palette().windowText().color());
+            painter.setClipRect(cell.adjusted(2, 1, -2, -1));
+            painter.drawText(cell.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             FromSjis(p.text));
+            painter.setClipping(false);
+            x += w;
+        }
+    }
+};
+
+}  // namespace
+
+TStatusBar::TStatusBar(TControl* parent) {
+    new StatusBarWidget(*this, vesk::ui::WidgetOf(parent));
+    panels_.resize(1);
+}
 
 void TStatusBar::SetPanelCount(int n) {
     panels_.resize(static_cast<size_t>(n < 0 ? 0 : n));
-    update();
+    Invalidate();
 }
 
 void TStatusBar::SetPanelWidth(int i, int width) {
     if (i < 0 || i >= PanelCount()) return;
     panels_[static_cast<size_t>(i)].width = width;
-    update();
+    Invalidate();
 }
 
 int TStatusBar::PanelWidth(int i) const {
@@ -69,28 +122,9 @@ int TStatusBar::PanelWidth(int i) const {
 void TStatusBar::SetPanelText(int i, const std::string& sjisText) {
     if (i < 0 || i >= PanelCount()) return;
     panels_[static_cast<size_t>(i)].text = sjisText;
-    update();
+    Invalidate();
 }
 
 std::string TStatusBar::PanelText(int i) const {
     return i >= 0 && i < PanelCount() ? panels_[static_cast<size_t>(i)].text : std::string();
-}
-
-void TStatusBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    int x = 0;
-    for (int i = 0; i < PanelCount(); ++i) {
-        const Panel& p = panels_[static_cast<size_t>(i)];
-        const int w = i + 1 == PanelCount() ? width() - x : p.width;
-        const QRect cell(x, 2, w - 2, height() - 2);
-        painter.setPen(palette().mid().color());
-        painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        painter.setPen(palette().windowText().color());
-        painter.setClipRect(cell.adjusted(2, 1, -2, -1));
-        painter.drawText(cell.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         FromSjis(p.text));
-        painter.setClipping(false);
-        x += w;
-    }
 }

@@ -1,19 +1,25 @@
-// The main menu (TMainMenu with TMenuItem) on QMenuBar, and the status bar with panels.
-// Captions are Shift-JIS and keep their "&" accelerators, which Qt reads the same way.
+// The main menu (TMainMenu with TMenuItem) and the status bar with panels. Captions are
+// Shift-JIS and keep their "&" accelerators.
 #pragma once
 
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QAction;
-class QMenu;
-class QMenuBar;
+#include "platform/control.h"
+
+namespace vesk::ui {
+struct MenuLink;
+}
 
 class TMenuItem {
 public:
+    TMenuItem();
+    ~TMenuItem();
+    TMenuItem(const TMenuItem&) = delete;
+    TMenuItem& operator=(const TMenuItem&) = delete;
+
     const std::string& Caption() const { return caption_; }
     // Items of a menu on the bar, in order.
     TMenuItem* Item(size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
@@ -25,21 +31,20 @@ public:
 
     std::function<void()> OnClick;
 
-    QMenu* Menu() const { return menu_; }
-    QAction* Action() const { return action_; }
+    // The toolkit side, for platform/ and its test support.
+    vesk::ui::MenuLink& Link() const { return *link_; }
 
 private:
     friend class TMainMenu;
     std::string caption_;
-    QMenu* menu_ = nullptr;
-    QAction* action_ = nullptr;
+    std::unique_ptr<vesk::ui::MenuLink> link_;
     std::vector<std::unique_ptr<TMenuItem>> items_;
 };
 
 class TMainMenu {
 public:
     // The bar sits at the top of the form, outside its client area.
-    explicit TMainMenu(QWidget* form);
+    explicit TMainMenu(TControl* form);
     ~TMainMenu();
     TMainMenu(const TMainMenu&) = delete;
     TMainMenu& operator=(const TMainMenu&) = delete;
@@ -47,22 +52,24 @@ public:
     TMenuItem* Add(const std::string& sjisCaption);
     TMenuItem* Item(size_t i) const { return i < items_.size() ? items_[i].get() : nullptr; }
     size_t Count() const { return items_.size(); }
-    QMenuBar* Bar() const { return bar_; }
     // Lays the bar over the top of the form, width pixels wide.
     void PlaceAtTop(int width);
     // Height of the bar in pixels.
     int Height() const;
 
+    // The toolkit side, for platform/ and its test support.
+    vesk::ui::MenuLink& Link() const { return *link_; }
+
 private:
-    QMenuBar* bar_;
+    std::unique_ptr<vesk::ui::MenuLink> link_;
     std::vector<std::unique_ptr<TMenuItem>> items_;
 };
 
 // A status bar of panels, each of a fixed width (the last one takes what is left); texts are
 // Shift-JIS, drawn plain and clipped to their panel.
-class TStatusBar : public QWidget {
+class TStatusBar : public TControl {
 public:
-    explicit TStatusBar(QWidget* parent);
+    explicit TStatusBar(TControl* parent);
 
     void SetPanelCount(int n);
     int PanelCount() const { return static_cast<int>(panels_.size()); }
@@ -73,13 +80,12 @@ public:
 
     static constexpr int kHeight = 19;
 
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
     struct Panel {
         int width = 50;
         std::string text;
     };
+    const std::vector<Panel>& Panels() const { return panels_; }
+
+private:
     std::vector<Panel> panels_;
 };

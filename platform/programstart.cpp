@@ -1,13 +1,18 @@
 #include "platform/programstart.h"
 
+#include <QApplication>
+#include <QSocketNotifier>
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "platform/fonts.h"
 #include "platform/forms.h"
+#include "platform/qt/host.h"
 #include "shared/resolvepath.h"
 
 namespace vesk::ui {
@@ -24,6 +29,14 @@ bool XDisplayAnswers() {
     bool answers = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
     return answers;
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int) {
+    char c = 1;
+    ssize_t ignored = write(g_signalPipe[1], &c, 1);
+    (void)ignored;
 }
 
 }  // namespace
@@ -56,6 +69,40 @@ void InitProgram(int argc, char** argv) {
     vesk::InitProgramFolder(argv[0]);
     for (int i = 1; i < argc; ++i) Application->Arguments.emplace_back(argv[i]);
     vesk::fonts::RegisterFontSubstitutions();
+}
+
+struct ProgramStart::Impl {
+    QApplication app;
+    Impl(int& argc, char** argv) : app(argc, argv) {}
+};
+
+// No application display name: on X11 Qt appends it to every window caption.
+ProgramStart::ProgramStart(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
+    InitProgram(argc, argv);
+}
+
+ProgramStart::~ProgramStart() = default;
+
+void CatchTerminateSignals() {
+    if (pipe(g_signalPipe) != 0) return;
+    struct sigaction sa {};
+    sa.sa_handler = OnTerminateSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+void CloseOnTerminateSignals(TForm& window) {
+    if (g_signalPipe[0] < 0) return;
+    QWidget* widget = WidgetOf(&window);
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, widget);
+    QObject::connect(notifier, &QSocketNotifier::activated, widget, [widget] {
+        char buf[16];
+        ssize_t ignored = read(g_signalPipe[0], buf, sizeof buf);
+        (void)ignored;
+        widget->close();
+    });
 }
 
 }  // namespace vesk::ui

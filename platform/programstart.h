@@ -1,6 +1,11 @@
-// What the three programs do first: make sure a display can be opened (Qt aborts otherwise) and,
-// once the application object exists, take the program folder, the arguments and the fonts.
+// What the three programs do first: make sure a display can be opened (the toolkit aborts
+// otherwise), make the application object, and take the program folder, the arguments and the
+// fonts. Ctrl+C and SIGTERM close the main window the ordinary way.
 #pragma once
+
+#include <memory>
+
+class TForm;
 
 namespace vesk::ui {
 
@@ -8,7 +13,28 @@ namespace vesk::ui {
 // and returns false. With an X display and no platform chosen, the xcb platform is asked for.
 bool DisplayAvailable(const char* program);
 
-// After the QApplication is constructed: program folder from argv[0], arguments, font substitutions.
+// The application object of one run, made in main() once the display is known to work and gone
+// when main() returns; then the program folder from argv[0], the arguments, the font
+// substitutions. argc must outlive it.
+class ProgramStart {
+public:
+    ProgramStart(int& argc, char** argv);
+    ~ProgramStart();
+    ProgramStart(const ProgramStart&) = delete;
+    ProgramStart& operator=(const ProgramStart&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Program folder, arguments and font substitutions, for an application object made elsewhere.
 void InitProgram(int argc, char** argv);
+
+// Catches SIGINT and SIGTERM from the very start of main(); a signal that comes before the
+// window exists closes it as soon as the message loop runs.
+void CatchTerminateSignals();
+// The caught signals close this window, so its settings are written.
+void CloseOnTerminateSignals(TForm& window);
 
 }  // namespace vesk::ui

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/clock.h"
+#include "platform/http.h"
 
 TForm1* Form1 = nullptr;
 
@@ -14,7 +15,7 @@ TForm1::TForm1() {
     Timer1->SetEnabled(true);
     OnKeyDown = [this](uint16_t& key, unsigned shift) { FormKeyDown(key, shift); };
     Panel_DISPLAY = new TPanel(this);
-    Panel_DISPLAY->hide();
+    Panel_DISPLAY->Hide();
     CreateImageComponents();
     CreateMediaPlayers();
 }
@@ -25,6 +26,8 @@ TForm1::~TForm1() {
     FreeMediaPlayers();
     delete Timer1;
     Timer1 = nullptr;
+    delete NMHTTP1;
+    NMHTTP1 = nullptr;
     if (Form1 == this) Form1 = nullptr;
 }
 

@@ -132,7 +132,7 @@ void TForm1::CmdChara(CommandStep& step) {
 
 void TForm1::CmdGdot(CommandStep& step) {
     Image2->Canvas()->SetPixel(step.values[0], step.values[1], graphicpencolor);
-    Image2->update();
+    Image2->Invalidate();
 }
 
 void TForm1::CmdGline(CommandStep& step) {
@@ -140,7 +140,7 @@ void TForm1::CmdGline(CommandStep& step) {
     canvas->Pen.Color = graphicpencolor;
     canvas->MoveTo(step.values[0], step.values[1]);
     canvas->LineTo(step.values[2], step.values[3]);
-    Image2->update();
+    Image2->Invalidate();
 }
 
 void TForm1::CmdGsquare(CommandStep& step) {
@@ -149,7 +149,7 @@ void TForm1::CmdGsquare(CommandStep& step) {
     canvas->Pen.Color = graphicpencolor;
     canvas->Brush.Style = step.values[4] == 0 ? bsClear : bsSolid;
     canvas->Rectangle(step.values[0], step.values[1], step.values[2], step.values[3]);
-    Image2->update();
+    Image2->Invalidate();
 }
 
 void TForm1::CmdGcircle(CommandStep& step) {
@@ -157,13 +157,13 @@ void TForm1::CmdGcircle(CommandStep& step) {
     // in 64 bits, so a huge radius cannot wrap the box around
     const int64_t x = step.values[0], y = step.values[1], r = step.values[2];
     canvas->Ellipse(x - r, y - r, x + r, y + r);
-    Image2->update();
+    Image2->Invalidate();
 }
 
 void TForm1::CmdGellipse(CommandStep& step) {
     TCanvas* canvas = EllipseCanvas(Image2, graphicbrushcolor, graphicpencolor, step.values[4]);
     canvas->Ellipse(step.values[0], step.values[1], step.values[2], step.values[3]);
-    Image2->update();
+    Image2->Invalidate();
 }
 
 void TForm1::CmdP(CommandStep& step) {

@@ -250,6 +250,6 @@ void TForm1::RestoreSavedGame(const vesk::savegame::LoadedGame& game, const std:
     WAVLOOP = game.WAVLOOP;
     adv_mode = game.adv_mode;
     if (adv_mode == SelectWait) DrawSelectionList(select_now);
-    Image1->update();
-    Image2->update();
+    Image1->Invalidate();
+    Image2->Invalidate();
 }

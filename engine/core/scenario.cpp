@@ -139,7 +139,7 @@ int TForm1::LoadScenario(const char* name) {
     std::string text;
     bool encoded = false;
     if (vesk::IsScenarioUrl(wanted)) {
-        if (!NMHTTP1) NMHTTP1 = new TNMHTTP(this);
+        if (!NMHTTP1) NMHTTP1 = new TNMHTTP();
         NMHTTP1->OnFailure = [this] { NMHTTP1Failure(); };
         DownloadInProgress = true;
         DownloadFailed = false;

@@ -148,11 +148,11 @@ bool TForm1::WriteSettings() {
     WriteSettingNumber(ini, keys::TextTeloWait, TELOWAIT);
     WriteSettingText(ini, keys::FileData, FILE_DATA);
     bool full = SCREEN_FULL != 0;
-    WriteSettingNumber(ini, keys::PosTop, full ? POS_TOP : y());
-    WriteSettingNumber(ini, keys::PosLeft, full ? POS_LEFT : x());
+    WriteSettingNumber(ini, keys::PosTop, full ? POS_TOP : Top());
+    WriteSettingNumber(ini, keys::PosLeft, full ? POS_LEFT : Left());
     if (debugging && DebugMonitorWindow) {
-        WriteSettingNumber(ini, keys::SystemDebugX, DebugMonitorWindow->x());
-        WriteSettingNumber(ini, keys::SystemDebugY, DebugMonitorWindow->y());
+        WriteSettingNumber(ini, keys::SystemDebugX, DebugMonitorWindow->Left());
+        WriteSettingNumber(ini, keys::SystemDebugY, DebugMonitorWindow->Top());
     }
     WriteSettingNumber(ini, keys::MainScenarioSet, SCENARIOSET);
     WriteSettingText(ini, keys::MainScenario, ScenarioSettingAtExit());

@@ -1,6 +1,3 @@
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <cstring>
 #include <string>
 

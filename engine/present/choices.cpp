@@ -23,7 +23,7 @@ void TForm1::DrawSelectionList(int n) {
         screen->Draw(MESSAGEX, MESSAGEY, *SelectBackground);
         SelectLinesDrawn = 0;
     }
-    Image2->update();
+    Image2->Invalidate();
     if (text.empty()) return;
     if (message_exist == 0) select_y = MESSAGEY;
     SetMessageFont(screen, selectcolor);

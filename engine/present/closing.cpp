@@ -1,7 +1,5 @@
 // The closing sequence: the closing picture fades in on white, a fade to white timed to end with
 // the closing sound, then the main window is asked to close.
-#include <QMetaObject>
-
 #include <cstring>
 
 #include "engine/core/mainwindow.h"
@@ -80,7 +78,7 @@ void TForm1::RequestClose() {
     // Only asks the window to close, through the message loop: the caller finishes its handler
     // first (it may be inside a nested loop, or in FormCreate before the loop has started), and
     // the shut-down runs once control is back in the message loop.
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    QueueCall([this] { Close(); });
 }
 
 void TForm1::RunEnding() {

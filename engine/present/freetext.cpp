@@ -14,7 +14,7 @@ void DrawTextLines(TForm1& form, TImage* image, int x, int y, const char* text) 
         canvas->TextOut(x, y, line);
         y += vesk::text::kTextHeight;
     }
-    image->update();
+    image->Invalidate();
 }
 
 }  // namespace

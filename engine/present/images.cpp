@@ -11,7 +11,7 @@ constexpr int kIconSize = 32;
 constexpr int kClosingWidth = 322;
 constexpr int kClosingHeight = 229;
 
-TImage* NewImage(QWidget* parent, int left, int top, int width, int height, bool visible) {
+TImage* NewImage(TControl* parent, int left, int top, int width, int height, bool visible) {
     auto* image = new TImage(parent);
     image->SetBounds(left, top, width, height);
     image->SetVisible(visible);
@@ -91,7 +91,7 @@ void DrawClosingPicture(TBitmap& b) {
     c.Brush.Style = bsSolid;
 }
 
-TImage* NewIconImage(QWidget* parent, void (*draw)(TBitmap&)) {
+TImage* NewIconImage(TControl* parent, void (*draw)(TBitmap&)) {
     TImage* image = NewImage(parent, 0, 0, kIconSize, kIconSize, false);
     TBitmap picture(kIconSize, kIconSize);  // white, the transparent colour of icons
     picture.SetPixelFormat(pf24bit);
@@ -120,7 +120,7 @@ void TForm1::CreateImageComponents() {
     Image_WAIT_NEXT = NewIconImage(this, DrawNextIcon);
     Image_WAIT_SELECT = NewIconImage(this, DrawSelectIcon);
     Image_WAIT_MOUSE = NewIconImage(this, DrawMouseIcon);
-    Image2->raise();
+    Image2->BringToFront();
 }
 
 void TForm1::CreateWorkBitmaps() {

@@ -133,7 +133,7 @@ void TForm1::ShowPageWaitIcon() {
 void TForm1::RestoreMessageBackground() {
     if (message_exist == 0) return;
     Image2->Canvas()->Draw(MESSAGEX, MESSAGEY, *bMESSAAGE_BAK);
-    Image2->update();
+    Image2->Invalidate();
     message_exist = 0;
 }
 
@@ -160,7 +160,7 @@ void TForm1::DrawMessageText(const char* text, uint32_t delay) {
             screen->TextOut(MESSAGEX, MESSAGEY + offset, lines[i]);
         offset += vesk::text::kTextHeight;
     }
-    Image2->update();
+    Image2->Invalidate();
     select_y = MESSAGEY + offset;
     TypingSkip = 0;
 }
@@ -174,7 +174,7 @@ int TForm1::TypeTextLine(int x, int y, const char* text) {
     const int H = std::abs(cell->Canvas()->Font.Height);
     TBitmap glyph(W + 10, H + 10);
     cell->SetSize(W + 10, H + 10);
-    Image_FONT->resize(W + 10, H + 10);
+    Image_FONT->SetSize(W + 10, H + 10);
     // Red one step away from the text colour's red, so no glyph pixel can take the key colour.
     const TColor key = (textcolor + 1) & 255;
     cell->Canvas()->Brush.Color = key;

@@ -95,7 +95,7 @@ void TForm1::FillBackBuffer(int colour) {
 
 void TForm1::FlipBackBuffer() {
     Image2->Assign(*Image1->Picture());
-    Image2->update();  // shown at the next repaint, none forced
+    Image2->Invalidate();  // shown at the next repaint, none forced
 }
 
 void TForm1::DrawPicture(int x, int y, const char* name) {

@@ -13,13 +13,6 @@ bool DesktopHoldsTheScreen() {
     return desktop.width >= kScreenWidth && desktop.height >= kScreenHeight;
 }
 
-// Changing the window flags hides a shown window; it is shown again.
-void SetBorderless(QWidget* window, bool borderless) {
-    const bool shown = window->isVisible();
-    window->setWindowFlag(Qt::FramelessWindowHint, borderless);
-    if (shown) window->show();
-}
-
 }  // namespace
 
 void TForm1::EnterFullScreen() {
@@ -27,14 +20,14 @@ void TForm1::EnterFullScreen() {
         SCREEN_FULL = 0;
         return;
     }
-    SetBorderless(this, true);
+    SetBorderStyle(bsNone);
     SetClientSize(kScreenWidth, kScreenHeight);
     SetPosition(0, 0);
     SCREEN_FULL = 1;
 }
 
 void TForm1::LeaveFullScreen() {
-    SetBorderless(this, false);
+    SetBorderStyle(bsSingle);
     SetClientSize(kScreenWidth, kScreenHeight);
     SetPosition(POS_LEFT, POS_TOP);
     SCREEN_FULL = 0;

@@ -66,7 +66,7 @@ void TForm1::ShowWaitIcon() {
     WaitIconBackground->SetSize(w, h);
     WaitIconBackground->Canvas()->CopyRect(Rect(0, 0, w, h), *Image2->Canvas(), rect);
     if (wait_bmp) vesk::present::DrawTransparent(*Image2->Picture(), WaitIconX, WaitIconY, *wait_bmp, clWhite);
-    Image2->update();
+    Image2->Invalidate();
     wait_mode = 1;
     WaitIconShownAt = timeGetTime();
     WaitIconInterval = MESSAGE_INTERVAL;
@@ -75,7 +75,7 @@ void TForm1::ShowWaitIcon() {
 void TForm1::HideWaitIcon() {
     if (wait_mode == 0) return;
     Image2->Canvas()->Draw(WaitIconX, WaitIconY, *WaitIconBackground);
-    Image2->update();
+    Image2->Invalidate();
     wait_mode = 0;
 }
 
@@ -91,6 +91,6 @@ void TForm1::BlinkWaitIcon() {
     } else {
         Image2->Canvas()->Draw(WaitIconX, WaitIconY, *WaitIconBackground);
     }
-    Image2->update();
+    Image2->Invalidate();
     wait_mode = static_cast<int>(2 - d);
 }

@@ -1,11 +1,11 @@
 // What the engine's small boxes share: the common font and the Shift-JIS texts they show.
 #pragma once
 
-#include <QFont>
-#include <QWidget>
 #include <string>
 
 #include "platform/base/sjis.h"
+#include "platform/control.h"
+#include "platform/graphics.h"
 
 namespace vesk::boxes {
 
@@ -13,12 +13,13 @@ namespace vesk::boxes {
 inline std::string Sjis(const char* utf8) { return vesk::Utf8ToSjis(utf8); }
 
 // The engine windows' common font: the proportional Gothic face, 12 pixels high.
-inline QFont CommonFont(int pixels = 12) {
-    QFont font(QString::fromStdString(vesk::SjisToUtf8(Sjis("ＭＳ Ｐゴシック"))));
-    font.setPixelSize(pixels);
+inline TFont CommonFont(int pixels = 12) {
+    TFont font;
+    font.Name = Sjis("ＭＳ Ｐゴシック");
+    font.Height = pixels;
     return font;
 }
 
-inline void UseCommonFont(QWidget* window) { window->setFont(CommonFont()); }
+inline void UseCommonFont(TControl& window) { window.SetFont(CommonFont()); }
 
 }  // namespace vesk::boxes

@@ -10,7 +10,7 @@ namespace vesk::boxes {
 // box's picture (60 x 52), each at its control's own size.
 inline void DrawBoxPicture(TImage& image, TColor disc) {
     TCanvas* canvas = image.Canvas();
-    const int w = image.width(), h = image.height();
+    const int w = image.Width(), h = image.Height();
     canvas->Brush.Color = static_cast<TColor>(0xF0E8E0);
     canvas->Pen.Color = clBlack;
     canvas->Rectangle(0, 0, w, h);

@@ -1,6 +1,5 @@
 #include "engine/windows/debugmonitor.h"
 
-#include <QFont>
 #include <cstdio>
 #include <cstring>
 
@@ -59,42 +58,41 @@ std::string EncodedScenarioFile(std::string_view script) {
 
 namespace {
 
-TLabel* CaptionLabel(QWidget* parent, int left, int top, const std::string& caption) {
+TLabel* CaptionLabel(TControl* parent, int left, int top, const std::string& caption) {
     auto* label = new TLabel(parent);
-    label->move(left, top);
+    label->SetPosition(left, top);
     label->SetCaption(caption);
-    label->adjustSize();
+    label->AdjustSize();
     return label;
 }
 
-TPanel* RaisedPanel(QWidget* parent, int top, int height) {
+TPanel* RaisedPanel(TControl* parent, int top, int height) {
     auto* panel = new TPanel(parent);
     panel->SetBounds(72, top, 241, height);
     panel->SetBevelOuter(bvRaised);
     return panel;
 }
 
-TPanel* Frame(QWidget* parent, int left, int top, int width, int height) {
+TPanel* Frame(TControl* parent, int left, int top, int width, int height) {
     auto* frame = new TPanel(parent);
     frame->SetBounds(left, top, width, height);
     frame->SetBevelOuter(bvLowered);
-    frame->lower();
+    frame->SendToBack();
     return frame;
 }
 
 // A value label: wide enough for its field, so a changed text is never cut to the old size.
-TLabel* ValueLabel(QWidget* parent, int left, int top, int width, int height, const std::string& caption) {
+TLabel* ValueLabel(TControl* parent, int left, int top, int width, int height, const std::string& caption) {
     auto* label = new TLabel(parent);
     label->SetBounds(left, top, width, height);
     label->SetCaption(caption);
     return label;
 }
 
-QFont FixedPitchFont() {
-    QFont font(QString::fromStdString(vesk::SjisToUtf8(Sjis("ＭＳ ゴシック"))));
-    font.setPixelSize(12);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
+TFont FixedPitchFont() {
+    TFont font;
+    font.Name = Sjis("ＭＳ ゴシック");
+    font.Height = 12;
     return font;
 }
 
@@ -102,11 +100,10 @@ const char* LoopText(int on) { return on ? "LOOP ON " : "LOOP OFF"; }
 
 }  // namespace
 
-TForm_DEBUG::TForm_DEBUG(QWidget* owner) : TForm(owner) {
-    setWindowFlag(Qt::Window, true);
+TForm_DEBUG::TForm_DEBUG(TControl* owner) : TForm(owner) {
     SetCaption("Form_DEBUG");
     SetClientSize(320, 482);
-    vesk::boxes::UseCommonFont(this);
+    vesk::boxes::UseCommonFont(*this);
 
     Panel1 = new TPanel(this);
     Panel1->SetBounds(0, 0, 320, 329);
@@ -129,7 +126,6 @@ TForm_DEBUG::TForm_DEBUG(QWidget* owner) : TForm(owner) {
     Label_SENARIO = ValueLabel(Panel4, 8, 5, 225, 15, Sjis("シナリオ名"));
     Panel3 = RaisedPanel(Panel1, 72, 41);
     Label_SCRIPT = ValueLabel(Panel3, 8, 5, 225, 32, Sjis("スクリプト"));
-    Label_SCRIPT->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Panel5 = RaisedPanel(Panel1, 120, 25);
     Label_PICTURE = ValueLabel(Panel5, 8, 8, 225, 12, Sjis("画像ファイル"));
     Panel8 = RaisedPanel(Panel1, 152, 25);
@@ -145,10 +141,10 @@ TForm_DEBUG::TForm_DEBUG(QWidget* owner) : TForm(owner) {
     Label_SAVE = ValueLabel(Panel1, 16, 306, 64, 12, Sjis("セーブ"));
     Bevel3 = Frame(Panel1, 88, 304, 161, 17);
     Label_UNTIL = ValueLabel(Panel1, 96, 306, 152, 12, Sjis("待ち時間"));
-    Label_UNTIL->setFont(FixedPitchFont());
+    Label_UNTIL->SetFont(FixedPitchFont());
     Bevel4 = Frame(Panel1, 256, 304, 57, 17);
     Label_TIME = ValueLabel(Panel1, 264, 306, 48, 12, Sjis("時刻"));
-    Label_TIME->setFont(FixedPitchFont());
+    Label_TIME->SetFont(FixedPitchFont());
 
     Edit_ENCODE = new TEdit(Panel1);
     Edit_ENCODE->SetBounds(72, 256, 233, 20);
@@ -159,7 +155,7 @@ TForm_DEBUG::TForm_DEBUG(QWidget* owner) : TForm(owner) {
     Button_ENCODE->OnClick = [this] { Button_ENCODEClick(); };
 
     StringGrid1 = new TStringGrid(Panel2);
-    StringGrid1->setGeometry(0, 0, Panel2->width(), Panel2->height());
+    StringGrid1->SetBounds(0, 0, Panel2->Width(), Panel2->Height());
     StringGrid1->SetColCount(3);
     StringGrid1->SetRowCount(2);
     StringGrid1->SetColWidth(0, 64);
@@ -197,7 +193,7 @@ void TForm_DEBUG::Timer1Timer() {
     Label_WAVLOOP->SetCaption(LoopText(f->WAVLOOP));
     Label_SCRIPTFILE->SetCaption(BareFileName(f->script));
     ShowVariables();
-    repaint();
+    Repaint();
 }
 
 void TForm_DEBUG::ShowVariables() {
@@ -231,7 +227,7 @@ void TForm1::OpenDebugMonitor() {
     FreeDebugMonitor();
     Form_DEBUG = new TForm_DEBUG(this);
     DebugMonitorWindow = Form_DEBUG;
-    Form_DEBUG->show();
+    Form_DEBUG->Show();
     Form_DEBUG->SetPosition(DEBUG_X, DEBUG_Y);
 }
 

@@ -29,7 +29,7 @@ std::string EncodedScenarioFile(std::string_view script);
 
 class TForm_DEBUG : public TForm {
 public:
-    explicit TForm_DEBUG(QWidget* owner);
+    explicit TForm_DEBUG(TControl* owner);
     ~TForm_DEBUG() override;
 
     void Timer1Timer();

@@ -1,6 +1,5 @@
 #include "engine/windows/menubox.h"
 
-#include <QCursor>
 #include <memory>
 
 #include "engine/core/mainwindow.h"
@@ -17,7 +16,7 @@ TButton* MenuButton(TForm7* menu, int top, const char* caption, const char* hint
     auto* button = new TButton(menu);
     button->SetBounds(8, top, 105, 25);
     button->SetCaption(Sjis(caption));
-    button->setProperty("hint", QString::fromUtf8(hint));
+    button->SetHint(Sjis(hint));
     button->SetTabOrder(tabOrder);
     return button;
 }
@@ -26,29 +25,29 @@ TButton* MenuButton(TForm7* menu, int top, const char* caption, const char* hint
 TForm7::TForm7() {
     SetCaption(Sjis("めにゅ～"));
     SetOuterSize(129, 211);
-    vesk::boxes::UseCommonFont(this);
+    vesk::boxes::UseCommonFont(*this);
 
     Button_FILE = MenuButton(this, 8, "ロード・セーブ", "ゲームのセーブ・ロード画面を表示します。", 2);
     Button_HELP = MenuButton(this, 40, "バージョン情報", "バージョン情報を表示します。", 0);
     Button_EXIT = MenuButton(this, 72, "ゲーム終了", "ゲームを終了します。", 1);
     Button_SCREEN = MenuButton(this, 104, "スクリーン", "表示モードを変更します。", 4);
     Label1 = new TLabel(this);
-    Label1->move(8, 136);
+    Label1->SetPosition(8, 136);
     Button_CLOSE = MenuButton(this, 152, "戻る", "めにゅーを閉じます。", 3);
     Button_FILE->OnClick = [this] { Button_FILEClick(); };
     Button_HELP->OnClick = [this] { Button_HELPClick(); };
     Button_EXIT->OnClick = [this] { Button_EXITClick(); };
     Button_SCREEN->OnClick = [this] { Button_SCREENClick(); };
     Button_CLOSE->OnClick = [this] { Button_CLOSEClick(); };
-    if (QWidget* first = vesk::ui::ApplyTabOrder(this)) first->setFocus();
+    if (TControl* first = vesk::ui::ApplyTabOrder(*this)) first->SetFocus();
     FormCreate();
 }
 
 // The menu opens with its top-left corner at the pointer, even where that leaves it partly
 // off the screen.
 void TForm7::FormCreate() {
-    const QPoint pointer = QCursor::pos();
-    SetPosition(pointer.x(), pointer.y());
+    const vesk::ui::TPoint pointer = vesk::ui::MouseCursorPos();
+    SetPosition(pointer.X, pointer.Y);
     Label1->SetCaption("");
 }
 
@@ -77,7 +76,7 @@ void TForm7::Button_SCREENClick() {
         Label1->SetCaption(Sjis("フルスクリーンに変更"));
     else if (Form1->SCREEN_FULL == 0 && screenWidth == 640)
         Label1->SetCaption(Sjis("ウインドウ表示に変更"));
-    Label1->adjustSize();
+    Label1->AdjustSize();
 }
 
 void TForm7::Button_CLOSEClick() { Close(); }

@@ -10,11 +10,11 @@ TForm4* Form4 = nullptr;
 TForm4::TForm4() {
     SetCaption(Sjis("質問"));
     SetOuterSize(295, 120);
-    vesk::boxes::UseCommonFont(this);
+    vesk::boxes::UseCommonFont(*this);
 
     Label_MESSAGE = new TLabel(this);
-    Label_MESSAGE->setFont(vesk::boxes::CommonFont(21));
-    Label_MESSAGE->move(8, 8);
+    Label_MESSAGE->SetFont(vesk::boxes::CommonFont(21));
+    Label_MESSAGE->SetPosition(8, 8);
     Edit_PARAM = new TEdit(this);
     Edit_PARAM->SetBounds(8, 40, 273, 20);
     Edit_PARAM->SetTabOrder(2);
@@ -28,14 +28,14 @@ TForm4::TForm4() {
     Button_CANCEL->SetCaption("CANCEL");
     Button_CANCEL->SetTabOrder(1);
     Button_CANCEL->OnClick = [this] { Button_CANCELClick(); };
-    if (QWidget* first = vesk::ui::ApplyTabOrder(this)) first->setFocus();
+    if (TControl* first = vesk::ui::ApplyTabOrder(*this)) first->SetFocus();
     OnShow = [this] { FormShow(); };
     FormCreate();
 }
 
 void TForm4::FormCreate() {
     Label_MESSAGE->SetCaption(Form1->AskPrompt);
-    Label_MESSAGE->adjustSize();
+    Label_MESSAGE->AdjustSize();
     Edit_PARAM->SetText(Form1->AskAnswer);
 }
 

@@ -13,7 +13,7 @@ TForm6* Form6 = nullptr;
 TForm6::TForm6() {
     SetCaption(Sjis("ゲームをやめますか？"));
     SetOuterSize(189, 95);
-    vesk::boxes::UseCommonFont(this);
+    vesk::boxes::UseCommonFont(*this);
 
     Image1 = new TImage(this);
     Image1->SetBounds(4, 10, 60, 52);
@@ -28,7 +28,7 @@ TForm6::TForm6() {
     Button_CANCEL->SetCaption(Sjis("考え直す"));
     Button_CANCEL->SetTabOrder(1);
     Button_CANCEL->OnClick = [this] { Button_CANCELClick(); };
-    if (QWidget* first = vesk::ui::ApplyTabOrder(this)) first->setFocus();
+    if (TControl* first = vesk::ui::ApplyTabOrder(*this)) first->SetFocus();
     FormCreate();
 }
 

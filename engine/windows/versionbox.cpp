@@ -1,6 +1,5 @@
 #include "engine/windows/versionbox.h"
 
-#include <QMouseEvent>
 #include <memory>
 
 #include "engine/core/mainwindow.h"
@@ -15,33 +14,19 @@ const char* const kHomePageAddress = "https://vesk-adv.example.org/";
 TAboutBox* AboutBox = nullptr;
 
 namespace {
-TLabel* PanelLabel(QWidget* panel, int left, int top, const std::string& caption) {
+TLabel* PanelLabel(TControl* panel, int left, int top, const std::string& caption) {
     auto* label = new TLabel(panel);
-    label->move(left, top);
+    label->SetPosition(left, top);
     label->SetCaption(caption);
-    label->adjustSize();
+    label->AdjustSize();
     return label;
 }
-
-// A label that reports clicks.
-class TLinkLabel : public TLabel {
-public:
-    using TLabel::TLabel;
-    std::function<void()> OnClick;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        TLabel::mouseReleaseEvent(e);
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && OnClick)
-            RunHandler([this] { OnClick(); });
-    }
-};
 }  // namespace
 
 TAboutBox::TAboutBox() {
     SetCaption(Sjis("バージョン情報"));
     SetClientSize(382, 166);
-    vesk::boxes::UseCommonFont(this);
+    vesk::boxes::UseCommonFont(*this);
 
     Panel1 = new TPanel(this);
     Panel1->SetBounds(8, 8, 369, 105);
@@ -57,29 +42,28 @@ TAboutBox::TAboutBox() {
     Label_illustrate = PanelLabel(Panel1, 120, 64, "Illustrate");
     Label_illustrateName = PanelLabel(Panel1, 200, 64, "VESK team");
     Label4 = PanelLabel(Panel1, 120, 80, "HOMEPAGE");
-    auto* link = new TLinkLabel(Panel1);
-    link->SetBounds(200, 80, 145, 12);
-    link->SetCaption(kHomePageAddress);
-    link->setCursor(Qt::PointingHandCursor);
-    link->OnClick = [this] { Label5Click(); };
-    Label5 = link;
+    Label5 = new TLabel(Panel1);
+    Label5->SetBounds(200, 80, 145, 12);
+    Label5->SetCaption(kHomePageAddress);
+    Label5->SetCursor(crHandPoint);
+    Label5->OnClick = [this] { Label5Click(); };
 
     OKButton = new TButton(this);
     OKButton->SetBounds(303, 140, 75, 25);
     OKButton->SetCaption("OK");
     OKButton->OnClick = [this] { Close(); };
-    OKButton->setFocus();
+    OKButton->SetFocus();
     DefaultButton = OKButton;
     FormCreate();
 }
 
 void TAboutBox::FormCreate() {
     ProductName->SetCaption(Form1->SystemName);
-    ProductName->adjustSize();
+    ProductName->AdjustSize();
     Label_version->SetCaption(Form1->VersionText);
-    Label_version->adjustSize();
+    Label_version->AdjustSize();
     const vesk::ui::DesktopSize screen = vesk::ui::GetDesktopSize();
-    SetPosition((screen.width - width()) / 2, (screen.height - height()) / 2);
+    SetPosition((screen.width - Width()) / 2, (screen.height - Height()) / 2);
 }
 
 // A link the desktop cannot open is ignored; the box stays open.

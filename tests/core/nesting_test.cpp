@@ -8,6 +8,9 @@
 #include "core/interpreter_fixture.h"
 #include "engine/core/variables.h"
 #include "platform/tempfolder.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 namespace vesk::test {
 namespace {
@@ -42,7 +45,7 @@ TEST_F(NestingTest, KeyDuringWaitLoadsAnotherScenario) {
     };
     TickRunsSteps();
     Load("[wait]600000\n[set]old=1\n");
-    QCoreApplication::postEvent(form.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QCoreApplication::postEvent(Widget(form.get()), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
 
     const uint32_t before = timeGetTime();
     Step();

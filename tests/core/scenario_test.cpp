@@ -11,6 +11,9 @@
 #include "platform/http.h"
 #include "platform/image.h"
 #include "shared/letterpair.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 using vesk::EncodeLetterPairs;
 
@@ -336,15 +339,15 @@ TEST_F(ClosingTest, ClosingSequenceClosesTheWindowOnceBackInTheMessageLoop) {
     int closed = 0;
     form->OnClose = [&] { ++closed; };
     form->WAVLOOP = 1;
-    form->show();
+    Widget(*form)->show();
     form->RunEnding();
     // The caller finishes its handler with the window and its state intact.
     EXPECT_EQ(closed, 0);
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(Widget(*form)->isVisible());
     EXPECT_EQ(form->WAVLOOP, 0);
     Application->ProcessMessages();
     EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Widget(*form)->isVisible());
 }
 
 }  // namespace

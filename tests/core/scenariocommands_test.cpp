@@ -8,6 +8,10 @@
 #include "engine/windows/questionbox.h"
 #include "platform/base/sjis.h"
 #include "platform/dialogs.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::ClickAsUser;
+using vesk::testsupport::Widget;
 
 namespace vesk::test {
 namespace {
@@ -30,7 +34,7 @@ protected:
             shownAnswer = box->Edit_PARAM->Text();
             modeWhileOpen = form->adv_mode;
             answer(*box);
-            if (dialog.isVisible()) dialog.close();
+            if (Widget(dialog)->isVisible()) Widget(dialog)->close();
         });
     }
     std::string Var(const char* name) {
@@ -45,7 +49,7 @@ protected:
 };
 
 TEST_F(ScenarioCommandsTest, GetCancelledStoresTheDefault) {
-    AnswerQuestions([](TForm4& box) { box.Button_CANCEL->click(); });
+    AnswerQuestions([](TForm4& box) { ClickAsUser(*box.Button_CANCEL); });
     Load("[get]name,Your name?,Taro\n[skip]\n");
     Step();
     EXPECT_EQ(boxes, 1);
@@ -75,7 +79,7 @@ TEST_F(ScenarioCommandsTest, GetStoresTheTypedAnswerAndKeepsFurtherCommas) {
         form->adv_mode = Ready;
         AnswerQuestions([&](TForm4& box) {
             if (c.typed) box.Edit_PARAM->SetText(c.typed);
-            box.Button_OK->click();
+            ClickAsUser(*box.Button_OK);
         });
         Load(c.line);
         Step();
@@ -101,7 +105,7 @@ TEST_F(ScenarioCommandsTest, GetWithoutTwoCommasShowsNoBoxAndStoresNothing) {
 }
 
 TEST_F(ScenarioCommandsTest, GetLongPartsAreCutToTheirFields) {
-    AnswerQuestions([](TForm4& box) { box.Button_CANCEL->click(); });
+    AnswerQuestions([](TForm4& box) { ClickAsUser(*box.Button_CANCEL); });
     const std::string name(300, 'n'), prompt(300, 'p'), answer(300, 'a');
     Load("[get]" + name + "," + prompt + "," + answer + "\n");
     Step();
@@ -113,7 +117,7 @@ TEST_F(ScenarioCommandsTest, GetLongPartsAreCutToTheirFields) {
 
 TEST_F(ScenarioCommandsTest, GetWithEveryVariableSlotTakenStoresNothing) {
     for (int i = 0; i < kVariableCount; ++i) StoreText(form->VariableTable[i].name, ("v" + std::to_string(i)).c_str());
-    AnswerQuestions([](TForm4& box) { box.Button_OK->click(); });
+    AnswerQuestions([](TForm4& box) { ClickAsUser(*box.Button_OK); });
     Load("[get]extra,Q,A\n[skip]\n");
     Step();
     EXPECT_EQ(boxes, 1);
@@ -157,7 +161,7 @@ public:
 
 TEST_F(ScenarioCommandsTest, EndRunsTheClosingSequenceAndTheStepEndsAsUsual) {
     CloseCounter counter;
-    form->installEventFilter(&counter);
+    Widget(*form)->installEventFilter(&counter);
     Load("[end]\n[set]after=1\n");
     Step();
     EXPECT_EQ(Line(), 2);
@@ -165,7 +169,7 @@ TEST_F(ScenarioCommandsTest, EndRunsTheClosingSequenceAndTheStepEndsAsUsual) {
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.closes, 1);
     EXPECT_EQ(Var("after"), "<absent>");
-    form->removeEventFilter(&counter);
+    Widget(*form)->removeEventFilter(&counter);
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "platform/desktop.h"
 #include "platform/tempfolder.h"
 #include "shared/resolvepath.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 namespace {
 
@@ -317,8 +320,8 @@ TEST_F(SettingsTest, EngineWindowWritesTheSettingsWhenItCloses) {
     form->FormCreate();
     ASSERT_EQ(form->adv_mode, Ready);
     EXPECT_EQ(form->TELOWAIT, 10);
-    EXPECT_EQ(form->x(), 192);
-    EXPECT_EQ(form->y(), 144);
+    EXPECT_EQ(Widget(*form)->x(), 192);
+    EXPECT_EQ(Widget(*form)->y(), 144);
 
     form->TELOWAIT = 25;
     form->SetPosition(50, 60);
@@ -328,8 +331,8 @@ TEST_F(SettingsTest, EngineWindowWritesTheSettingsWhenItCloses) {
         destroyed = true;
         form->FormDestroy();
     };
-    form->show();
-    form->close();
+    Widget(*form)->show();
+    Widget(*form)->close();
     ASSERT_TRUE(destroyed);
 
     TIniFile ini(game / "razezivi.ini");

@@ -1,3 +1,3 @@
 vesk_fuzz(script
     SOURCES engine/core/interpreter.cpp engine/core/waits.cpp engine/core/script.cpp engine/core/variables.cpp
-    LIBS vesk_engine)
+    LIBS vesk_engine vesk_platform_testsupport)

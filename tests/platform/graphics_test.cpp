@@ -22,6 +22,9 @@ extern "C" {
 }
 
 #include "qt_app.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 namespace {
 
@@ -317,7 +320,7 @@ TEST(PictureControl, PaintsItsBitmapUnscaledAndForwardsTheMouse) {
     picture.Canvas()->SetPixel(0, 0, RGBColor(200, 10, 30));
     image.Assign(picture);
     image.SetVisible(true);
-    const QImage shown = image.grab().toImage();
+    const QImage shown = Widget(image)->grab().toImage();
     EXPECT_EQ(shown.pixelColor(19, 9), QColor(10, 200, 30));
     EXPECT_EQ(shown.pixelColor(0, 0), QColor(200, 10, 30));
     EXPECT_EQ(shown.pixelColor(1, 1), QColor(255, 255, 255));
@@ -335,12 +338,12 @@ TEST(PictureControl, PaintsItsBitmapUnscaledAndForwardsTheMouse) {
     vesk::ui::SetMessageHook([&](const std::string& text, bool) { boxes.push_back(text); });
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(5, 6), QPointF(5, 6), Qt::RightButton, Qt::RightButton,
                       Qt::ShiftModifier);
-    QCoreApplication::sendEvent(&image, &right);
+    QCoreApplication::sendEvent(Widget(image), &right);
     QMouseEvent move(QEvent::MouseMove, QPointF(7, 8), QPointF(7, 8), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&image, &move);
+    QCoreApplication::sendEvent(Widget(image), &move);
     QMouseEvent middle(QEvent::MouseButtonPress, QPointF(1, 2), QPointF(1, 2), Qt::MiddleButton, Qt::MiddleButton,
                        Qt::NoModifier);
-    QCoreApplication::sendEvent(&image, &middle);  // the handler's error is shown, never thrown into Qt
+    QCoreApplication::sendEvent(Widget(image), &middle);  // the handler's error is shown, never thrown into Qt
     vesk::ui::SetMessageHook(nullptr);
     const std::vector<std::string> expected = {"down 1 17 5,6", "move 8 7,8", "down 2 32 1,2"};
     EXPECT_EQ(calls, expected);

@@ -321,7 +321,7 @@ protected:
 TEST_F(MovieTest, FramesAreDrawnOverThePictureUntilTheEnd) {
     WriteMovie("op.mpg", 10, true);
     TImage stage;
-    stage.resize(640, 480);
+    stage.SetSize(640, 480);
     TMediaPlayer player;
     std::vector<TMPNotifyValues> notes;
     Record(player, notes);
@@ -347,7 +347,7 @@ TEST_F(MovieTest, AStoppedMovieLeavesThePicture) {
     WriteMovie("m.mov.mpg", 50, false);
     folder.Write("m.mpeg", folder.Read("m.mov.mpg"));
     TImage stage;
-    stage.resize(640, 480);
+    stage.SetSize(640, 480);
     TMediaPlayer player;
     std::vector<TMPNotifyValues> notes;
     Record(player, notes);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QObject>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -19,7 +18,8 @@ protected:
     void SetUp() override {
         TestApplication();
         vesk::clock::UseVirtualClock(true, 1000);
-        timer = std::make_unique<TTimer>(&owner);
+        owner = std::make_unique<TForm>();
+        timer = std::make_unique<TTimer>(owner.get());
         timer->SetInterval(50);
         timer->OnTimer = [this] { ++ticks; };
     }
@@ -27,7 +27,7 @@ protected:
         timer.reset();
         vesk::clock::UseVirtualClock(false);
     }
-    QObject owner;
+    std::unique_ptr<TForm> owner;
     std::unique_ptr<TTimer> timer;
     int ticks = 0;
 };

@@ -4,6 +4,9 @@
 
 #include "platform/forms.h"
 #include "present/pictures_fixture.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 namespace vesk::test {
 namespace {
@@ -15,7 +18,7 @@ protected:
         form->FillBackBuffer(clBlack);
         form->FlipBackBuffer();
         form->OnClose = [this] { ++closed; };
-        form->show();
+        Widget(*form)->show();
         vesk::present::SetFadeFrameObserver([this](uint32_t) {
             ++frames;
             vesk::clock::Advance(100);

@@ -5,6 +5,9 @@
 
 #include "engine/present/pixelwork.h"
 #include "present/pictures_fixture.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 namespace vesk::test {
 namespace {
@@ -146,13 +149,13 @@ TEST_F(FadesTest, ASmallBackBufferIsFadedAsTheWholeArea) {
 
 TEST_F(FadesTest, InputGivenDuringAFadeWaitsAndIsHandledAfterwards) {
     InputCounter counter;
-    form->installEventFilter(&counter);
-    form->Image2->installEventFilter(&counter);
+    Widget(*form)->installEventFilter(&counter);
+    Widget(*form->Image2)->installEventFilter(&counter);
     form->FillBackBuffer(clBlack);
-    QCoreApplication::postEvent(form.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QCoreApplication::postEvent(Widget(form.get()), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
     int during = -1;
     vesk::present::SetFadeFrameObserver([&](uint32_t) {
-        QCoreApplication::postEvent(form->Image2, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+        QCoreApplication::postEvent(Widget(form->Image2), new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
                                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
         during = std::max(during, counter.count);
         vesk::clock::Advance(400);
@@ -162,8 +165,8 @@ TEST_F(FadesTest, InputGivenDuringAFadeWaitsAndIsHandledAfterwards) {
     EXPECT_EQ(counter.count, 0);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(counter.count, 4);  // the key and the three clicks, none lost
-    form->removeEventFilter(&counter);
-    form->Image2->removeEventFilter(&counter);
+    Widget(*form)->removeEventFilter(&counter);
+    Widget(*form->Image2)->removeEventFilter(&counter);
 }
 
 TEST_F(FadesTest, GlyphKeyPixelsLeaveTheScreenInEveryFrame) {

@@ -24,6 +24,9 @@
 #include "platform/keys.h"
 #include "platform/tempfolder.h"
 #include "shared/resolvepath.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 namespace vesk::test {
 
@@ -130,19 +133,19 @@ protected:
     void Key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         Settle();
         QKeyEvent press(QEvent::KeyPress, qtKey, modifiers);
-        QCoreApplication::sendEvent(form.get(), &press);
+        QCoreApplication::sendEvent(Widget(form.get()), &press);
     }
     void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
         Settle();
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), form->Image2->mapToGlobal(QPointF(x, y)), button,
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), Widget(*form->Image2)->mapToGlobal(QPointF(x, y)), button,
                           button, Qt::NoModifier);
-        QCoreApplication::sendEvent(form->Image2, &press);
+        QCoreApplication::sendEvent(Widget(form->Image2), &press);
     }
     void MoveMouse(int x, int y) {
         Settle();
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), form->Image2->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), Widget(*form->Image2)->mapToGlobal(QPointF(x, y)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form->Image2, &move);
+        QCoreApplication::sendEvent(Widget(form->Image2), &move);
     }
 
     TBitmap& Screen() { return *form->Image2->Picture(); }

@@ -4,6 +4,9 @@
 #include "qt_app.h"
 #include "engine/core/mainwindow.h"
 #include "platform/desktop.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 namespace vesk::test {
 namespace {
@@ -17,13 +20,13 @@ protected:
         form->POS_LEFT = 37;
         form->POS_TOP = 21;
         form->SetPosition(form->POS_LEFT, form->POS_TOP);
-        form->show();
+        Widget(*form)->show();
     }
     void TearDown() override {
         form.reset();
         vesk::ui::SetDesktopSizeForTests(0, 0);
     }
-    bool Borderless() const { return form->windowFlags().testFlag(Qt::FramelessWindowHint); }
+    bool Borderless() const { return Widget(*form)->windowFlags().testFlag(Qt::FramelessWindowHint); }
     std::unique_ptr<TForm1> form;
 };
 
@@ -39,14 +42,14 @@ TEST_F(ScreenModeTest, FullScreenOnlyWhereTheDesktopHolds640By480) {
         form->EnterFullScreen();
         EXPECT_EQ(form->SCREEN_FULL, c.full ? 1 : 0) << c.w << "x" << c.h;
         EXPECT_EQ(Borderless(), c.full) << c.w << "x" << c.h;
-        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(Widget(*form)->isVisible());
         EXPECT_EQ(form->ClientWidth(), 640);
         EXPECT_EQ(form->ClientHeight(), 480);
         if (c.full) {
-            EXPECT_EQ(form->x(), 0);
-            EXPECT_EQ(form->y(), 0);
+            EXPECT_EQ(Widget(*form)->x(), 0);
+            EXPECT_EQ(Widget(*form)->y(), 0);
         } else {
-            EXPECT_EQ(form->x(), 37) << "the window mode stays";
+            EXPECT_EQ(Widget(*form)->x(), 37) << "the window mode stays";
         }
     }
 }
@@ -60,9 +63,9 @@ TEST_F(ScreenModeTest, LeavingFullScreenPutsTheWindowBackAtItsPlace) {
     form->LeaveFullScreen();
     EXPECT_EQ(form->SCREEN_FULL, 0);
     EXPECT_FALSE(Borderless());
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->x(), 100);
-    EXPECT_EQ(form->y(), 50);
+    EXPECT_TRUE(Widget(*form)->isVisible());
+    EXPECT_EQ(Widget(*form)->x(), 100);
+    EXPECT_EQ(Widget(*form)->y(), 50);
     EXPECT_EQ(form->ClientWidth(), 640);
     EXPECT_EQ(form->ClientHeight(), 480);
     // and back again

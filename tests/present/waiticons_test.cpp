@@ -6,6 +6,9 @@
 
 #include "present/pictures_fixture.h"
 #include "shared/archive.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 namespace vesk::test {
 namespace {
@@ -121,11 +124,11 @@ TEST_F(WaitIconsTest, AZeroIntervalKeepsTheIconWithoutDividingByZero) {
 TEST_F(WaitIconsTest, InputQueuedBeforeTheIconIsDropped) {
     form->LoadWaitIcons();
     InputCounter counter;
-    form->installEventFilter(&counter);
-    form->Image2->installEventFilter(&counter);
+    Widget(*form)->installEventFilter(&counter);
+    Widget(*form->Image2)->installEventFilter(&counter);
     auto postInput = [this] {
-        QCoreApplication::postEvent(form.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-        QCoreApplication::postEvent(form->Image2, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+        QCoreApplication::postEvent(Widget(form.get()), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(Widget(form->Image2), new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
                                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     };
     postInput();
@@ -142,8 +145,8 @@ TEST_F(WaitIconsTest, InputQueuedBeforeTheIconIsDropped) {
     postInput();  // input after the purge is handled as usual
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(counter.count, 2);
-    form->removeEventFilter(&counter);
-    form->Image2->removeEventFilter(&counter);
+    Widget(*form)->removeEventFilter(&counter);
+    Widget(*form->Image2)->removeEventFilter(&counter);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include <filesystem>
@@ -16,6 +17,12 @@
 #include "shared/resolvepath.h"
 #include "tools/veskconf/settingsdialog.h"
 #include "veskconf/testapp.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::ClickAsUser;
+using vesk::testsupport::Widget;
+using vesk::testsupport::WidgetAs;
+using vesk::testsupport::Widgets;
 
 namespace {
 
@@ -47,12 +54,13 @@ protected:
     TForm1& Open() {
         form = std::make_unique<TForm1>();
         RunHandler([this] { form->FormCreate(); });
-        form->show();
+        Widget(*form)->show();
         return *form;
     }
     std::string Ini() const { return game.Read("razezivi.ini"); }
     void WriteIni(const std::string& text) const { game.Write("razezivi.ini", text); }
-    static void MoveMouse(QWidget* w, int x, int y) {
+    static void MoveMouse(TControl* control, int x, int y) {
+        QWidget* w = Widget(control);
         QMouseEvent e(QEvent::MouseMove, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::NoButton, Qt::NoButton,
                       Qt::NoModifier);
         QApplication::sendEvent(w, &e);
@@ -76,10 +84,10 @@ TEST_F(SettingsDialog, WindowControlsStandWhereTheFormPutsThem) {
     TForm1& f = Open();
     EXPECT_EQ(f.ClientWidth(), 232);
     EXPECT_EQ(f.ClientHeight(), 318);
-    EXPECT_EQ(Utf8(vesk::Utf8ToSjis(f.windowTitle().toStdString())), "VESK設定プログラム Ver.1.04");
-    EXPECT_EQ(f.font().pixelSize(), 12);
+    EXPECT_EQ(Utf8(vesk::Utf8ToSjis(Widget(f)->windowTitle().toStdString())), "VESK設定プログラム Ver.1.04");
+    EXPECT_EQ(Widget(f)->font().pixelSize(), 12);
 
-    struct Place { QWidget* control; QWidget* parent; QRect bounds; std::string caption; };
+    struct Place { TControl* control; TControl* parent; QRect bounds; std::string caption; };
     const Place places[] = {
         {f.Panel1, &f, {8, 8, 217, 41}, ""},
         {f.Label1, f.Panel1, {8, 13, 81, 12}, Utf8(f.Label1->Caption())},
@@ -101,8 +109,8 @@ TEST_F(SettingsDialog, WindowControlsStandWhereTheFormPutsThem) {
                                     "ウインドウ表示", "", "スクリプトファイル", "", "名前保存",
                                     "デバッグモード", "", "", "キャンセル", "ＯＫ"};
     for (size_t i = 0; i < std::size(places); ++i) {
-        EXPECT_EQ(places[i].control->parentWidget(), places[i].parent) << i;
-        EXPECT_EQ(places[i].control->geometry(), places[i].bounds) << i;
+        EXPECT_EQ(Widget(places[i].control)->parentWidget(), Widget(places[i].parent)) << i;
+        EXPECT_EQ(Widget(places[i].control)->geometry(), places[i].bounds) << i;
         EXPECT_EQ(places[i].caption, captions[i]) << i;
     }
     EXPECT_EQ(f.Panel1->BevelOuter(), bvLowered);
@@ -116,32 +124,32 @@ TEST_F(SettingsDialog, CentredOnTheScreenByHalvingWithAShift) {
         vesk::ui::SetDesktopSizeForTests(c.screenW, c.screenH);
         form = std::make_unique<TForm1>();
         form->FormCreate();
-        EXPECT_EQ(form->frameGeometry().topLeft(), QPoint(c.left, c.top)) << c.screenW;
+        EXPECT_EQ(Widget(*form)->frameGeometry().topLeft(), QPoint(c.left, c.top)) << c.screenW;
     }
 }
 
 TEST_F(SettingsDialog, TabOrderRunsFromOkThroughTheFormInItsOrder) {
     TForm1& f = Open();
-    const std::vector<QWidget*> want = {f.Button_OK, f.Button_CANCEL, f.RadioButton_full, f.RadioButton_win,
+    const std::vector<QWidget*> want = Widgets({f.Button_OK, f.Button_CANCEL, f.RadioButton_full, f.RadioButton_win,
                                         f.Memo1, f.Memo2, f.Edit_CDDRIVE, f.Memo3, f.Edit_SCRIPT,
-                                        f.CheckBox_SCRIPTSET, f.Memo4, f.Check_DEBUG, f.Memo5};
+                                        f.CheckBox_SCRIPTSET, f.Memo4, f.Check_DEBUG, f.Memo5});
     std::vector<QWidget*> got;
-    QWidget* w = f.Button_OK;
+    QWidget* w = Widget(f.Button_OK);
     do {
         if (std::find(want.begin(), want.end(), w) != want.end()) got.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != f.Button_OK && got.size() < 20);
+    } while (w != Widget(f.Button_OK) && got.size() < 20);
     EXPECT_EQ(got, want);
 }
 
 TEST_F(SettingsDialog, TabKeyVisitsTheShownControlsFromOkAndComesBack) {
     TForm1& f = Open();
-    QApplication::setActiveWindow(&f);
+    QApplication::setActiveWindow(Widget(f));
     QApplication::processEvents();
     // Only the selected radio button is a stop; hidden memos are none, nor is the window itself.
-    const std::vector<QWidget*> want = {f.Button_OK, f.Button_CANCEL, f.RadioButton_full, f.Memo2,
+    const std::vector<QWidget*> want = Widgets({f.Button_OK, f.Button_CANCEL, f.RadioButton_full, f.Memo2,
                                         f.Edit_CDDRIVE, f.Memo3, f.Edit_SCRIPT, f.CheckBox_SCRIPTSET,
-                                        f.Memo4, f.Check_DEBUG, f.Button_OK};
+                                        f.Memo4, f.Check_DEBUG, f.Button_OK});
     std::vector<QWidget*> got;
     for (size_t i = 0; i < want.size(); ++i) {
         QWidget* w = QApplication::focusWidget();
@@ -162,9 +170,9 @@ TEST_F(SettingsDialog, WithoutASettingsFileTheDefaultsShowAndOkWritesAllElevenKe
     EXPECT_EQ(f.Edit_SCRIPT->Text(), "story.zns");
     EXPECT_FALSE(f.CheckBox_SCRIPTSET->Checked());
 
-    f.Button_OK->click();
+    ClickAsUser(*f.Button_OK);
     EXPECT_EQ(errors, 0);
-    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(Widget(f)->isVisible());
     EXPECT_EQ(Ini(), ReadSourceFile("tests/veskconf/data/defaults_written.ini"));
 }
 
@@ -194,10 +202,10 @@ TEST_F(SettingsDialog, ValuesReadIntoTheControlsAndWrittenBackInPlaceWithEveryOt
     EXPECT_EQ(f.Edit_SCRIPT->Text(), "data\\start.zns");
     EXPECT_TRUE(f.CheckBox_SCRIPTSET->Checked());
 
-    f.Edit_CDDRIVE->setText(QStringLiteral("E:"));
+    WidgetAs<QLineEdit>(*f.Edit_CDDRIVE)->setText(QStringLiteral("E:"));
     f.Edit_SCRIPT->SetText(vesk::Utf8ToSjis("第二話.zns"));
-    f.CheckBox_SCRIPTSET->click();
-    f.Button_OK->click();
+    ClickAsUser(*f.CheckBox_SCRIPTSET);
+    ClickAsUser(*f.Button_OK);
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(Ini(),
               "; game settings\r\n"
@@ -234,7 +242,7 @@ TEST_F(SettingsDialog, DebugModeAndScreenModeAsRead) {
 
 TEST_F(SettingsDialog, DebugAndFullScreenOnOkWriteFullZero) {
     WriteIni("[SYSTEM]\r\nDEBUG=1\r\n[SCREEN]\r\nFULL=1\r\n");
-    Open().Button_OK->click();
+    ClickAsUser(*Open().Button_OK);
     const std::string ini = Ini();
     EXPECT_NE(ini.find("[SYSTEM]\r\nDEBUG=1\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[SCREEN]\r\nFULL=0\r\n"), std::string::npos) << ini;
@@ -243,17 +251,17 @@ TEST_F(SettingsDialog, DebugAndFullScreenOnOkWriteFullZero) {
 TEST_F(SettingsDialog, DebugModeAndFullScreenExcludeEachOther) {
     TForm1& f = Open();
     ASSERT_TRUE(f.RadioButton_full->Checked());
-    f.Check_DEBUG->click();  // ticking debug mode moves the selection to window mode
+    ClickAsUser(*f.Check_DEBUG);  // ticking debug mode moves the selection to window mode
     EXPECT_TRUE(f.Check_DEBUG->Checked());
     EXPECT_TRUE(f.RadioButton_win->Checked());
-    f.RadioButton_full->click();  // full screen unticks debug mode
+    ClickAsUser(*f.RadioButton_full);  // full screen unticks debug mode
     EXPECT_TRUE(f.RadioButton_full->Checked());
     EXPECT_FALSE(f.Check_DEBUG->Checked());
 
-    f.RadioButton_win->click();  // window mode and unticking change nothing else
+    ClickAsUser(*f.RadioButton_win);  // window mode and unticking change nothing else
     EXPECT_FALSE(f.Check_DEBUG->Checked());
-    f.Check_DEBUG->click();
-    f.Check_DEBUG->click();
+    ClickAsUser(*f.Check_DEBUG);
+    ClickAsUser(*f.Check_DEBUG);
     EXPECT_FALSE(f.Check_DEBUG->Checked());
     EXPECT_TRUE(f.RadioButton_win->Checked());
 
@@ -265,25 +273,25 @@ TEST_F(SettingsDialog, DebugModeAndFullScreenExcludeEachOther) {
 TEST_F(SettingsDialog, EachAreaShowsItsOwnHelpMemoAndTheGeneralNoteNeverReturns) {
     TForm1& f = Open();
     EXPECT_EQ(VisibleMemos(), (std::vector<TMemo*>{f.Memo2, f.Memo3, f.Memo4}));
-    const QObjectList& stack = f.children();
-    EXPECT_GT(stack.indexOf(f.Memo4), stack.indexOf(f.Memo2));  // the general note lies on top
-    EXPECT_GT(stack.indexOf(f.Memo4), stack.indexOf(f.Memo3));
+    const QObjectList& stack = Widget(f)->children();
+    EXPECT_GT(stack.indexOf(Widget(f.Memo4)), stack.indexOf(Widget(f.Memo2)));  // the general note lies on top
+    EXPECT_GT(stack.indexOf(Widget(f.Memo4)), stack.indexOf(Widget(f.Memo3)));
     EXPECT_EQ(Utf8(f.Memo4->Lines()[0]), "説明");
 
-    struct Case { QWidget* over; TMemo* shown; };
+    struct Case { TControl* over; TMemo* shown; };
     const Case cases[] = {{f.Panel1, f.Memo1}, {f.GroupBox1, f.Memo2}, {f.Panel2, f.Memo3},
                           {f.Check_DEBUG, f.Memo5}, {f.Panel1, f.Memo1}};
     for (const Case& c : cases) {
         MoveMouse(c.over, 2, 2);
-        EXPECT_EQ(VisibleMemos(), std::vector<TMemo*>{c.shown}) << c.over->geometry().y();
+        EXPECT_EQ(VisibleMemos(), std::vector<TMemo*>{c.shown}) << Widget(c.over)->geometry().y();
     }
     // Over the controls inside an area the help stays as it was.
-    for (QWidget* inner : std::initializer_list<QWidget*>{f.Label1, f.Edit_CDDRIVE, f.RadioButton_full,
+    for (TControl* inner : std::initializer_list<TControl*>{f.Label1, f.Edit_CDDRIVE, f.RadioButton_full,
                                                           f.RadioButton_win, f.Label2, f.Edit_SCRIPT,
                                                           f.CheckBox_SCRIPTSET, f.Memo1, f.Button_OK}) {
         MoveMouse(f.Check_DEBUG, 1, 1);
         MoveMouse(inner, 2, 2);
-        EXPECT_EQ(VisibleMemos(), std::vector<TMemo*>{f.Memo5}) << inner->geometry().x();
+        EXPECT_EQ(VisibleMemos(), std::vector<TMemo*>{f.Memo5}) << Widget(*inner)->geometry().x();
     }
     EXPECT_EQ(Utf8(f.Memo5->Lines().back()), "トにはデバッグモードは使えません。");
     EXPECT_EQ(f.Memo3->Lines().size(), 6u);
@@ -295,16 +303,16 @@ TEST_F(SettingsDialog, CancelAndTheCloseButtonWriteNothing) {
         WriteIni(before);
         TForm1& f = Open();
         f.Edit_SCRIPT->SetText("b.zns");
-        f.Check_DEBUG->click();
+        ClickAsUser(*f.Check_DEBUG);
         if (viaCloseButton)
-            f.close();
+            Widget(f)->close();
         else
-            f.Button_CANCEL->click();
-        EXPECT_FALSE(f.isVisible());
+            ClickAsUser(*f.Button_CANCEL);
+        EXPECT_FALSE(Widget(f)->isVisible());
         EXPECT_EQ(Ini(), before);
     }
     std::filesystem::remove(game / "razezivi.ini");
-    Open().Button_CANCEL->click();
+    ClickAsUser(*Open().Button_CANCEL);
     EXPECT_FALSE(std::filesystem::exists(game / "razezivi.ini"));
 }
 
@@ -315,17 +323,17 @@ TEST_F(SettingsDialog, AFailedWriteIsReportedLeavesTheFileAsItWasAndKeepsTheDial
     f.Edit_SCRIPT->SetText("b.zns");
     {
         vesk::test::FileSizeLimit limit(1000);
-        f.Button_OK->click();
+        ClickAsUser(*f.Button_OK);
     }
     EXPECT_EQ(errors, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("razezivi.ini"), std::string::npos) << boxes[0];
-    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(Widget(f)->isVisible());
     EXPECT_EQ(Ini(), before);
 
-    f.Button_OK->click();  // once the disk takes it, OK goes through
+    ClickAsUser(*f.Button_OK);  // once the disk takes it, OK goes through
     EXPECT_EQ(errors, 1);
-    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(Widget(f)->isVisible());
     EXPECT_NE(Ini().find("SCENARIO=b.zns"), std::string::npos);
 }
 
@@ -333,9 +341,9 @@ TEST_F(SettingsDialog, AMissingFolderOrAnUnreadableSettingsFileGivesDefaultsAndI
     vesk::SetProgramFolder(game / "gone");
     TForm1& f = Open();
     EXPECT_EQ(f.Edit_SCRIPT->Text(), "story.zns");
-    f.Button_OK->click();
+    ClickAsUser(*f.Button_OK);
     EXPECT_EQ(errors, 1);
-    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(Widget(f)->isVisible());
     EXPECT_FALSE(std::filesystem::exists(game / "gone"));
 
     // A folder where the file should be cannot be read as settings: defaults, and OK refuses.
@@ -344,7 +352,7 @@ TEST_F(SettingsDialog, AMissingFolderOrAnUnreadableSettingsFileGivesDefaultsAndI
     game.Write("razezivi.ini/keep", "x");
     TForm1& g = Open();
     EXPECT_TRUE(g.RadioButton_full->Checked());
-    g.Button_OK->click();
+    ClickAsUser(*g.Button_OK);
     EXPECT_EQ(errors, 2);
     EXPECT_EQ(game.Read("razezivi.ini/keep"), "x");
 }
@@ -355,7 +363,7 @@ TEST_F(SettingsDialog, EndingValuesLongerThanTheirFieldsStayInTheFileWhole) {
     WriteIni("[END]\r\nBGM=" + longBgm + "\r\nPIC=" + fits + "\r\n");
     TForm1& f = Open();
     EXPECT_EQ(std::string(f.KeptEndPic), fits);
-    f.Button_OK->click();
+    ClickAsUser(*f.Button_OK);
     const std::string ini = Ini();
     EXPECT_NE(ini.find("BGM=" + longBgm + "\r\n"), std::string::npos);
     EXPECT_NE(ini.find("PIC=" + fits + "\r\n"), std::string::npos);

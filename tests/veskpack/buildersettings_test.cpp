@@ -9,6 +9,9 @@
 #include "shared/archive.h"
 #include "tests/veskpack/builder_fixture.h"
 #include "tools/veskpack/buildersettings.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 namespace veskpack::test {
 namespace {
@@ -30,10 +33,10 @@ TEST_F(BuilderTest, FirstRunInAnEmptyFolder) {
     EXPECT_EQ(form->BuilderClientWidth(), 640);
     EXPECT_EQ(form->BuilderClientHeight(), 480);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    EXPECT_EQ(form->y(), (screen.height() - 480) >> 1);
-    EXPECT_EQ(form->x(), (screen.width() - 640) >> 1);
+    EXPECT_EQ(Widget(*form)->y(), (screen.height() - 480) >> 1);
+    EXPECT_EQ(Widget(*form)->x(), (screen.width() - 640) >> 1);
     form->FormDestroy();
-    EXPECT_EQ(folder.Read("veskdata.ini"), IniBytes(640, 480, form->y(), form->x()));
+    EXPECT_EQ(folder.Read("veskdata.ini"), IniBytes(640, 480, Widget(*form)->y(), Widget(*form)->x()));
     EXPECT_FALSE(std::filesystem::exists(folder / "veskadv.lst"));
     EXPECT_FALSE(std::filesystem::exists(folder / "veskadv.dat"));
 }
@@ -44,9 +47,9 @@ TEST_F(BuilderTest, SettingsPlaceTheWindowAndKeepOtherKeys) {
     Start();
     EXPECT_EQ(form->BuilderClientWidth(), 301);
     EXPECT_EQ(form->BuilderClientHeight(), 256);
-    EXPECT_EQ(form->y(), -10);
+    EXPECT_EQ(Widget(*form)->y(), -10);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    EXPECT_EQ(form->x(), veskpack::HalfDown(screen.width() - 301));
+    EXPECT_EQ(Widget(*form)->x(), veskpack::HalfDown(screen.width() - 301));
     form->FormDestroy();
     TIniFile ini(folder / "veskdata.ini");
     EXPECT_EQ(ini.ReadString("FORM", "EXTRA", ""), "1");
@@ -125,20 +128,20 @@ TEST_F(BuilderTest, WriteAndCloseMakesListArchiveAndSettings) {
     folder.Write("a.bmp", "AAA");
     folder.Write("b.wav", "BB");
     Start();
-    form->show();
+    Widget(*form)->show();
     form->AddFile("a.bmp");
     form->AddFile("b.wav");
     dialogAnswer = folder / "other.lst";  // an opened list is read, but the settings' one is written
     folder.Write("other.lst", "");
     form->f2->Click();
     form->Close1->Click();
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Widget(*form)->isVisible());
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(folder.Read("veskadv.lst"), folder / "a.bmp" + "\r\n" + folder / "b.wav" + "\r\n");
     EXPECT_EQ(folder.Read("other.lst"), "");
     EXPECT_EQ(folder.Read("veskadv.dat"),
               vesk::ArchiveEntryLines("a.bmp", 3) + "AAA" + vesk::ArchiveEntryLines("b.wav", 2) + "BB");
-    const int top = form->y(), left = form->x();
+    const int top = Widget(*form)->y(), left = Widget(*form)->x();
     form->FormDestroy();
     EXPECT_EQ(folder.Read("veskdata.ini"), IniBytes(640, 480, top, left));
 
@@ -152,11 +155,11 @@ TEST_F(BuilderTest, CloseWithoutWritingLeavesListAndArchive) {
     folder.Write("veskadv.lst", "a.bmp\r\n");
     folder.Write("veskadv.dat", "old");
     Start();
-    form->show();
+    Widget(*form)->show();
     form->StringGrid1->SelectCell(1, 1);
     form->Delete1Click();
     form->N1->Click();
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Widget(*form)->isVisible());
     form->FormDestroy();
     EXPECT_EQ(folder.Read("veskadv.lst"), "a.bmp\r\n");
     EXPECT_EQ(folder.Read("veskadv.dat"), "old");

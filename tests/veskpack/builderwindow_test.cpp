@@ -13,6 +13,9 @@
 #include "shared/archive.h"
 #include "platform/menus.h"
 #include "tests/veskpack/builder_fixture.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 namespace veskpack::test {
 namespace {
@@ -32,21 +35,21 @@ std::string BmpBytes(int w, int h, TColor c) {
 
 TEST_F(BuilderTest, WindowComponentsAndTexts) {
     Start();
-    EXPECT_EQ(form->windowTitle().toStdString(), "連結1.01");
-    EXPECT_EQ(form->font().pixelSize(), 12);
+    EXPECT_EQ(Widget(*form)->windowTitle().toStdString(), "連結1.01");
+    EXPECT_EQ(Widget(*form)->font().pixelSize(), 12);
     EXPECT_EQ(Rows(), 2);
     EXPECT_EQ(form->StringGrid1->ColCount(), 3);
     EXPECT_EQ(Utf8(Cell(0, 0)) + "|" + Utf8(Cell(1, 0)) + "|" + Utf8(Cell(2, 0)), "種類|ファイル名|パス");
     EXPECT_EQ(Cell(1, 1), "");
     const int widths[] = {64, 92, 279};
     for (int c = 0; c < 3; ++c) EXPECT_EQ(form->StringGrid1->ColWidth(c), widths[c]) << c;
-    EXPECT_EQ(form->StringGrid1->width(), 441);
+    EXPECT_EQ(Widget(*form->StringGrid1)->width(), 441);
     EXPECT_EQ(form->StatusBar1->PanelCount(), 1);
     EXPECT_EQ(form->StatusBar1->PanelWidth(0), 50);
     EXPECT_EQ(form->StatusBar1->PanelText(0), "FILENAME");
-    EXPECT_EQ(form->Panel1->x(), 441);
-    EXPECT_EQ(form->Panel1->width(), 640 - 441);
-    EXPECT_EQ(form->Image1->geometry(), QRect(1, 1, 640 - 441 - 2, form->Panel1->height() - 2));
+    EXPECT_EQ(Widget(*form->Panel1)->x(), 441);
+    EXPECT_EQ(Widget(*form->Panel1)->width(), 640 - 441);
+    EXPECT_EQ(Widget(*form->Image1)->geometry(), QRect(1, 1, 640 - 441 - 2, Widget(*form->Panel1)->height() - 2));
     EXPECT_EQ(form->BuilderClientWidth(), 640);
     EXPECT_EQ(form->BuilderClientHeight(), 480);
     EXPECT_EQ(Utf8(form->OpenDialog1->Filter),
@@ -62,7 +65,7 @@ TEST_F(BuilderTest, WindowComponentsAndTexts) {
     ASSERT_EQ(form->MainMenu1->Count(), 2u);
     EXPECT_EQ(form->MainMenu1->Item(0)->Count(), 3u);
     EXPECT_EQ(form->MainMenu1->Item(1)->Item(0), form->Delete1);
-    EXPECT_TRUE(form->acceptDrops());
+    EXPECT_TRUE(Widget(*form)->acceptDrops());
     EXPECT_TRUE(messages.empty());
 }
 
@@ -159,12 +162,12 @@ TEST_F(BuilderTest, DroppedFilesAreAddedInOrder) {
     folder.Write("other/c.bmp", "x");
     folder.MakeFolder("pics");
     Start();
-    Drop(form.get(), {folder / "c.bmp", folder / "背景.jpg", folder / "a.wav"});
+    Drop(Widget(*form), {folder / "c.bmp", folder / "背景.jpg", folder / "a.wav"});
     EXPECT_EQ(Names(), (Strings{"c.bmp", "背景.jpg", "a.wav"}));
     EXPECT_EQ(Cell(1, 2), "\x94\x77\x8c\x69.jpg");  // Shift-JIS in the list
     EXPECT_TRUE(messages.empty());
 
-    Drop(form.get(), {folder / "other/c.bmp", folder / "pics"});
+    Drop(Widget(*form), {folder / "other/c.bmp", folder / "pics"});
     EXPECT_EQ(Names(), (Strings{"c.bmp", "背景.jpg", "a.wav"}));
     EXPECT_EQ(Cell(2, 1), folder / "other/c.bmp");
     EXPECT_EQ(messages, Strings{CannotOpen(folder / "pics")});
@@ -241,7 +244,7 @@ TEST_F(BuilderTest, PreviewPictures) {
     EXPECT_GT(BlueOf(c), 247);
 
     // Not previewed: the area is only cleared.
-    const int w = form->Image1->width(), h = form->Image1->height();
+    const int w = Widget(*form->Image1)->width(), h = Widget(*form->Image1)->height();
     form->StringGrid1->SelectCell(1, 3);
     form->StringGrid1DblClick();
     EXPECT_EQ(shown->Width(), w);
@@ -293,17 +296,17 @@ TEST_F(BuilderTest, OpenDialogChoices) {
     dialogAnswer = folder / "more.LST";
     form->f2->Click();
     EXPECT_EQ(Names(), (Strings{"a.bmp", "b.bmp"}));
-    EXPECT_EQ(form->windowTitle().toStdString(), folder / "more.LST");
+    EXPECT_EQ(Widget(*form)->windowTitle().toStdString(), folder / "more.LST");
 
     dialogAnswer = folder / "old.dat";
     form->f2->Click();
     EXPECT_EQ(Names(), (Strings{"a.bmp", "b.bmp"}));
-    EXPECT_EQ(form->windowTitle().toStdString(), folder / "old.dat");
+    EXPECT_EQ(Widget(*form)->windowTitle().toStdString(), folder / "old.dat");
 
     dialogAnswer = folder / "x.wav";
     form->f2->Click();
     EXPECT_EQ(Names(), (Strings{"a.bmp", "b.bmp", "x.wav"}));
-    EXPECT_EQ(form->windowTitle().toStdString(), folder / "old.dat");
+    EXPECT_EQ(Widget(*form)->windowTitle().toStdString(), folder / "old.dat");
     EXPECT_TRUE(messages.empty());
     EXPECT_STREQ(form->ListFileName, "veskadv.lst");
     EXPECT_STREQ(form->DataFileName, "veskadv.dat");

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include <QLineEdit>
+#include <QTableWidget>
 
 #include "veskpack/wavfile.h"
 #include "platform/base/sjis.h"
@@ -13,6 +14,9 @@
 #include "platform/menus.h"
 #include "platform/tempfolder.h"
 #include "tests/veskpack/builder_fixture.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 namespace veskpack::test {
 namespace {
@@ -42,8 +46,8 @@ TEST_F(BuilderTest, ClicksOnTheGridSelectAndPreview) {
     Start();
     form->AddFile("a.bmp");
     form->AddFile("b.bmp");
-    form->show();
-    TStringGrid* grid = form->StringGrid1;
+    Widget(*form)->show();
+    auto* grid = vesk::testsupport::WidgetAs<QTableWidget>(*form->StringGrid1);
     QWidget* cells = grid->viewport();
     const QPoint cell21 = grid->visualRect(grid->model()->index(2, 1)).center();
     Click(cells, cell21);
@@ -64,10 +68,10 @@ TEST_F(BuilderTest, MenuActionsRunTheirHandlers) {
     Start();
     form->AddFile("a.bmp");
     form->StringGrid1->SelectCell(1, 1);
-    form->Delete1->Action()->trigger();
+    vesk::testsupport::ActionOf(*form->Delete1)->trigger();
     EXPECT_EQ(Rows(), 1);
-    EXPECT_EQ(form->MainMenu1->Bar()->actions().size(), 2);
-    EXPECT_EQ(form->F1->Menu()->title().toStdString(), "ファイル(&F)");
+    EXPECT_EQ(vesk::testsupport::BarOf(*form->MainMenu1)->actions().size(), 2);
+    EXPECT_EQ(vesk::testsupport::MenuOf(*form->F1)->title().toStdString(), "ファイル(&F)");
 }
 
 class MediaPlayerTest : public ::testing::Test {

@@ -12,6 +12,9 @@
 #include "engine/core/mainwindow.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 namespace vesk::test {
 
@@ -40,7 +43,7 @@ protected:
             B* box = dynamic_cast<B*>(&dialog);
             ASSERT_NE(box, nullptr);
             answer(*box);
-            if (dialog.isVisible()) dialog.close();
+            if (Widget(dialog)->isVisible()) Widget(dialog)->close();
         });
     }
 
@@ -50,8 +53,8 @@ protected:
     }
     // The key as the box's focused control receives it.
     static void PressKeyInBox(TDialog& box, int qtKey) {
-        QWidget* focused = box.focusWidget();
-        PressKey(focused ? focused : &box, qtKey);
+        QWidget* focused = Widget(box)->focusWidget();
+        PressKey(focused ? focused : Widget(box), qtKey);
     }
 
     std::unique_ptr<TForm1> form;

@@ -9,6 +9,10 @@
 #include "engine/windows/versionbox.h"
 #include "platform/base/sjis.h"
 #include "windows/boxes_fixture.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::ClickAsUser;
+using vesk::testsupport::Widget;
 
 namespace vesk::test {
 namespace {
@@ -39,11 +43,11 @@ TEST_F(BoxTest, MenuLayoutCaptionsAndTabOrder) {
     for (const ButtonRow& row : rows) {
         TButton* b = menu.*row.button;
         SCOPED_TRACE(row.caption);
-        EXPECT_EQ(b->geometry(), QRect(row.left, row.top, row.width, row.height));
+        EXPECT_EQ(Widget(*b)->geometry(), QRect(row.left, row.top, row.width, row.height));
         EXPECT_EQ(b->Caption(), S(row.caption));
-        EXPECT_EQ(vesk::ui::TabOrderOf(b), row.tabOrder);
+        EXPECT_EQ(b->TabOrder(), row.tabOrder);
     }
-    EXPECT_EQ(menu.Label1->pos(), QPoint(8, 136));
+    EXPECT_EQ(Widget(*menu.Label1)->pos(), QPoint(8, 136));
     EXPECT_EQ(menu.Label1->Caption(), "");
 }
 
@@ -51,7 +55,7 @@ TEST_F(BoxTest, MenuOpensAtThePointerEvenPartlyOffTheScreen) {
     QCursor::setPos(1000, 750);
     if (QCursor::pos() != QPoint(1000, 750)) GTEST_SKIP() << "this platform cannot place the pointer";
     TForm7 menu;
-    EXPECT_EQ(menu.pos(), QPoint(1000, 750));
+    EXPECT_EQ(Widget(menu)->pos(), QPoint(1000, 750));
 }
 
 TEST_F(BoxTest, MenuButtonsLeaveTheirRequest) {
@@ -69,8 +73,8 @@ TEST_F(BoxTest, MenuButtonsLeaveTheirRequest) {
         form->DialogRequest = DialogNothing;
         bool closedByButton = false;
         Answer<TForm7>([&](TForm7& menu) {
-            (menu.*c.button)->click();
-            closedByButton = !menu.isVisible();
+            ClickAsUser(*(menu.*c.button));
+            closedByButton = !Widget(menu)->isVisible();
         });
         form->RunMenuBox();
         EXPECT_EQ(shown, 1);
@@ -81,7 +85,7 @@ TEST_F(BoxTest, MenuButtonsLeaveTheirRequest) {
 
 TEST_F(BoxTest, MenuCloseBoxLeavesNoRequest) {
     form->DialogRequest = DialogNothing;
-    Answer<TForm7>([](TForm7& menu) { menu.close(); });
+    Answer<TForm7>([](TForm7& menu) { Widget(menu)->close(); });
     form->RunMenuBox();
     EXPECT_EQ(form->DialogRequest, DialogNothing);
     EXPECT_EQ(Form7, nullptr);
@@ -90,7 +94,7 @@ TEST_F(BoxTest, MenuCloseBoxLeavesNoRequest) {
 TEST_F(BoxTest, MenuEnterAtOncePressesTheVersionButton) {
     form->DialogRequest = DialogNothing;
     Answer<TForm7>([](TForm7& menu) {
-        EXPECT_EQ(menu.focusWidget(), menu.Button_HELP);
+        EXPECT_EQ(Widget(menu)->focusWidget(), Widget(menu.Button_HELP));
         PressKeyInBox(menu, Qt::Key_Return);
     });
     form->RunMenuBox();
@@ -101,8 +105,8 @@ TEST_F(BoxTest, MenuEscapeDoesNotCloseIt) {
     bool openAfterEsc = false;
     Answer<TForm7>([&](TForm7& menu) {
         PressKeyInBox(menu, Qt::Key_Escape);
-        PressKey(&menu, Qt::Key_Escape);
-        openAfterEsc = menu.isVisible();
+        PressKey(Widget(menu), Qt::Key_Escape);
+        openAfterEsc = Widget(menu)->isVisible();
     });
     form->RunMenuBox();
     EXPECT_TRUE(openAfterEsc);
@@ -129,10 +133,10 @@ TEST_F(BoxTest, MenuScreenButtonTogglesAndNamesTheSwitch) {
         std::string label;
         bool stayedOpen = false;
         Answer<TForm7>([&](TForm7& menu) {
-            for (int i = 0; i < c.presses; ++i) menu.Button_SCREEN->click();
+            for (int i = 0; i < c.presses; ++i) ClickAsUser(*menu.Button_SCREEN);
             label = menu.Label1->Caption();
-            stayedOpen = menu.isVisible();
-            menu.Button_CLOSE->click();
+            stayedOpen = Widget(menu)->isVisible();
+            ClickAsUser(*menu.Button_CLOSE);
         });
         form->RunMenuBox();
         EXPECT_TRUE(stayedOpen);
@@ -145,8 +149,8 @@ TEST_F(BoxTest, MenuScreenButtonTogglesAndNamesTheSwitch) {
 TEST_F(BoxTest, MenuScreenThenLoadSaveLeavesBoth) {
     form->SCREEN_FULL = 0;
     Answer<TForm7>([](TForm7& menu) {
-        menu.Button_SCREEN->click();
-        menu.Button_FILE->click();
+        ClickAsUser(*menu.Button_SCREEN);
+        ClickAsUser(*menu.Button_FILE);
     });
     form->RunMenuBox();
     EXPECT_EQ(form->SCREEN_FULL, 1);
@@ -162,23 +166,23 @@ TEST_F(BoxTest, QuestionLayoutAndPrefill) {
     EXPECT_EQ(box.Caption(), S("質問"));
     EXPECT_EQ(box.OuterWidth(), 295);
     EXPECT_EQ(box.OuterHeight(), 120);
-    EXPECT_EQ(box.Label_MESSAGE->pos(), QPoint(8, 8));
-    EXPECT_EQ(box.Label_MESSAGE->font().pixelSize(), 21);
+    EXPECT_EQ(Widget(*box.Label_MESSAGE)->pos(), QPoint(8, 8));
+    EXPECT_EQ(Widget(*box.Label_MESSAGE)->font().pixelSize(), 21);
     EXPECT_EQ(box.Label_MESSAGE->Caption(), S("お名前は？"));
-    EXPECT_EQ(box.Edit_PARAM->geometry(), QRect(8, 40, 273, 20));
+    EXPECT_EQ(Widget(*box.Edit_PARAM)->geometry(), QRect(8, 40, 273, 20));
     EXPECT_EQ(box.Edit_PARAM->Text(), S("太郎"));
-    EXPECT_EQ(box.Button_OK->geometry(), QRect(224, 72, 57, 17));
+    EXPECT_EQ(Widget(*box.Button_OK)->geometry(), QRect(224, 72, 57, 17));
     EXPECT_EQ(box.Button_OK->Caption(), "OK");
-    EXPECT_EQ(box.Button_CANCEL->geometry(), QRect(160, 72, 59, 17));
+    EXPECT_EQ(Widget(*box.Button_CANCEL)->geometry(), QRect(160, 72, 59, 17));
     EXPECT_EQ(box.Button_CANCEL->Caption(), "CANCEL");
-    EXPECT_EQ(vesk::ui::TabOrderOf(box.Edit_PARAM), 2);
-    EXPECT_EQ(box.focusWidget(), box.Button_OK);
+    EXPECT_EQ(box.Edit_PARAM->TabOrder(), 2);
+    EXPECT_EQ(Widget(box)->focusWidget(), Widget(box.Button_OK));
 }
 
 TEST_F(BoxTest, QuestionBoxIsCentredWhenShown) {
     vesk::ui::SetDesktopSizeForTests(1001, 701);
     QPoint place;
-    Answer<TForm4>([&](TForm4& box) { place = box.pos(); });
+    Answer<TForm4>([&](TForm4& box) { place = Widget(box)->pos(); });
     TForm4 box;
     box.ShowModal();
     EXPECT_EQ(place, QPoint((1001 - 295) / 2, (701 - 120) / 2));
@@ -192,10 +196,10 @@ TEST_F(BoxTest, QuestionAnswers) {
     };
     const std::string prefilled = "Taro";
     const Case cases[] = {
-        {"ok with typed text", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText(S("花子")); b.Button_OK->click(); }, S("花子")},
-        {"ok with the edit emptied", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText(""); b.Button_OK->click(); }, ""},
-        {"cancel", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText("x"); b.Button_CANCEL->click(); }, prefilled},
-        {"close box", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText("x"); b.close(); }, prefilled},
+        {"ok with typed text", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText(S("花子")); ClickAsUser(*b.Button_OK); }, S("花子")},
+        {"ok with the edit emptied", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText(""); ClickAsUser(*b.Button_OK); }, ""},
+        {"cancel", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText("x"); ClickAsUser(*b.Button_CANCEL); }, prefilled},
+        {"close box", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText("x"); Widget(b)->close(); }, prefilled},
         {"enter at once", [](BoxTest& t, TForm4& b) { t.PressKeyInBox(b, Qt::Key_Return); }, prefilled},
     };
     for (const Case& c : cases) {
@@ -204,7 +208,7 @@ TEST_F(BoxTest, QuestionAnswers) {
         bool closed = false;
         Answer<TForm4>([&](TForm4& box) {
             c.act(*this, box);
-            closed = !box.isVisible();
+            closed = !Widget(box)->isVisible();
         });
         TForm4 box;
         box.ShowModal();
@@ -217,7 +221,7 @@ TEST_F(BoxTest, QuestionLongAnswerIsCutAtACharacterBoundary) {
     Answer<TForm4>([](TForm4& box) {
         box.Edit_PARAM->SetText("a" + S(std::string(200, 'x').c_str()) + std::string() +
                                 S("漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字"));
-        box.Button_OK->click();
+        ClickAsUser(*box.Button_OK);
     });
     TForm4 box;
     box.ShowModal();
@@ -233,13 +237,13 @@ TEST_F(BoxTest, QuitLayout) {
     EXPECT_EQ(box.Caption(), S("ゲームをやめますか？"));
     EXPECT_EQ(box.OuterWidth(), 189);
     EXPECT_EQ(box.OuterHeight(), 95);
-    EXPECT_EQ(box.Image1->geometry(), QRect(4, 10, 60, 52));
-    EXPECT_EQ(box.Button_END->geometry(), QRect(72, 8, 105, 25));
+    EXPECT_EQ(Widget(*box.Image1)->geometry(), QRect(4, 10, 60, 52));
+    EXPECT_EQ(Widget(*box.Button_END)->geometry(), QRect(72, 8, 105, 25));
     EXPECT_EQ(box.Button_END->Caption(), S("ゲームをやめる"));
-    EXPECT_EQ(box.Button_CANCEL->geometry(), QRect(72, 40, 105, 25));
+    EXPECT_EQ(Widget(*box.Button_CANCEL)->geometry(), QRect(72, 40, 105, 25));
     EXPECT_EQ(box.Button_CANCEL->Caption(), S("考え直す"));
-    EXPECT_EQ(box.focusWidget(), box.Button_END);
-    EXPECT_EQ(box.pos(), QPoint((1024 - 189) / 2, (768 - 95) / 2));
+    EXPECT_EQ(Widget(box)->focusWidget(), Widget(box.Button_END));
+    EXPECT_EQ(Widget(box)->pos(), QPoint((1024 - 189) / 2, (768 - 95) / 2));
 }
 
 TEST_F(BoxTest, QuitAnswers) {
@@ -249,10 +253,10 @@ TEST_F(BoxTest, QuitAnswers) {
         int before, after;
     };
     const Case cases[] = {
-        {"end", [](TForm6& b) { b.Button_END->click(); }, DialogNothing, DialogQuit},
-        {"think again", [](TForm6& b) { b.Button_CANCEL->click(); }, 7, 7},
-        {"close box", [](TForm6& b) { b.close(); }, DialogExitBox, DialogExitBox},
-        {"escape does nothing", [](TForm6& b) { BoxTest::PressKey(&b, Qt::Key_Escape); EXPECT_TRUE(b.isVisible()); }, 5, 5},
+        {"end", [](TForm6& b) { ClickAsUser(*b.Button_END); }, DialogNothing, DialogQuit},
+        {"think again", [](TForm6& b) { ClickAsUser(*b.Button_CANCEL); }, 7, 7},
+        {"close box", [](TForm6& b) { Widget(b)->close(); }, DialogExitBox, DialogExitBox},
+        {"escape does nothing", [](TForm6& b) { BoxTest::PressKey(Widget(b), Qt::Key_Escape); EXPECT_TRUE(Widget(b)->isVisible()); }, 5, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,20 +283,20 @@ public:
 
 TEST_F(BoxTest, ConfirmQuitRunsTheClosingSequenceOnlyWhenConfirmed) {
     CloseWatcher watcher;
-    form->installEventFilter(&watcher);
+    Widget(*form)->installEventFilter(&watcher);
     form->DialogRequest = DialogNothing;
-    Answer<TForm6>([](TForm6& b) { b.Button_CANCEL->click(); });
+    Answer<TForm6>([](TForm6& b) { ClickAsUser(*b.Button_CANCEL); });
     form->ConfirmQuit();
     QCoreApplication::processEvents();
     EXPECT_EQ(watcher.closes, 0);
     EXPECT_EQ(Form6, nullptr);
 
-    Answer<TForm6>([](TForm6& b) { b.Button_END->click(); });
+    Answer<TForm6>([](TForm6& b) { ClickAsUser(*b.Button_END); });
     form->ConfirmQuit();
     QCoreApplication::processEvents();
     EXPECT_EQ(form->DialogRequest, DialogQuit);
     EXPECT_EQ(watcher.closes, 1);
-    form->removeEventFilter(&watcher);
+    Widget(*form)->removeEventFilter(&watcher);
 }
 
 // ---- version box -------------------------------------------------------------------------------
@@ -314,37 +318,37 @@ TEST_F(BoxTest, VersionShowsTheMainWindowsNameAndVersionAtOpening) {
 TEST_F(BoxTest, VersionLayout) {
     TAboutBox box;
     EXPECT_EQ(box.Caption(), S("バージョン情報"));
-    EXPECT_EQ(box.size(), QSize(382, 166));
-    EXPECT_EQ(box.Panel1->geometry(), QRect(8, 8, 369, 105));
-    EXPECT_EQ(box.ProgramIcon->geometry(), QRect(8, 8, 98, 85));
-    EXPECT_EQ(box.ProductName->pos(), QPoint(120, 10));
-    EXPECT_EQ(box.Version->pos(), QPoint(120, 24));
+    EXPECT_EQ(Widget(box)->size(), QSize(382, 166));
+    EXPECT_EQ(Widget(*box.Panel1)->geometry(), QRect(8, 8, 369, 105));
+    EXPECT_EQ(Widget(*box.ProgramIcon)->geometry(), QRect(8, 8, 98, 85));
+    EXPECT_EQ(Widget(*box.ProductName)->pos(), QPoint(120, 10));
+    EXPECT_EQ(Widget(*box.Version)->pos(), QPoint(120, 24));
     EXPECT_EQ(box.Version->Caption(), "Version");
-    EXPECT_EQ(box.Label_version->pos(), QPoint(200, 24));
-    EXPECT_EQ(box.Label_program->pos(), QPoint(120, 48));
+    EXPECT_EQ(Widget(*box.Label_version)->pos(), QPoint(200, 24));
+    EXPECT_EQ(Widget(*box.Label_program)->pos(), QPoint(120, 48));
     EXPECT_EQ(box.Label_program->Caption(), "Program");
-    EXPECT_EQ(box.Label_illustrate->pos(), QPoint(120, 64));
+    EXPECT_EQ(Widget(*box.Label_illustrate)->pos(), QPoint(120, 64));
     EXPECT_EQ(box.Label_illustrate->Caption(), "Illustrate");
-    EXPECT_EQ(box.Label4->pos(), QPoint(120, 80));
+    EXPECT_EQ(Widget(*box.Label4)->pos(), QPoint(120, 80));
     EXPECT_EQ(box.Label4->Caption(), "HOMEPAGE");
-    EXPECT_EQ(box.Label5->geometry(), QRect(200, 80, 145, 12));
+    EXPECT_EQ(Widget(*box.Label5)->geometry(), QRect(200, 80, 145, 12));
     EXPECT_EQ(box.Label5->Caption(), kHomePageAddress);
-    EXPECT_EQ(box.Label5->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(box.OKButton->geometry(), QRect(303, 140, 75, 25));
+    EXPECT_EQ(Widget(*box.Label5)->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(Widget(*box.OKButton)->geometry(), QRect(303, 140, 75, 25));
     EXPECT_EQ(box.OKButton->Caption(), "OK");
 }
 
 TEST_F(BoxTest, VersionClosesOnOkEnterAndCloseBox) {
     const std::vector<std::function<void(TAboutBox&)>> ways = {
-        [](TAboutBox& b) { b.OKButton->click(); },
-        [](TAboutBox& b) { BoxTest::PressKey(&b, Qt::Key_Return); },
-        [](TAboutBox& b) { b.close(); },
+        [](TAboutBox& b) { ClickAsUser(*b.OKButton); },
+        [](TAboutBox& b) { BoxTest::PressKey(Widget(b), Qt::Key_Return); },
+        [](TAboutBox& b) { Widget(b)->close(); },
     };
     for (const auto& way : ways) {
         bool closed = false;
         Answer<TAboutBox>([&](TAboutBox& b) {
             way(b);
-            closed = !b.isVisible();
+            closed = !Widget(b)->isVisible();
         });
         form->ShowAboutBox();
         EXPECT_TRUE(closed);
@@ -357,7 +361,7 @@ TEST_F(BoxTest, VersionLinkOpensTheHomePageAndStaysOpen) {
     bool openAfterClick = false;
     Answer<TAboutBox>([&](TAboutBox& b) {
         b.Label5Click();
-        openAfterClick = b.isVisible();
+        openAfterClick = Widget(b)->isVisible();
     });
     form->ShowAboutBox();
     ASSERT_EQ(opened.size(), 1u);

@@ -14,6 +14,9 @@
 #include "qt_app.h"
 #include "shared/letterpair.h"
 #include "shared/resolvepath.h"
+#include "platform/testsupport/widgets.h"
+
+using vesk::testsupport::Widget;
 
 using namespace vesk::debugmonitor;
 using vesk::test::TempFolder;
@@ -113,11 +116,11 @@ TEST_F(DebugMonitorTest, TickOpensTheMonitorAtItsPlaceAndClosesItAtStateThree) {
     OpenByTick();
     EXPECT_EQ(form->DebugMonitorState, MonitorOpen);
     EXPECT_EQ(form->DebugMonitorWindow, Form_DEBUG);
-    EXPECT_TRUE(Form_DEBUG->isVisible());
-    EXPECT_FALSE(Form_DEBUG->isModal());
-    EXPECT_EQ(Form_DEBUG->x(), 140);
-    EXPECT_EQ(Form_DEBUG->y(), 75);
-    EXPECT_EQ(Form_DEBUG->windowTitle(), "Form_DEBUG");
+    EXPECT_TRUE(Widget(*Form_DEBUG)->isVisible());
+    EXPECT_FALSE(Widget(*Form_DEBUG)->isModal());
+    EXPECT_EQ(Widget(*Form_DEBUG)->x(), 140);
+    EXPECT_EQ(Widget(*Form_DEBUG)->y(), 75);
+    EXPECT_EQ(Widget(*Form_DEBUG)->windowTitle(), "Form_DEBUG");
     EXPECT_EQ(Form_DEBUG->Button_ENCODE->Caption(), Sjis("暗号化"));
     EXPECT_EQ(Form_DEBUG->Edit_ENCODE->Text(), Sjis("暗号化スクリプトファイル名"));
     EXPECT_EQ(Form_DEBUG->Label6->Caption(), Sjis("現在読みこまれているシナリオを暗号化して出力します。"));
@@ -261,8 +264,8 @@ TEST_F(DebugMonitorTest, ExitWritesTheMonitorsPositionAndFreesIt) {
     ASSERT_EQ(form->DebugMonitorState, MonitorRequested);
     form->Timer1Timer();
     ASSERT_NE(Form_DEBUG, nullptr);
-    EXPECT_EQ(Form_DEBUG->x(), 120);
-    EXPECT_EQ(Form_DEBUG->y(), 90);
+    EXPECT_EQ(Widget(*Form_DEBUG)->x(), 120);
+    EXPECT_EQ(Widget(*Form_DEBUG)->y(), 90);
     Form_DEBUG->SetPosition(300, 40);  // moved by the user
 
     form->FormDestroy();

@@ -1,7 +1,5 @@
 #include "tools/veskconf/settingsdialog.h"
 
-#include <QFont>
-
 #include <cstdio>
 #include <cstring>
 
@@ -55,24 +53,24 @@ std::string DialogCaption() {
 
 TForm1::TForm1() : TForm(nullptr) {
     // A dialog border: fixed size, a close button, no maximise or minimise button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    SetBorderStyle(bsDialog);
     SetClientSize(232, 318);
-    QFont font(QString::fromUtf8(kFontFace));
-    font.setPixelSize(kFontPixels);
-    setFont(font);
+    TFont font;
+    font.Name = Sjis(kFontFace);
+    font.Height = kFontPixels;
+    SetFont(font);
     SetCaption(ApplicationTitle());
     // The keys go to the controls; the window itself is no stop of the tab cycle.
-    setFocusPolicy(Qt::NoFocus);
+    SetTabStop(false);
     CreateComponents();
-    if (QWidget* first = vesk::ui::ApplyTabOrder(this)) first->setFocus(Qt::OtherFocusReason);
+    if (TControl* first = vesk::ui::ApplyTabOrder(*this)) first->SetFocus();
 }
 
 void TForm1::CreateComponents() {
     Panel1 = new TPanel(this);
     Panel1->SetBounds(8, 8, 217, 41);
     Panel1->SetBevelOuter(bvLowered);
-    vesk::ui::SetTabOrder(Panel1, 5);
+    Panel1->SetTabOrder(5);
     Panel1->OnMouseMove = [this](unsigned s, int x, int y) { Panel1MouseMove(s, x, y); };
 
     Label1 = new TLabel(Panel1);
@@ -103,7 +101,7 @@ void TForm1::CreateComponents() {
     Panel2 = new TPanel(this);
     Panel2->SetBounds(8, 120, 217, 49);
     Panel2->SetBevelOuter(bvLowered);
-    vesk::ui::SetTabOrder(Panel2, 7);
+    Panel2->SetTabOrder(7);
     Panel2->OnMouseMove = [this](unsigned s, int x, int y) { Panel2MouseMove(s, x, y); };
 
     Label2 = new TLabel(Panel2);
@@ -170,8 +168,7 @@ void TForm1::FormCreate() {
 
 void TForm1::PlaceOnScreen() {
     vesk::ui::DesktopSize screen = vesk::ui::GetDesktopSize();
-    const QRect outer = frameGeometry();
-    SetPosition((screen.width - outer.width()) >> 1, (screen.height - outer.height()) >> 1);
+    SetPosition((screen.width - OuterWidth()) >> 1, (screen.height - OuterHeight()) >> 1);
 }
 
 void TForm1::ReadSettings() {
@@ -216,10 +213,10 @@ void TForm1::WriteSettings() {
 
 void TForm1::Button_OKClick() {
     WriteSettings();
-    close();
+    Close();
 }
 
-void TForm1::Button_CANCELClick() { close(); }
+void TForm1::Button_CANCELClick() { Close(); }
 
 void TForm1::Check_DEBUGClick() {
     if (Check_DEBUG->Checked()) RadioButton_win->SetChecked(true);

@@ -1,13 +1,12 @@
 #include "tools/veskpack/buildersettings.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
 
 #include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
+#include "platform/desktop.h"
 #include "platform/forms.h"
 #include "platform/grid.h"
 #include "shared/resolvepath.h"
@@ -16,11 +15,6 @@
 namespace veskpack {
 
 namespace {
-
-QSize ScreenSize() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize(640, 480);
-}
 
 int ClampSide(int v) { return std::clamp(v, 0, kMaxClientSide); }
 
@@ -58,10 +52,10 @@ void TForm1::ReadSettings() {
     const int width = ClampSide(ini.ReadInteger("FORM", "WIDTH", 640));
     const int height = ClampSide(ini.ReadInteger("FORM", "HEIGHT", 480));
     SetBuilderClientSize(width, height);
-    const QSize screen = ScreenSize();
-    const int top = ini.ReadInteger("FORM", "TOP", HalfDown(screen.height() - BuilderClientHeight()));
-    const int left = ini.ReadInteger("FORM", "LEFT", HalfDown(screen.width() - BuilderClientWidth()));
-    move(left, top);
+    const vesk::ui::DesktopSize screen = vesk::ui::GetDesktopSize();
+    const int top = ini.ReadInteger("FORM", "TOP", HalfDown(screen.height - BuilderClientHeight()));
+    const int left = ini.ReadInteger("FORM", "LEFT", HalfDown(screen.width - BuilderClientWidth()));
+    SetPosition(left, top);
 }
 
 void TForm1::WriteSettings() {
@@ -70,8 +64,8 @@ void TForm1::WriteSettings() {
     if (!ListFileNameTooLong) ini.WriteString("FILE", "DATAFILELIST", ListFileName);
     ini.WriteInteger("FORM", "WIDTH", BuilderClientWidth());
     ini.WriteInteger("FORM", "HEIGHT", BuilderClientHeight());
-    ini.WriteInteger("FORM", "TOP", y());
-    ini.WriteInteger("FORM", "LEFT", x());
+    ini.WriteInteger("FORM", "TOP", Top());
+    ini.WriteInteger("FORM", "LEFT", Left());
     if (!ini.UpdateFile()) throw EngineError("Unable to write to " + vesk::Utf8ToSjis(ini.FileName()));
 }
 

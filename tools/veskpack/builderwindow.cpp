@@ -1,11 +1,5 @@
 #include "tools/veskpack/builderwindow.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFont>
-#include <QMimeData>
-#include <QResizeEvent>
-#include <QUrl>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,8 +33,6 @@ const std::string& Sjis(const char* utf8) {
     return it->second;
 }
 
-QString FromSjis(const std::string& sjis) { return QString::fromStdString(vesk::SjisToUtf8(sjis)); }
-
 std::string AsciiLower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -61,11 +53,6 @@ std::string SjisPathFromDisk(const std::string& utf8) {
     return vesk::TryUtf8ToSjis(utf8, sjis) ? sjis : utf8;
 }
 
-TColor BtnFaceColor(const QWidget* w) {
-    const QColor c = w->palette().color(QPalette::Button);
-    return RGBColor(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
-}
-
 }  // namespace
 
 std::string BareNameOf(const std::string& sjisPath) { return std::string(vesk::BareFileName(sjisPath)); }
@@ -82,20 +69,23 @@ std::string OpenDialogFilter() {
     return Sjis("データファイル／リストファイル|*.dat;*.lst|データファイル|*.dat|リストファイル|*.lst");
 }
 
-TForm1::TForm1() : TForm(nullptr) { CreateComponents(); }
+TForm1::TForm1() : TForm(nullptr) {
+    CreateComponents();
+    OnResize = [this] { LayoutClientArea(); };
+    OnDropFiles = [this](const std::vector<std::string>& paths) { FilesDropped(paths); };
+}
 
 TForm1::~TForm1() = default;
 
 void TForm1::CreateComponents() {
-    QFont font(FromSjis(Sjis("ＭＳ Ｐゴシック")));
-    font.setPixelSize(12);
-    setFont(font);
+    TFont font;
+    font.Name = Sjis("ＭＳ Ｐゴシック");
+    font.Height = 12;
+    SetFont(font);
     CreateMenu();
 
     StringGrid1 = new TStringGrid(this);
-    QPalette white = StringGrid1->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    StringGrid1->setPalette(white);
+    StringGrid1->SetColor(clWhite);
     StringGrid1->SetColCount(3);
     StringGrid1->SetRowCount(2);
     for (int c = 0; c < 3; ++c) StringGrid1->SetColWidth(c, kColumnWidths[c]);
@@ -130,17 +120,12 @@ void TForm1::CreateMenu() {
     Delete1->OnClick = [this] { Delete1Click(); };
 }
 
-int TForm1::BuilderClientWidth() const { return width(); }
-int TForm1::BuilderClientHeight() const { return height() - MainMenu1->Height(); }
+int TForm1::BuilderClientWidth() const { return Width(); }
+int TForm1::BuilderClientHeight() const { return Height() - MainMenu1->Height(); }
 
 void TForm1::SetBuilderClientSize(int width, int height) {
-    resize(width, height + MainMenu1->Height());
+    SetSize(width, height + MainMenu1->Height());
     // A window not yet shown gets its resize event only when it is shown.
-    LayoutClientArea();
-}
-
-void TForm1::resizeEvent(QResizeEvent* e) {
-    TForm::resizeEvent(e);
     LayoutClientArea();
 }
 
@@ -150,11 +135,11 @@ void TForm1::LayoutClientArea() {
     MainMenu1->PlaceAtTop(w);
     const int status = TStatusBar::kHeight;
     const int listHeight = std::max(0, h - status);
-    StatusBar1->setGeometry(0, top + listHeight, w, std::min(status, h));
-    StringGrid1->setGeometry(0, top, std::min(kGridWidth, w), listHeight);
-    Panel1->setGeometry(kGridWidth, top, std::max(0, w - kGridWidth), listHeight);
+    StatusBar1->SetBounds(0, top + listHeight, w, std::min(status, h));
+    StringGrid1->SetBounds(0, top, std::min(kGridWidth, w), listHeight);
+    Panel1->SetBounds(kGridWidth, top, std::max(0, w - kGridWidth), listHeight);
     // The picture sits inside the panel's one-pixel bevel.
-    Image1->setGeometry(1, 1, std::max(0, Panel1->width() - 2), std::max(0, Panel1->height() - 2));
+    Image1->SetBounds(1, 1, std::max(0, Panel1->Width() - 2), std::max(0, Panel1->Height() - 2));
 }
 
 void TForm1::FormCreate() {
@@ -163,10 +148,10 @@ void TForm1::FormCreate() {
     StringGrid1->SetCell(kKindCol, 0, Sjis("種類"));
     StringGrid1->SetCell(kNameCol, 0, Sjis("ファイル名"));
     StringGrid1->SetCell(kPathCol, 0, Sjis("パス"));
-    SetCaption(Caption());
+    SetCaption(veskpack::Caption());
     ReadSettings();
     ReadList(ResolvePath(std::string(ListFileName)));
-    setAcceptDrops(true);
+    DragAcceptFiles(true);
 }
 
 void TForm1::FormDestroy() {
@@ -216,16 +201,10 @@ void TForm1::WMDropFiles(const std::vector<std::string>& sjisPaths) {
     }
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
-}
-
-void TForm1::dropEvent(QDropEvent* e) {
+void TForm1::FilesDropped(const std::vector<std::string>& diskPaths) {
     std::vector<std::string> paths;
-    for (const QUrl& url : e->mimeData()->urls())
-        if (url.isLocalFile()) paths.push_back(SjisPathFromDisk(url.toLocalFile().toStdString()));
-    e->acceptProposedAction();
-    RunHandler([&] { WMDropFiles(paths); });
+    for (const std::string& path : diskPaths) paths.push_back(SjisPathFromDisk(path));
+    WMDropFiles(paths);
 }
 
 void TForm1::f2Click() {
@@ -251,10 +230,10 @@ void TForm1::Close1Click() {
     for (int r = 1; r < StringGrid1->RowCount(); ++r)
         rows.push_back({StringGrid1->Cell(kKindCol, r), StringGrid1->Cell(kNameCol, r), StringGrid1->Cell(kPathCol, r)});
     vesk::pack::WriteArchive(rows, ResolvePath(std::string(DataFileName)));
-    close();
+    Close();
 }
 
-void TForm1::N1Click() { close(); }
+void TForm1::N1Click() { Close(); }
 
 void TForm1::Delete1Click() {
     const int count = StringGrid1->RowCount();
@@ -276,12 +255,12 @@ void TForm1::StringGrid1DblClick() {
     if (SelectedRow <= 0) return;
     if (MediaPlayer1->Mode() == mpPlaying) MediaPlayer1->Stop();
     TBitmap* shown = Image1->Picture();
-    shown->SetSize(Image1->width(), Image1->height());
+    shown->SetSize(Image1->Width(), Image1->Height());
     TCanvas* canvas = shown->Canvas();
-    canvas->Brush.Color = BtnFaceColor(this);
+    canvas->Brush.Color = ButtonFaceColor();
     canvas->Brush.Style = bsSolid;
-    canvas->FillRect(Rect(0, 0, Image1->width(), Image1->height()));
-    Image1->update();
+    canvas->FillRect(Rect(0, 0, Image1->Width(), Image1->Height()));
+    Image1->Invalidate();
 
     const std::string kind = AsciiLower(StringGrid1->Cell(kKindCol, SelectedRow));
     const std::string path = StringGrid1->Cell(kPathCol, SelectedRow);
@@ -299,7 +278,7 @@ void TForm1::StringGrid1DblClick() {
         }
         shown->SetSize(picture.Width(), picture.Height());
         canvas->Draw(0, 0, picture);
-        Image1->update();
+        Image1->Invalidate();
     } else if (kind == ".wav" || kind == ".mid") {
         MediaPlayer1->FileName = path;
         MediaPlayer1->Open();

@@ -48,6 +48,8 @@ public:
     void FormCreate();
     void FormDestroy();
     void WMDropFiles(const std::vector<std::string>& sjisPaths);
+    // Files dropped from the desktop, their paths as the disk spells them.
+    void FilesDropped(const std::vector<std::string>& diskPaths);
     void AddFile(const std::string& name);
     void f2Click();
     void OpenArchive(const std::string& path);
@@ -89,11 +91,6 @@ public:
     // A setting too long for its field is not used, and not written back over the user's text.
     bool DataFileNameTooLong = false;
     bool ListFileNameTooLong = false;
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
 
 private:
     void CreateComponents();

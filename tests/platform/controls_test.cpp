@@ -4,20 +4,28 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <memory>
 
 #include "platform/base/sjis.h"
 #include "platform/controls.h"
-#include "veskconf/testapp.h"
+#include "platform/testsupport/widgets.h"
+#include "qt_app.h"
+
+using vesk::testsupport::ClickAsUser;
+using vesk::testsupport::Widget;
+using vesk::testsupport::WidgetAs;
 
 namespace {
 
 class Controls : public ::testing::Test {
 protected:
     void SetUp() override {
-        veskconf::test::EnsureApplication();
+        TestApplication();
         window = std::make_unique<TForm>();
         window->SetClientSize(200, 200);
         vesk::ui::SetMessageHook([this](const std::string& text, bool) { boxes.push_back(text); });
@@ -47,7 +55,7 @@ TEST_F(Controls, CheckBoxRunsItsClickHandlerOnEveryChangeFromCodeOrUser) {
     EXPECT_EQ(clicks, 1);
     box->SetChecked(false);
     EXPECT_EQ(clicks, 2);
-    box->click();  // the user's click toggles and runs the handler once
+    ClickAsUser(*box);  // the user's click toggles and runs the handler once
     EXPECT_TRUE(box->Checked());
     EXPECT_EQ(clicks, 3);
 }
@@ -67,9 +75,9 @@ TEST_F(Controls, RadioButtonRunsItsClickHandlerOnlyWhenItBecomesSelected) {
     EXPECT_EQ(aClicks, 1);
     EXPECT_EQ(bClicks, 1);
 
-    b->click();  // clicking the selected one changes nothing
+    ClickAsUser(*b);  // clicking the selected one changes nothing
     EXPECT_EQ(bClicks, 1);
-    a->click();
+    ClickAsUser(*a);
     EXPECT_TRUE(a->Checked());
     EXPECT_FALSE(b->Checked());
     EXPECT_EQ(aClicks, 2);
@@ -96,16 +104,16 @@ TEST_F(Controls, TextsAreShiftJisBytesAndPlain) {
     auto* label = new TLabel(window.get());
     const std::string sjisOk = "\x82\x6E\x82\x6A";  // "ＯＫ"
     edit->SetText(sjisOk);
-    EXPECT_EQ(edit->text(), QString::fromUtf8("ＯＫ"));
+    EXPECT_EQ(WidgetAs<QLineEdit>(*edit)->text(), QString::fromUtf8("ＯＫ"));
     EXPECT_EQ(edit->Text(), sjisOk);
-    edit->setText(QString::fromUtf8("a\xE2\x82\xAC" "b"));  // a euro sign has no Shift-JIS form
+    WidgetAs<QLineEdit>(*edit)->setText(QString::fromUtf8("a\xE2\x82\xAC" "b"));  // a euro sign has no Shift-JIS form
     const std::string typed = edit->Text();
     EXPECT_EQ(typed.front(), 'a');
     EXPECT_EQ(typed.back(), 'b');
     EXPECT_EQ(typed.find_first_not_of("ab?"), std::string::npos) << typed;
 
     label->SetCaption("<b>bold</b>");
-    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(WidgetAs<QLabel>(*label)->textFormat(), Qt::PlainText);
     EXPECT_EQ(label->Caption(), "<b>bold</b>");
 
     auto* memo = new TMemo(window.get());
@@ -119,8 +127,8 @@ TEST_F(Controls, BoundsAreExactPixelsInTheParent) {
     panel->SetBounds(8, 8, 100, 41);
     auto* edit = new TEdit(panel);
     edit->SetBounds(104, 12, 49, 20);
-    EXPECT_EQ(panel->geometry(), QRect(8, 8, 100, 41));
-    EXPECT_EQ(edit->geometry(), QRect(104, 12, 49, 20));
+    EXPECT_EQ(Widget(panel)->geometry(), QRect(8, 8, 100, 41));
+    EXPECT_EQ(Widget(edit)->geometry(), QRect(104, 12, 49, 20));
     EXPECT_EQ(panel->BevelOuter(), bvNone);  // the engine's panels stay unframed
 }
 
@@ -129,15 +137,15 @@ TEST_F(Controls, EnterOnTheFocusedButtonClicksIt) {
     int clicks = 0;
     button->OnClick = [&] { ++clicks; };
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(button, &enter);
+    QApplication::sendEvent(Widget(button), &enter);
     EXPECT_EQ(clicks, 1);
-    EXPECT_FALSE(button->autoDefault());
+    EXPECT_FALSE(WidgetAs<QPushButton>(*button)->autoDefault());
 }
 
 TEST_F(Controls, AFailingHandlerIsShownAndDoesNotEscape) {
     auto* button = new TButton(window.get());
     button->OnClick = [] { throw EngineError("broken"); };
-    button->click();
+    ClickAsUser(*button);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "broken");
 }
@@ -156,15 +164,15 @@ TEST_F(Controls, MouseMovesStayWithTheControlUnderThePointer) {
         EXPECT_EQ(y, 70);
     };
     box->OnMouseMove = [&](unsigned, int, int) { ++boxMoves; };
-    window->show();
+    window->Show();
 
-    MoveMouse(label, 2, 2);
-    MoveMouse(box, 2, 2);
+    MoveMouse(Widget(label), 2, 2);
+    MoveMouse(Widget(box), 2, 2);
     EXPECT_EQ(panelMoves, 0);
     EXPECT_EQ(boxMoves, 1);
-    MoveMouse(panel, 100, 70);
+    MoveMouse(Widget(panel), 100, 70);
     EXPECT_EQ(panelMoves, 1);
-    window->hide();
+    window->Hide();
 }
 
 TEST_F(Controls, TabOrderFollowsEachParentsOrderAndEntersContainersInPlace) {
@@ -180,14 +188,14 @@ TEST_F(Controls, TabOrderFollowsEachParentsOrderAndEntersContainersInPlace) {
     first->SetTabOrder(0);
     new TLabel(window.get());
 
-    EXPECT_EQ(vesk::ui::ApplyTabOrder(window.get()), first);
-    std::vector<QWidget*> want = {first, inner0, inner1, second};
+    EXPECT_EQ(vesk::ui::ApplyTabOrder(*window), first);
+    std::vector<QWidget*> want = {Widget(first), Widget(inner0), Widget(inner1), Widget(second)};
     std::vector<QWidget*> got;
-    QWidget* w = first;
+    QWidget* w = Widget(first);
     do {
         if (std::find(want.begin(), want.end(), w) != want.end()) got.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != first && got.size() < 10);
+    } while (w != Widget(first) && got.size() < 10);
     EXPECT_EQ(got, want);
 }
 
