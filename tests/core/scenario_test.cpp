@@ -213,12 +213,12 @@ TEST_F(ScenarioLoadTest, AFirstScenarioThatIsNoFileLeavesTheWhiteWindow) {
         form->OnClose = [&] { ++closed; };
         messages.clear();
         RunHandler([this] { form->FormCreate(); });
-        form->show();
+        Widget(*form)->show();
         Application->ProcessMessages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].rfind("error: ", 0), 0u) << messages[0];
         EXPECT_EQ(closed, 0);
-        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(Widget(*form)->isVisible());
         EXPECT_EQ(form->adv_mode, Busy);
         EXPECT_TRUE(form->ScriptBuffer.empty());
         EXPECT_EQ(ScreenPixel(), clWhite);
