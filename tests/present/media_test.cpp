@@ -88,9 +88,9 @@ TEST_F(MediaCommandTest, TheArgumentsOfBgm) {
         RunHandler([&] { form->PlayMusic(c.arg); });
         EXPECT_EQ(std::string(form->bgm), c.bgm) << c.arg;
         if (c.movieLeft >= 0) {
-            EXPECT_EQ(form->Panel_DISPLAY->x(), c.movieLeft) << c.arg;
-            EXPECT_EQ(form->Panel_DISPLAY->y(), c.movieTop) << c.arg;
-            EXPECT_EQ(form->Panel_DISPLAY->width(), 320) << c.arg;
+            EXPECT_EQ(form->Panel_DISPLAY->Left(), c.movieLeft) << c.arg;
+            EXPECT_EQ(form->Panel_DISPLAY->Top(), c.movieTop) << c.arg;
+            EXPECT_EQ(form->Panel_DISPLAY->Width(), 320) << c.arg;
             EXPECT_FALSE(form->Image2->OverlayShown()) << c.arg;  // the movie has ended
             EXPECT_EQ(Music(), mpStopped) << c.arg;
         } else {
