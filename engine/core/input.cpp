@@ -23,7 +23,7 @@ private:
 void TForm1::FormKeyDown(uint16_t& Key, unsigned Shift) {
     // Ctrl+L (restart) and F1 ("#MENU") are tested first; they come with the shortcut keys.
     if (Key == VK_SHIFT) {
-        if (TypingSkip == -1) TypingSkip = 1;
+        if (TypingSkip == TypingRunning) TypingSkip = TypingSkipAsked;
         return;
     }
     // Esc, L, S and Q come here, with the shortcut keys.
@@ -82,8 +82,8 @@ void TForm1::Image2MouseDown(int button, unsigned Shift, int X, int Y) {
             HideWaitIcon();
             RestoreMessageBackground();
             adv_mode = Ready;
-        } else if (TypingSkip == -1) {
-            TypingSkip = 1;
+        } else if (TypingSkip == TypingRunning) {
+            TypingSkip = TypingSkipAsked;
         }
     }
 }

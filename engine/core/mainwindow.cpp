@@ -43,7 +43,7 @@ void TForm1::ResetGameState() {
     WaitRemaining = 0;
     BGMLOOP = 0;
     WAVLOOP = 0;
-    TypingSkip = 0;
+    TypingSkip = TypingIdle;
     MessageContinues = 0;
     scene[0] = picture[0] = bgm[0] = wav[0] = chara[0] = 0;
     FRAME = skip_mode = select_number = select_now = wait_mode = CharaCount = message_exist = SelectLinesDrawn = 0;

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/base/fixedtext.h"
-#include "engine/core/variables.h"
+#include "engine/core/expressions.h"
+#include "engine/core/runstate.h"
 #include "platform/base/streams.h"
 #include "platform/forms.h"
+#include "platform/graphics.h"
 #include "shared/archive.h"
 #include "shared/letterpair.h"
 
@@ -28,8 +30,12 @@ namespace vesk::savegame {
 struct LoadedGame;
 }
 
-// Run state of the interpreter (stored as this number in saved games).
-enum AdvMode : int { Ready = 0, PageWait = 1, TextWait = 2, SelectWait = 3, Busy = 4, MouseWait = 5 };
+// Blink state of the wait icon. Saved games store only whether it is on (1 under "wait_mode:").
+enum WaitIconBlink : int { WaitIconOff = 0, WaitIconDueToShow = 1, WaitIconDueToHide = 2 };
+
+// Typing of a message page: the input handlers turn Running into Asked, and the lines not yet
+// begun are then drawn at once.
+enum TypingSkipState : int { TypingIdle = 0, TypingRunning = -1, TypingSkipAsked = 1 };
 
 // The window the next tick opens.
 enum WindowRequestCode : int { WindowNone = 0, WindowSave = 1, WindowLoad = 2, WindowSaveLoad = 3 };
@@ -48,17 +54,6 @@ enum DialogRequestCode : int {
 // The number by which saved games name the current wait icon.
 enum WaitIconKind : int { WaitIconNoneKind = 0, WaitIconMouseKind = 1, WaitIconEndKind = 2, WaitIconNextKind = 3, WaitIconSelectKind = 4 };
 
-struct TRectI {
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
-
-// One script variable: a name (empty = free slot, compared exactly) and a value text.
-struct VariableSlot {
-    char name[64];
-    char value[256];
-};
-
-constexpr int kVariableCount = 512;
 constexpr size_t kNoPosition = static_cast<size_t>(-1);
 
 class TForm1 : public TForm {
@@ -101,7 +96,7 @@ public:
     // ---- run state -------------------------------------------------------------------------------
     int adv_mode = Ready;
     int skip_mode = 0;
-    int TypingSkip = 0;
+    int TypingSkip = TypingIdle;
     int SavePermission = SaveOffered;
     int DebugMonitorState = MonitorNone;
     char JumpRequest[256] = {};
@@ -141,15 +136,15 @@ public:
     int WaitIconInterval = 0;
     int WaitIconX = 0;
     int WaitIconY = 0;
-    int wait_mode = 0;
+    int wait_mode = WaitIconOff;
     TBitmap* wait_bmp = nullptr;  // one of the four icon pictures, or none
     TBitmap* WaitIconBackground = nullptr;
     TBitmap* WaitIconNext = nullptr;
     TBitmap* WaitIconEnd = nullptr;
     TBitmap* WaitIconSelect = nullptr;
     TBitmap* WaitIconMouse = nullptr;
-    TRectI WaitIconSourceRect;
-    TRectI WaitIconRect;
+    TRect WaitIconSourceRect;
+    TRect WaitIconRect;
 
     // ---- colours (red + green * 256 + blue * 65536) ------------------------------------------------
     int textcolor = 0;
@@ -278,9 +273,6 @@ public:
     int GetVariableNumber(const char* name) const;  // never creates
     void SetVariableNumber(const char* name, int number);
     static int ParseSignedNumber(const char* text);
-    bool MusicPlayingNow();  // MediaPlayer1 in the playing mode, read through MusicModeProbe
-    // Set by the media area (media.cpp), so this area compiles without the media player.
-    bool (*MusicModeProbe)(const TForm1& form) = nullptr;
     void UpdateSystemVariables();
     int EvaluateFlatExpression(const char* text) const;
     int EvaluateExpression(const char* text);
@@ -369,16 +361,6 @@ public:
     const char* DecodeLetterPair(char* output, const char* pair);
     // Called with a saved game's first encoded line before it is decoded.
     void UseSavedGameLetterBases(const char* firstLineLetters);
-    // The closing sequence (engine/present/closing.cpp).
-    void RunEnding();
-    bool StartEndingSound(uint32_t& lengthMs);
-    bool EndingSoundPlaying();
-    void DrawEndingPicture();
-    void WaitForEndingSound(bool soundStarted, uint32_t start, uint32_t lengthMs);
-    void RequestClose();
-    // Screen mode (engine/present/screenmode.cpp).
-    void EnterFullScreen();
-    void LeaveFullScreen();
 
     // ---- pictures, characters, frame, fades, wait icons (engine/present) ---------------------------
     // Image1, Image2, Image_FONT, Image_CLOSE and the wait-icon images (images.cpp).
@@ -485,6 +467,9 @@ public:
     size_t SavedResumeOffset() const;  // "now:" for ScriptPos
     int WaitIconKindOf(const TBitmap* icon) const;
     TBitmap* WaitIconOfKind(int kind) const;  // wait_bmp itself for a number outside 1..4
+
+    // ---- music and sound (engine/present/media.cpp) -----------------------------------------------
+    bool MusicPlayingNow();              // MediaPlayer1 in the playing mode (the variable MUSIC)
     bool SoundEffectPlayingNow() const;  // MediaPlayer2 in the playing mode
     // A restored game's music and sound start again; one that does not open shows its error.
     void RestartSavedMusic(const char* name);
@@ -525,17 +510,30 @@ public:
     void CmdCd(CommandStep& step);
     void CmdWav(CommandStep& step);
 
-    // ---- engine boxes (engine/windows) ------------------------------------------------------------
+    // ---- screen mode (engine/present/screenmode.cpp) -----------------------------------------------
+    void EnterFullScreen();
+    void LeaveFullScreen();
+
+    // ---- closing sequence (engine/present/closing.cpp) ---------------------------------------------
+    void RunEnding();
+    bool StartEndingSound(uint32_t& lengthMs);
+    bool EndingSoundPlaying();
+    void DrawEndingPicture();
+    void WaitForEndingSound(bool soundStarted, uint32_t start, uint32_t lengthMs);
+    void RequestClose();
+
+    // ---- engine boxes (engine/windows/versionbox.cpp, quitbox.cpp, menubox.cpp) ---------------------
     void ShowAboutBox();   // the version box
     void ConfirmQuit();    // the quit box; the closing sequence when the player confirmed
     void RunMenuBox();     // the pop-up menu's modal run; its opener carries out DialogRequest
-    // The question, scenario and end commands (scenariocommands.cpp).
+
+    // ---- question, scenario and end commands (scenariocommands.cpp) ---------------------------------
     void AskVariable(const char* text);
     void CmdGet(CommandStep& step);
     void CmdEnd(CommandStep& step);
     void CmdLoad(CommandStep& step);
 
-    // ---- debug monitor (engine/windows) -------------------------------------------------------------
+    // ---- debug monitor (engine/windows/debugmonitor.cpp) ---------------------------------------------
     // Opens Form_DEBUG at DEBUG_X, DEBUG_Y; FreeDebugMonitor frees it (none open: nothing happens).
     void OpenDebugMonitor();
     void FreeDebugMonitor();

@@ -7,13 +7,12 @@
 
 #include "engine/core/mainwindow.h"
 #include "engine/core/savegame.h"
-#include "engine/core/scenario.h"
+#include "engine/core/scenariotext.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/jpeg.h"
-#include "platform/mediaplayer.h"
 #include "shared/resolvepath.h"
 
 namespace sg = vesk::savegame;
@@ -39,6 +38,35 @@ sg::SavedPicture Snapshot(const TBitmap* bitmap) {
 
 bool IsRunState(int value) { return value >= Ready && value <= MouseWait; }
 
+// The engine fields that a saved game records under their number keys and restores as they
+// stand; the keys themselves come from the format's table.
+struct NumberField {
+    int sg::SaveHeader::*saved;
+    int TForm1::*field;
+};
+const NumberField kNumberFields[] = {
+    {&sg::SaveHeader::textcolor, &TForm1::textcolor},
+    {&sg::SaveHeader::bgtextcolor, &TForm1::bgtextcolor},
+    {&sg::SaveHeader::selectcolor, &TForm1::selectcolor},
+    {&sg::SaveHeader::selectbackcolor, &TForm1::selectbackcolor},
+    {&sg::SaveHeader::selecttextcolor, &TForm1::selecttextcolor},
+    {&sg::SaveHeader::graphicpencolor, &TForm1::graphicpencolor},
+    {&sg::SaveHeader::graphicbrushcolor, &TForm1::graphicbrushcolor},
+    {&sg::SaveHeader::soundfadetime, &TForm1::soundfadetime},
+    {&sg::SaveHeader::skip_mode, &TForm1::skip_mode},
+    {&sg::SaveHeader::message_exist, &TForm1::message_exist},
+    {&sg::SaveHeader::select_x, &TForm1::select_x},
+    {&sg::SaveHeader::select_y, &TForm1::select_y},
+    {&sg::SaveHeader::select_now, &TForm1::select_now},
+    {&sg::SaveHeader::select_number, &TForm1::select_number},
+};
+
+int TForm1::*EngineFieldOf(int sg::SaveHeader::*saved) {
+    for (const NumberField& f : kNumberFields)
+        if (f.saved == saved) return f.field;
+    return nullptr;
+}
+
 }  // namespace
 
 int TForm1::WaitIconKindOf(const TBitmap* icon) const {
@@ -59,21 +87,6 @@ TBitmap* TForm1::WaitIconOfKind(int kind) const {
         default: return wait_bmp;
     }
 }
-
-bool TForm1::SoundEffectPlayingNow() const { return MediaPlayer2 && MediaPlayer2->Mode() == mpPlaying; }
-
-// The restore goes on past a medium that does not open: the rest of the game is still restored.
-void TForm1::RestartSavedMusic(const char* name) {
-    RunHandler([&] { ReplayMusic(name); });
-}
-
-void TForm1::RestartSavedSoundEffect(const char* name) {
-    char copy[sizeof wav];
-    StoreText(copy, name);
-    RunHandler([&] { PlaySoundEffect(copy); });
-}
-
-void TForm1::EndMusicFadeForLoad() { ResetMusicVolume(); }
 
 size_t TForm1::SavedResumeOffset() const {
     if (ScriptBuffer.empty() || ScriptPos == kNoPosition) return 0;
@@ -99,28 +112,15 @@ void TForm1::SaveGame(const char* name, int runState) {
     h.FRAME = FRAME;
     h.BGMLOOP = BGMLOOP;
     h.WAVLOOP = WAVLOOP;
-    h.textcolor = textcolor;
-    h.bgtextcolor = bgtextcolor;
-    h.selectcolor = selectcolor;
-    h.selectbackcolor = selectbackcolor;
-    h.selecttextcolor = selecttextcolor;
-    h.graphicpencolor = graphicpencolor;
-    h.graphicbrushcolor = graphicbrushcolor;
-    h.soundfadetime = soundfadetime;
+    for (const NumberField& f : kNumberFields) h.*f.saved = this->*f.field;
     h.adv_mode = runState;
-    if (wait_mode == 2) {
+    if (wait_mode == WaitIconDueToHide) {
         // The icon is off the screen for the snapshot; the next blink brings it back.
         Image2->Canvas()->Draw(WaitIconX, WaitIconY, *WaitIconBackground);
-        wait_mode = 1;
+        wait_mode = WaitIconDueToShow;
     }
-    h.waitIcon = wait_mode != 0;
-    h.skip_mode = skip_mode;
-    h.message_exist = message_exist;
-    h.select_x = select_x;
-    h.select_y = select_y;
+    h.waitIcon = wait_mode != WaitIconOff;
     h.waitIconKind = WaitIconKindOf(wait_bmp);
-    h.select_now = select_now;
-    h.select_number = select_number;
 
     // The snapshots show neither the frame, the characters nor a highlighted choice.
     const int frameWas = FRAME;
@@ -199,23 +199,12 @@ void TForm1::RestoreSavedGame(const vesk::savegame::LoadedGame& game, const std:
     if (game.hasBgm) StoreText(bgm, game.bgm.c_str());
     if (game.hasWav) StoreText(wav, game.wav.c_str());
     if (game.hasChara) StoreText(chara, game.chara.c_str());
-    auto take = [](const sg::LoadedGame::Number& n, int& field) {
-        if (n.set) field = n.value;
-    };
-    take(game.textcolor, textcolor);
-    take(game.bgtextcolor, bgtextcolor);
-    take(game.selectcolor, selectcolor);
-    take(game.selectbackcolor, selectbackcolor);
-    take(game.selecttextcolor, selecttextcolor);
-    take(game.graphicpencolor, graphicpencolor);
-    take(game.graphicbrushcolor, graphicbrushcolor);
-    take(game.soundfadetime, soundfadetime);
-    take(game.skip_mode, skip_mode);
-    take(game.select_now, select_now);
-    take(game.select_number, select_number);
-    take(game.message_exist, message_exist);
-    take(game.select_x, select_x);
-    take(game.select_y, select_y);
+    for (size_t i = 0; i < sg::kHeaderKeyCount; ++i) {
+        const sg::HeaderKeyRow& row = sg::kHeaderKeys[i];
+        if (row.kind != sg::HeaderKeyRow::Number) continue;
+        const sg::LoadedGame::Number& n = game.*row.loadedNumber;
+        if (int TForm1::*field = EngineFieldOf(row.savedNumber); field && n.set) this->*field = n.value;
+    }
     if (game.waitIconKind != 0) wait_bmp = WaitIconOfKind(game.waitIconKind);
     if (game.hasSelectText) StoreText(select_text, game.selectText.c_str());
 

@@ -92,6 +92,34 @@ struct LoadedGame {
     bool settingEnd = false;
 };
 
+// One header key: its text, when the writer writes it, and where its value stands in what the
+// writer records and in what the reader gives. The writer and the reader both go through
+// kHeaderKeys, in its order, which is the file's.
+struct HeaderKeyRow {
+    enum Kind {
+        Text,      // savedText / loadedText, loadedHas
+        Number,    // savedNumber / loadedNumber: acts on the engine as its line is read
+        Held,      // savedNumber / loadedHeld: held back until the whole file has been read
+        WaitFlag,  // written as 1 / loadedHeld
+        IconKind,  // savedNumber / waitIconKind, when 1..4
+    };
+    enum When { Always, WithWaitIcon, WithChoiceIcon };
+    const char* key;
+    Kind kind;
+    When when;
+    std::string SaveHeader::*savedText;
+    int SaveHeader::*savedNumber;
+    std::string LoadedGame::*loadedText;
+    bool LoadedGame::*loadedHas;
+    LoadedGame::Number LoadedGame::*loadedNumber;
+    int LoadedGame::*loadedHeld;
+};
+extern const HeaderKeyRow kHeaderKeys[];
+extern const size_t kHeaderKeyCount;
+
+// The key of the choice list's text, written after the pictures in SelectWait.
+constexpr const char* kSelectTextKey = "select_text:";
+
 enum class ParseResult { Ok, Empty, Truncated, NoScenario, Binary };
 
 // Parses a whole file. Nothing is taken from a file that is empty, cut short (before the end of

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "platform/base/fixedtext.h"
+#include "engine/core/runstate.h"
 #include "engine/core/savegame.h"
 
 namespace vesk::savegame {
@@ -38,6 +39,13 @@ bool MatchKey(const std::string& line, const char* key, std::string& rest) {
     if (line.compare(0, n, key) != 0) return false;
     rest = line.substr(n);
     return true;
+}
+
+// The header key line starts with, or none.
+const HeaderKeyRow* MatchHeaderKey(const std::string& line, std::string& rest) {
+    for (size_t i = 0; i < kHeaderKeyCount; ++i)
+        if (MatchKey(line, kHeaderKeys[i].key, rest)) return &kHeaderKeys[i];
+    return nullptr;
 }
 
 // Reads the file one physical line (up to and with its LF) at a time; picture bytes are taken
@@ -189,69 +197,11 @@ private:
 
     bool HandleSettingLine(const std::string& line) {
         std::string rest;
-        auto number = [&](LoadedGame::Number& n) {
-            n.set = true;
-            n.value = ReadNumber(rest);
-        };
-        if (MatchKey(line, "script:", rest)) {
-            out_.script = rest;
-            hasScript_ = true;
-        } else if (MatchKey(line, "scene:", rest)) {
-            out_.scene = rest, out_.hasScene = true;
-        } else if (MatchKey(line, "now:", rest)) {
-            out_.now = ReadNumber(rest);
-        } else if (MatchKey(line, "picture:", rest)) {
-            out_.picture = rest, out_.hasPicture = true;
-        } else if (MatchKey(line, "bgm:", rest)) {
-            out_.bgm = rest, out_.hasBgm = true;
-        } else if (MatchKey(line, "wav:", rest)) {
-            out_.wav = rest, out_.hasWav = true;
-        } else if (MatchKey(line, "chara:", rest)) {
-            out_.chara = rest, out_.hasChara = true;
-        } else if (MatchKey(line, "BGMLOOP:", rest)) {
-            out_.BGMLOOP = ReadNumber(rest);
-        } else if (MatchKey(line, "WAVLOOP:", rest)) {
-            out_.WAVLOOP = ReadNumber(rest);
-        } else if (MatchKey(line, "FRAME:", rest)) {
-            out_.FRAME = ReadNumber(rest);
-        } else if (MatchKey(line, "textcolor:", rest)) {
-            number(out_.textcolor);
-        } else if (MatchKey(line, "bgtextcolor:", rest)) {
-            number(out_.bgtextcolor);
-        } else if (MatchKey(line, "selectcolor:", rest)) {
-            number(out_.selectcolor);
-        } else if (MatchKey(line, "selectbackcolor:", rest)) {
-            number(out_.selectbackcolor);
-        } else if (MatchKey(line, "selecttextcolor:", rest)) {
-            number(out_.selecttextcolor);
-        } else if (MatchKey(line, "graphicpencolor:", rest)) {
-            number(out_.graphicpencolor);
-        } else if (MatchKey(line, "graphicbrushcolor:", rest)) {
-            number(out_.graphicbrushcolor);
-        } else if (MatchKey(line, "soundfadetime:", rest)) {
-            number(out_.soundfadetime);
-        } else if (MatchKey(line, "adv_mode:", rest)) {
-            out_.adv_mode = ReadNumber(rest);
-        } else if (MatchKey(line, "wait_mode:", rest)) {
-            out_.wait_mode = ReadNumber(rest);
-        } else if (MatchKey(line, "skip_mode:", rest)) {
-            number(out_.skip_mode);
-        } else if (MatchKey(line, "wait_bmp:", rest)) {
-            const int kind = ReadNumber(rest);
-            if (kind >= 1 && kind <= 4) out_.waitIconKind = kind;
-        } else if (MatchKey(line, "select_now:", rest)) {
-            number(out_.select_now);
-        } else if (MatchKey(line, "select_number:", rest)) {
-            number(out_.select_number);
-        } else if (MatchKey(line, "message_exist:", rest)) {
-            number(out_.message_exist);
-        } else if (MatchKey(line, "select_text:", rest)) {
+        if (const HeaderKeyRow* row = MatchHeaderKey(line, rest)) {
+            ReadHeaderValue(*row, rest);
+        } else if (MatchKey(line, kSelectTextKey, rest)) {
             out_.selectText = DecodeLetterPairs(rest, bases_);
             out_.hasSelectText = true;
-        } else if (MatchKey(line, "select_x:", rest)) {
-            number(out_.select_x);
-        } else if (MatchKey(line, "select_y:", rest)) {
-            number(out_.select_y);
         } else if (line == "SETTING_END") {
             out_.settingEnd = true;
         } else if (MatchKey(line, PictureKey(ScreenPicture), rest)) {
@@ -262,6 +212,27 @@ private:
             return ReadPicture(MessagePicture, rest);
         }
         return true;
+    }
+
+    void ReadHeaderValue(const HeaderKeyRow& row, const std::string& rest) {
+        switch (row.kind) {
+            case HeaderKeyRow::Text:
+                out_.*row.loadedText = rest;
+                if (row.loadedHas) out_.*row.loadedHas = true;
+                if (row.loadedText == &LoadedGame::script) hasScript_ = true;
+                break;
+            case HeaderKeyRow::Number:
+                (out_.*row.loadedNumber).set = true;
+                (out_.*row.loadedNumber).value = ReadNumber(rest);
+                break;
+            case HeaderKeyRow::Held:
+            case HeaderKeyRow::WaitFlag: out_.*row.loadedHeld = ReadNumber(rest); break;
+            case HeaderKeyRow::IconKind: {
+                const int kind = ReadNumber(rest);
+                if (kind >= 1 && kind <= 4) out_.waitIconKind = kind;
+                break;
+            }
+        }
     }
 
     bool ReadPicture(PictureTarget target, const std::string& rest) {
@@ -290,6 +261,54 @@ private:
 
 }  // namespace
 
+namespace {
+using Row = HeaderKeyRow;
+using H = SaveHeader;
+using G = LoadedGame;
+constexpr Row TextKey(const char* key, std::string H::*saved, std::string G::*loaded, bool G::*has) {
+    return Row{key, Row::Text, Row::Always, saved, nullptr, loaded, has, nullptr, nullptr};
+}
+constexpr Row NumberKey(const char* key, int H::*saved, G::Number G::*loaded, Row::When when = Row::Always) {
+    return Row{key, Row::Number, when, nullptr, saved, nullptr, nullptr, loaded, nullptr};
+}
+constexpr Row HeldKey(const char* key, int H::*saved, int G::*loaded) {
+    return Row{key, Row::Held, Row::Always, nullptr, saved, nullptr, nullptr, nullptr, loaded};
+}
+}  // namespace
+
+// clang-format off
+const HeaderKeyRow kHeaderKeys[] = {
+    TextKey("script:", &H::script, &G::script, nullptr),
+    TextKey("scene:", &H::scene, &G::scene, &G::hasScene),
+    HeldKey("now:", &H::now, &G::now),
+    TextKey("picture:", &H::picture, &G::picture, &G::hasPicture),
+    TextKey("bgm:", &H::bgm, &G::bgm, &G::hasBgm),
+    TextKey("wav:", &H::wav, &G::wav, &G::hasWav),
+    TextKey("chara:", &H::chara, &G::chara, &G::hasChara),
+    HeldKey("FRAME:", &H::FRAME, &G::FRAME),
+    HeldKey("BGMLOOP:", &H::BGMLOOP, &G::BGMLOOP),
+    HeldKey("WAVLOOP:", &H::WAVLOOP, &G::WAVLOOP),
+    NumberKey("textcolor:", &H::textcolor, &G::textcolor),
+    NumberKey("bgtextcolor:", &H::bgtextcolor, &G::bgtextcolor),
+    NumberKey("selectcolor:", &H::selectcolor, &G::selectcolor),
+    NumberKey("selectbackcolor:", &H::selectbackcolor, &G::selectbackcolor),
+    NumberKey("selecttextcolor:", &H::selecttextcolor, &G::selecttextcolor),
+    NumberKey("graphicpencolor:", &H::graphicpencolor, &G::graphicpencolor),
+    NumberKey("graphicbrushcolor:", &H::graphicbrushcolor, &G::graphicbrushcolor),
+    NumberKey("soundfadetime:", &H::soundfadetime, &G::soundfadetime),
+    HeldKey("adv_mode:", &H::adv_mode, &G::adv_mode),
+    Row{"wait_mode:", Row::WaitFlag, Row::WithWaitIcon, nullptr, nullptr, nullptr, nullptr, nullptr, &G::wait_mode},
+    NumberKey("skip_mode:", &H::skip_mode, &G::skip_mode),
+    NumberKey("message_exist:", &H::message_exist, &G::message_exist),
+    NumberKey("select_x:", &H::select_x, &G::select_x),
+    NumberKey("select_y:", &H::select_y, &G::select_y),
+    Row{"wait_bmp:", Row::IconKind, Row::WithWaitIcon, nullptr, &H::waitIconKind, nullptr, nullptr, nullptr, nullptr},
+    NumberKey("select_now:", &H::select_now, &G::select_now, Row::WithChoiceIcon),
+    NumberKey("select_number:", &H::select_number, &G::select_number, Row::WithChoiceIcon),
+};
+// clang-format on
+const size_t kHeaderKeyCount = sizeof kHeaderKeys / sizeof kHeaderKeys[0];
+
 const char* PictureKey(PictureTarget target) {
     switch (target) {
         case ScreenPicture: return "bDISPLAY_IMAGE:";
@@ -299,37 +318,24 @@ const char* PictureKey(PictureTarget target) {
     return "";
 }
 
+bool WritesKey(const HeaderKeyRow& row, const SaveHeader& h) {
+    switch (row.when) {
+        case HeaderKeyRow::Always: return true;
+        case HeaderKeyRow::WithWaitIcon: return h.waitIcon;
+        case HeaderKeyRow::WithChoiceIcon: return h.waitIcon && h.waitIconKind == 4;
+    }
+    return false;
+}
+
 std::string HeaderText(const SaveHeader& h) {
     std::string out;
-    AppendLine(out, "script:", h.script);
-    AppendLine(out, "scene:", h.scene);
-    AppendLine(out, "now:", h.now);
-    AppendLine(out, "picture:", h.picture);
-    AppendLine(out, "bgm:", h.bgm);
-    AppendLine(out, "wav:", h.wav);
-    AppendLine(out, "chara:", h.chara);
-    AppendLine(out, "FRAME:", h.FRAME);
-    AppendLine(out, "BGMLOOP:", h.BGMLOOP);
-    AppendLine(out, "WAVLOOP:", h.WAVLOOP);
-    AppendLine(out, "textcolor:", h.textcolor);
-    AppendLine(out, "bgtextcolor:", h.bgtextcolor);
-    AppendLine(out, "selectcolor:", h.selectcolor);
-    AppendLine(out, "selectbackcolor:", h.selectbackcolor);
-    AppendLine(out, "selecttextcolor:", h.selecttextcolor);
-    AppendLine(out, "graphicpencolor:", h.graphicpencolor);
-    AppendLine(out, "graphicbrushcolor:", h.graphicbrushcolor);
-    AppendLine(out, "soundfadetime:", h.soundfadetime);
-    AppendLine(out, "adv_mode:", h.adv_mode);
-    if (h.waitIcon) AppendLine(out, "wait_mode:", 1);
-    AppendLine(out, "skip_mode:", h.skip_mode);
-    AppendLine(out, "message_exist:", h.message_exist);
-    AppendLine(out, "select_x:", h.select_x);
-    AppendLine(out, "select_y:", h.select_y);
-    if (h.waitIcon) {
-        AppendLine(out, "wait_bmp:", h.waitIconKind);
-        if (h.waitIconKind == 4) {
-            AppendLine(out, "select_now:", h.select_now);
-            AppendLine(out, "select_number:", h.select_number);
+    for (size_t i = 0; i < kHeaderKeyCount; ++i) {
+        const HeaderKeyRow& row = kHeaderKeys[i];
+        if (!WritesKey(row, h)) continue;
+        switch (row.kind) {
+            case HeaderKeyRow::Text: AppendLine(out, row.key, h.*row.savedText); break;
+            case HeaderKeyRow::WaitFlag: AppendLine(out, row.key, 1); break;
+            default: AppendLine(out, row.key, h.*row.savedNumber); break;
         }
     }
     return out;
@@ -341,8 +347,8 @@ std::string BuildSavedGame(const SaveContents& c) {
     AppendPicture(out, ScreenPicture, c.screen);
     AppendPicture(out, BufferPicture, c.buffer);
     AppendPicture(out, MessagePicture, c.message);
-    if (c.header.adv_mode == 3) {
-        out += EncodeLetterPairs("select_text:" + EncodeLetterPairs(c.selectText) + kLf);
+    if (c.header.adv_mode == SelectWait) {
+        out += EncodeLetterPairs(kSelectTextKey + EncodeLetterPairs(c.selectText) + kLf);
         out += kLf;
     }
     out += EncodeLetterPairs(std::string("SETTING_END") + kLf);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/mainwindow.h"
-#include "engine/core/scenario.h"
+#include "engine/core/scenariotext.h"
 #include "platform/base/files.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"

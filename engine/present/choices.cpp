@@ -28,7 +28,7 @@ void TForm1::DrawSelectionList(int n) {
     if (message_exist == 0) select_y = MESSAGEY;
     SetMessageFont(screen, selectcolor);
     // The icon's pixels are put back first so that the saved window does not hold the icon.
-    if (wait_mode != 0) screen->Draw(WaitIconX, WaitIconY, *WaitIconBackground);
+    if (wait_mode != WaitIconOff) screen->Draw(WaitIconX, WaitIconY, *WaitIconBackground);
     const int height = vesk::text::kTextHeight * MESSAGELINE;
     SelectBackground->SetSize(MESSAGEWIDTH, height);
     SelectBackground->Canvas()->CopyRect(Rect(0, 0, MESSAGEWIDTH, height), *screen,

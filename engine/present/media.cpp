@@ -63,7 +63,6 @@ void TForm1::CreateMediaPlayers() {
     MediaPlayer1->OnNotify = [this] { RunHandler([this] { MediaPlayer1Notify(); }); };
     MediaPlayer2->OnNotify = [this] { RunHandler([this] { MediaPlayer2Notify(); }); };
     Image2->OnOverlayClick = [this] { Panel_DISPLAYClick(); };
-    MusicModeProbe = [](const TForm1& form) { return form.MediaPlayer1 && form.MediaPlayer1->Mode() == mpPlaying; };
 }
 
 void TForm1::FreeMediaPlayers() {
@@ -219,3 +218,22 @@ void TForm1::MediaPlayer2Notify() {
 
 void TForm1::Panel_DISPLAYClick() { MediaPlayer1->Stop(); }
 
+
+// ---- what saved games read and restart ---------------------------------------------------------
+
+bool TForm1::MusicPlayingNow() { return MediaPlayer1 && MediaPlayer1->Mode() == mpPlaying; }
+
+bool TForm1::SoundEffectPlayingNow() const { return MediaPlayer2 && MediaPlayer2->Mode() == mpPlaying; }
+
+// The restore goes on past a medium that does not open: the rest of the game is still restored.
+void TForm1::RestartSavedMusic(const char* name) {
+    RunHandler([&] { ReplayMusic(name); });
+}
+
+void TForm1::RestartSavedSoundEffect(const char* name) {
+    char copy[sizeof wav];
+    StoreText(copy, name);
+    RunHandler([&] { PlaySoundEffect(copy); });
+}
+
+void TForm1::EndMusicFadeForLoad() { ResetMusicVolume(); }

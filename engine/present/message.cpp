@@ -148,21 +148,21 @@ void TForm1::DrawMessageText(const char* text, uint32_t delay) {
                                       Rect(MESSAGEX, MESSAGEY, MESSAGEX + MESSAGEWIDTH, MESSAGEY + height));
     TCanvas* screen = Image2->Canvas();
     SetMessageFont(screen, textcolor);
-    TypingSkip = -1;
+    TypingSkip = TypingRunning;
     message_exist = 0;
     int offset = 0;
     const std::vector<std::string> lines = vesk::text::SplitLines(page);
     for (size_t i = 0; i < lines.size(); ++i) {
         ++message_exist;
         const bool lastLine = i + 1 == lines.size();
-        const bool typed = TypingSkip != 1 && delay != 0 && (MessageContinues != 1 || lastLine);
+        const bool typed = TypingSkip != TypingSkipAsked && delay != 0 && (MessageContinues != 1 || lastLine);
         if (!typed || TypeTextLine(MESSAGEX, MESSAGEY + offset, lines[i].c_str()) == 1)
             screen->TextOut(MESSAGEX, MESSAGEY + offset, lines[i]);
         offset += vesk::text::kTextHeight;
     }
     Image2->Invalidate();
     select_y = MESSAGEY + offset;
-    TypingSkip = 0;
+    TypingSkip = TypingIdle;
 }
 
 int TForm1::TypeTextLine(int x, int y, const char* text) {

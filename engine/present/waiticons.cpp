@@ -49,7 +49,7 @@ void TForm1::LoadWaitIcons() {
         }
     }
     if (WaitIconNext) {
-        WaitIconSourceRect = TRectI{0, 0, WaitIconNext->Width(), WaitIconNext->Height()};
+        WaitIconSourceRect = Rect(0, 0, WaitIconNext->Width(), WaitIconNext->Height());
         if (WaitIconBackground) WaitIconBackground->SetSize(WaitIconNext->Width(), WaitIconNext->Height());
     }
 }
@@ -57,40 +57,41 @@ void TForm1::LoadWaitIcons() {
 void TForm1::ShowWaitIcon() {
     WaitIconX = MESSAGEPX;
     WaitIconY = MESSAGEPY;
-    if (wait_mode != 0) HideWaitIcon();
+    if (wait_mode != WaitIconOff) HideWaitIcon();
     PurgeQueuedInput(this);
     const int w = wait_bmp ? wait_bmp->Width() : 0, h = wait_bmp ? wait_bmp->Height() : 0;
     const TRect rect = vesk::present::RectAt(WaitIconX, WaitIconY, w, h);
-    WaitIconRect = TRectI{rect.Left, rect.Top, rect.Right, rect.Bottom};
-    WaitIconSourceRect = TRectI{0, 0, w, h};
+    WaitIconRect = rect;
+    WaitIconSourceRect = Rect(0, 0, w, h);
     WaitIconBackground->SetSize(w, h);
     WaitIconBackground->Canvas()->CopyRect(Rect(0, 0, w, h), *Image2->Canvas(), rect);
     if (wait_bmp) vesk::present::DrawTransparent(*Image2->Picture(), WaitIconX, WaitIconY, *wait_bmp, clWhite);
     Image2->Invalidate();
-    wait_mode = 1;
+    wait_mode = WaitIconDueToShow;
     WaitIconShownAt = timeGetTime();
     WaitIconInterval = MESSAGE_INTERVAL;
 }
 
 void TForm1::HideWaitIcon() {
-    if (wait_mode == 0) return;
+    if (wait_mode == WaitIconOff) return;
     Image2->Canvas()->Draw(WaitIconX, WaitIconY, *WaitIconBackground);
     Image2->Invalidate();
-    wait_mode = 0;
+    wait_mode = WaitIconOff;
 }
 
 void TForm1::BlinkWaitIcon() {
-    if (wait_mode == 0) return;
+    if (wait_mode == WaitIconOff) return;
     // An interval of 0 would divide by zero: the icon then simply stays as it is.
     const uint32_t interval = static_cast<uint32_t>(WaitIconInterval);
     if (interval == 0) return;
-    const uint32_t d = ((timeGetTime() - WaitIconShownAt) / interval) & 1u;
-    if (static_cast<uint32_t>(wait_mode) != d + 1) return;
-    if (wait_mode == 1) {
+    // Even intervals since the icon was shown are its visible phase, odd ones its hidden phase.
+    const bool visiblePhase = (((timeGetTime() - WaitIconShownAt) / interval) & 1u) == 0;
+    if (wait_mode != (visiblePhase ? WaitIconDueToShow : WaitIconDueToHide)) return;
+    if (visiblePhase) {
         if (wait_bmp) vesk::present::DrawTransparent(*Image2->Picture(), WaitIconX, WaitIconY, *wait_bmp, clWhite);
     } else {
         Image2->Canvas()->Draw(WaitIconX, WaitIconY, *WaitIconBackground);
     }
     Image2->Invalidate();
-    wait_mode = static_cast<int>(2 - d);
+    wait_mode = visiblePhase ? WaitIconDueToHide : WaitIconDueToShow;
 }

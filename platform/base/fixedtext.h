@@ -10,16 +10,21 @@
 
 namespace vesk {
 
-// Number of bytes of src[0..len) that fit in limit bytes without splitting a double-byte character.
-inline size_t SjisFitLength(const char* src, size_t len, size_t limit) {
-    if (len <= limit) return len;
+// Length of the longest prefix of src[0..n) that ends on a character boundary (a lead byte in the
+// last place is left out with its missing second byte).
+inline size_t WholeCharacterPrefix(const char* src, size_t n) {
     size_t i = 0;
-    while (i < limit) {
+    while (i < n) {
         size_t step = IsScriptLeadByte(static_cast<uint8_t>(src[i])) ? 2 : 1;
-        if (i + step > limit) break;
+        if (i + step > n) break;
         i += step;
     }
     return i;
+}
+
+// Number of bytes of src[0..len) that fit in limit bytes without splitting a double-byte character.
+inline size_t SjisFitLength(const char* src, size_t len, size_t limit) {
+    return len <= limit ? len : WholeCharacterPrefix(src, limit);
 }
 
 // Copies at most cap - 1 bytes of the first len bytes of src into dst and terminates it.

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/interpreter_fixture.h"
-#include "engine/core/variables.h"
+#include "engine/core/expressions.h"
 #include "platform/tempfolder.h"
 #include "shared/resolvepath.h"
 

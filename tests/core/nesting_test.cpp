@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/interpreter_fixture.h"
-#include "engine/core/variables.h"
+#include "engine/core/expressions.h"
 #include "platform/tempfolder.h"
 #include "platform/testsupport/widgets.h"
 

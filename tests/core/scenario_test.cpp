@@ -6,7 +6,7 @@
 
 #include "core/resources_form.h"
 #include "core/scenario_httpserver.h"
-#include "engine/core/scenario.h"
+#include "engine/core/scenariotext.h"
 #include "platform/graphics.h"
 #include "platform/http.h"
 #include "platform/image.h"

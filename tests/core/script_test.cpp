@@ -1,5 +1,5 @@
 // Script lines, labels, argument forms, text blocks and value readers over real script texts.
-#include "engine/core/script.h"
+#include "engine/core/scriptlines.h"
 
 #include <gtest/gtest.h>
 

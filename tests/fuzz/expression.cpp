@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/mainwindow.h"
-#include "engine/core/script.h"
+#include "engine/core/expressions.h"
+#include "engine/core/scriptlines.h"
+#include "platform/base/fixedtext.h"
 
 namespace {
 

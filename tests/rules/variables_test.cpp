@@ -1,5 +1,5 @@
 // Variable table, number reading, expressions, "set" and "if", on a real 512-slot table.
-#include "engine/core/variables.h"
+#include "engine/core/expressions.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/mainwindow.h"
+#include "platform/base/fixedtext.h"
 
 namespace {
 

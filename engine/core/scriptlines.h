@@ -1,12 +1,13 @@
 // Script lines and command arguments as pure functions over the zero-terminated script text.
 // Positions are byte offsets into that text (kNoOffset = none), never pointers, so they stay valid
-// while messages are processed. TForm1's methods of the same names (script.cpp) call these.
+// while messages are processed (scriptlines.cpp, no window). TForm1's methods of the same names
+// (script.cpp) call these.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/variables.h"
+#include "engine/core/expressions.h"
 
 namespace vesk {
 

@@ -1,12 +1,19 @@
 // Script variables and integer expressions as pure functions over byte texts and a variable
-// table. TForm1's methods of the same names (variables.cpp) call these with the engine's table.
+// table (expressions.cpp, no window). TForm1's methods of the same names (variables.cpp) call
+// these with the engine's table.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
-struct VariableSlot;
+// One script variable: a name (empty = free slot, compared exactly) and a value text.
+struct VariableSlot {
+    char name[64];
+    char value[256];
+};
+
+constexpr int kVariableCount = 512;
 
 namespace vesk {
 

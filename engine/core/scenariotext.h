@@ -1,4 +1,4 @@
-// The byte rules of scenario loading, as pure functions (no files, no window).
+// The byte rules of scenario loading, as pure functions (scenariotext.cpp: no files, no window).
 #pragma once
 
 #include <cstddef>
