@@ -30,14 +30,12 @@ struct CommandRow {
     void (TForm1::*run)(TForm1::CommandStep&);
 };
 
-// The 55 commands, tried in this order; the first keyword that matches the line wins.
-// To fill in a row: declare `void CmdName(CommandStep& step);` in your area of mainwindow.h,
-// define it in your file, and replace the row's nullptr with &TForm1::CmdName. A row left at
-// nullptr is passed over like an other line. After the row the step moves to the next line and
-// sets step.endState (Ready unless the row sets a wait state); a row that moves on before its
-// last action calls StepNextLine(step) at that point, and one that processes messages checks
-// StepOwnsScript(step) before it touches the position or the run state again. After a load or
-// a reset the ending leaves position and run state alone, so such a row sets them itself.
+// The 55 commands, tried in this order; the first keyword that matches the line wins. A row
+// without a method is passed over like any other line. After the row the step moves to the
+// next line and sets step.endState (Ready unless the row sets a wait state); a row that moves on
+// before its last action calls StepNextLine(step) at that point, and one that processes messages
+// checks StepOwnsScript(step) before it touches the position or the run state again. After a
+// load or a reset the ending leaves position and run state alone, so such a row sets them itself.
 const CommandRow kCommandRows[] = {
     {"skip", ArgForm::None, &TForm1::CmdSkip},                      // 1
     {"saveable", ArgForm::None, &TForm1::CmdSaveable},              // 2

@@ -4,6 +4,7 @@
 
 #include "engine/core/mainwindow.h"
 #include "engine/core/scenariotext.h"
+#include "engine/core/settingspaths.h"
 #include "platform/base/files.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
@@ -27,57 +28,6 @@ void ReadText(const TIniFile& ini, const SettingKey& k, char (&field)[N]) {
 
 // floor(a / 2), also for a negative a (a desktop smaller than the window).
 int HalfRoundedDown(int a) { return a >= 0 ? a / 2 : -((-a + 1) / 2); }
-
-// Lexical full path: "." dropped, ".." takes the folder before it away.
-std::vector<std::string> FullPathComponents(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        std::string part = path.substr(start, slash - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = slash + 1;
-    }
-    return parts;
-}
-
-// The settings file holds Shift-JIS: names found on a UTF-8 disk go back to Shift-JIS, and
-// letters are lower-cased with double-byte characters untouched.
-std::string ToSettingsText(const std::string& diskName) {
-    std::string sjis;
-    if (!vesk::TryUtf8ToSjis(diskName, sjis)) sjis = diskName;
-    for (size_t i = 0; i < sjis.size(); ++i) {
-        uint8_t b = static_cast<uint8_t>(sjis[i]);
-        if (vesk::CodePageCharLength(sjis, i) == 2) {
-            ++i;
-            continue;
-        }
-        if (b >= 'A' && b <= 'Z') sjis[i] = static_cast<char>(b + ('a' - 'A'));
-    }
-    return sjis;
-}
-
-// The scenario file's path relative to the program folder, "\"-separated and lower-cased.
-std::string RelativeToProgramFolder(const std::string& scenarioOnDisk) {
-    std::vector<std::string> target = FullPathComponents(scenarioOnDisk);
-    std::vector<std::string> base = FullPathComponents(vesk::ProgramFolder());
-    for (auto& p : target) p = ToSettingsText(p);
-    for (auto& p : base) p = ToSettingsText(p);
-    size_t common = 0;
-    while (common < base.size() && common + 1 < target.size() && base[common] == target[common]) ++common;
-    std::string out;
-    for (size_t i = common; i < base.size(); ++i) out += "..\\";
-    for (size_t i = common; i < target.size(); ++i) {
-        if (i > common) out += "\\";
-        out += target[i];
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -124,7 +74,7 @@ std::string TForm1::ScenarioSettingAtExit() const {
     std::string onDisk;
     // A scenario that is gone keeps the first scenario as read, so the next start still has one.
     if (!vesk::FindRegularFile(ResolvePath(script), onDisk)) return MAIN_SCENARIO;
-    std::string relative = RelativeToProgramFolder(onDisk);
+    std::string relative = vesk::RelativeToProgramFolder(onDisk);
     return relative.empty() ? std::string(MAIN_SCENARIO) : relative;
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "engine/core/mainwindow.h"
 #include "platform/base/clock.h"
 

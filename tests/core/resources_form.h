@@ -2,8 +2,6 @@
 // program folder of the test's own, message boxes recorded instead of shown.
 #pragma once
 
-#include <QApplication>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,21 +10,13 @@
 #include "platform/base/clock.h"
 #include "platform/tempfolder.h"
 #include "shared/resolvepath.h"
+#include "support/qt_app.h"
 
 namespace vesk::test {
 
-inline void EnsureApplication() {
-    if (QCoreApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_core";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's input devices do not survive a QApplication torn down at exit.
-    new QApplication(argc, argv);
-}
-
 struct FormFixture {
     FormFixture() {
-        EnsureApplication();
+        TestApplication();
         vesk::clock::UseVirtualClock(true, 1000);
         vesk::SetProgramFolder(folder.Path());
         vesk::ui::SetMessageHook([this](const std::string& text, bool isError) {

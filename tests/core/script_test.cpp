@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <cstring>
 #include <string>
 
 #include "engine/core/mainwindow.h"
 #include "platform/base/clock.h"
+#include "support/qt_app.h"
 
 namespace {
 
@@ -298,14 +298,7 @@ TEST_F(ScriptTest, Colors) {
 
 class ScriptFormTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_core";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { TestApplication(); }
     void SetUp() override {
         vesk::clock::UseVirtualClock(true, 5000);
         form = new TForm1();

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "engine/core/mainwindow.h"
 #include "platform/base/clock.h"
 #include "platform/base/inifile.h"

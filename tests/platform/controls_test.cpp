@@ -14,7 +14,7 @@
 #include "platform/base/sjis.h"
 #include "platform/controls.h"
 #include "platform/testsupport/widgets.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 
 using vesk::testsupport::ClickAsUser;
 using vesk::testsupport::Widget;

@@ -21,7 +21,7 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "platform/testsupport/widgets.h"
 
 using vesk::testsupport::Widget;

@@ -13,7 +13,7 @@
 #include "platform/midilength.h"
 #include "platform/moviewriter.h"
 #include "platform/tempfolder.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 
 namespace vesk::test {
 namespace {

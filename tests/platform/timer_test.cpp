@@ -9,7 +9,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/forms.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "engine/core/mainwindow.h"
 #include "engine/present/fadehooks.h"
 #include "platform/base/clock.h"

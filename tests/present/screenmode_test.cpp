@@ -1,7 +1,7 @@
 // Window mode and full-screen mode of the main window.
 #include <gtest/gtest.h>
 
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "engine/core/mainwindow.h"
 #include "platform/desktop.h"
 #include "platform/testsupport/widgets.h"

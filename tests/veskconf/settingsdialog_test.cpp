@@ -16,7 +16,7 @@
 #include "platform/tempfolder.h"
 #include "shared/resolvepath.h"
 #include "tools/veskconf/settingsdialog.h"
-#include "veskconf/testapp.h"
+#include "support/qt_app.h"
 #include "platform/testsupport/widgets.h"
 
 using vesk::testsupport::ClickAsUser;
@@ -36,7 +36,7 @@ std::string ReadSourceFile(const std::string& name) {
 class SettingsDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        veskconf::test::EnsureApplication();
+        TestApplication();
         vesk::ui::SetDesktopSizeForTests(1024, 768);
         vesk::ui::SetMessageHook([this](const std::string& text, bool isError) {
             boxes.push_back(text);

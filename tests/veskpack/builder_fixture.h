@@ -13,7 +13,7 @@
 #include "platform/filedialogs.h"
 #include "platform/fonts.h"
 #include "platform/forms.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "platform/grid.h"
 #include "platform/tempfolder.h"
 #include "shared/resolvepath.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "engine/core/mainwindow.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"

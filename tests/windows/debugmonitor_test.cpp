@@ -11,7 +11,7 @@
 #include "platform/base/files.h"
 #include "platform/base/sjis.h"
 #include "platform/tempfolder.h"
-#include "qt_app.h"
+#include "support/qt_app.h"
 #include "shared/letterpair.h"
 #include "shared/resolvepath.h"
 #include "platform/testsupport/widgets.h"

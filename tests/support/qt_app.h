@@ -1,4 +1,4 @@
-// One QApplication for the whole test program, on the offscreen platform, made on first use and
+// The one QApplication of every test program, on the offscreen platform, made on first use and
 // never destroyed (a static one would be torn down after Qt's own globals).
 #pragma once
 
