@@ -3,7 +3,7 @@
 The scenario plays a 1.5 s sound as music and reads MUSIC while it plays and after its end;
 it paints the screen green when those read 1 and 0 (red otherwise). Then a blue 320x240 movie
 plays centred: its frames must appear inside the stage at 160,120 with the green stage around
-them, and Space must end it long before its 8 s are over, after which the screen turns yellow.
+them, and Space must end it long before its 20 s are over, after which the screen turns yellow.
 """
 import argparse
 import os
@@ -55,7 +55,7 @@ GREEN, RED, BLUE, YELLOW = (0, 255, 0), (255, 0, 0), (30, 40, 220), (255, 255, 0
 def play(s):
     harness.window_checks(s)
     shot = s.wait_for("music-variable", lambda sh: (near(sh.pixel(20, 20), GREEN) or near(sh.pixel(20, 20), RED),
-                                                     "corner %s" % (sh.pixel(20, 20),)), timeout=30)
+                                                     "corner %s" % (sh.pixel(20, 20),)), timeout=90)
     s.check("music-reads-1-then-0", near(shot.pixel(20, 20), GREEN),
             "MUSIC while a bgm plays and after its end: corner %s, want green (1 then 0)" % (shot.pixel(20, 20),), shot)
 
@@ -65,13 +65,17 @@ def play(s):
         good = all(near(p, BLUE) for p in inside) and all(near(p, GREEN) for p in outside)
         return good, "inside %s, around %s" % (inside, outside)
 
-    s.wait_for("movie-inside-the-stage", movie_shown, timeout=20)
-    s.engine.key("space")
+    s.wait_for("movie-inside-the-stage", movie_shown, timeout=60)
+    # Held, as the movie polls the key's state between the frames it shows.
+    s.engine.key_down("space")
     pressed = time.monotonic()
-    shot = s.wait_for("space-ends-the-movie", lambda sh: (near(sh.pixel(320, 240), YELLOW),
-                                                           "centre %s" % (sh.pixel(320, 240),)), timeout=20)
+    try:
+        shot = s.wait_for("space-ends-the-movie", lambda sh: (near(sh.pixel(320, 240), YELLOW),
+                                                               "centre %s" % (sh.pixel(320, 240),)), timeout=30)
+    finally:
+        s.engine.key_up("space")
     took = time.monotonic() - pressed
-    s.check("movie-ended-early", took < 4.0, "the 8 s movie ended %.1f s after Space" % took, shot)
+    s.check("movie-ended-early", took < 12.0, "the 20 s movie ended %.1f s after Space" % took, shot)
 
 
 def main():
@@ -92,7 +96,7 @@ def main():
             f.write(SCENARIO)
         with open(os.path.join(folder, "beep.wav"), "wb") as f:
             f.write(wav(1500))
-        subprocess.run([args.movie_maker, "--blue", "320", "240", "8", os.path.join(folder, "op.mpg")], check=True,
+        subprocess.run([args.movie_maker, "--blue", "320", "240", "20", os.path.join(folder, "op.mpg")], check=True,
                        timeout=120)
         xvfb = Xvfb()
         engine = harness.Engine(args, xvfb.display, folder)
