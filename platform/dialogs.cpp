@@ -70,10 +70,24 @@ void TDialog::SetCaption(const std::string& sjisCaption) { WidgetOf(this)->setWi
 
 std::string TDialog::Caption() const { return vesk::ui::ToSjis(WidgetOf(this)->windowTitle()); }
 
-void TDialog::SetClientSize(int width, int height) { SetSize(width, height); }
+void TDialog::SetBorderStyle(TFormBorderStyle style) {
+    borderStyle_ = style;
+    SetClientSize(Width(), Height());
+}
+
+void TDialog::SetClientSize(int width, int height) {
+    QWidget* w = WidgetOf(this);
+    if (borderStyle_ == bsSizeable) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        SetSize(width, height);
+    } else {
+        w->setFixedSize(width, height);
+    }
+}
 
 void TDialog::SetOuterSize(int width, int height) {
-    SetSize(width - 2 * kSizeableFrame, height - 2 * kSizeableFrame - kCaptionHeight);
+    SetClientSize(width - 2 * kSizeableFrame, height - 2 * kSizeableFrame - kCaptionHeight);
 }
 
 void TDialog::CentreOnScreen() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/control.h"
+#include "platform/forms.h"
 
 class TButton;
 
@@ -16,6 +17,10 @@ constexpr int kCaptionHeight = 19;
 class TDialog : public TControl {
 public:
     explicit TDialog(TControl* owner = nullptr);
+
+    // A sizeable border lets the user resize the window; single and dialog borders keep its size.
+    void SetBorderStyle(TFormBorderStyle style);
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
 
     void SetCaption(const std::string& sjisCaption);
     std::string Caption() const;
@@ -34,6 +39,9 @@ public:
     std::function<void()> OnShow;
     // The default button: Enter presses it wherever the focus is. None by default.
     TButton* DefaultButton = nullptr;
+
+private:
+    TFormBorderStyle borderStyle_ = bsSizeable;
 };
 
 namespace vesk::ui {

@@ -230,6 +230,21 @@ protected:
     }
 };
 
+// A one-pixel bevel along the edge of the rectangle: light on top and left when raised, dark
+// when lowered, the other colour on the bottom and right.
+void DrawBevel(QPainter& p, const QRect& r, TPanelBevel bevel, const QPalette& palette) {
+    if (bevel == bvNone || r.width() < 2 || r.height() < 2) return;
+    const QColor shadow = palette.color(QPalette::Dark);
+    const QColor light = palette.color(QPalette::Light);
+    const int left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
+    p.setPen(bevel == bvLowered ? shadow : light);
+    p.drawLine(left, top, right - 1, top);
+    p.drawLine(left, top, left, bottom - 1);
+    p.setPen(bevel == bvLowered ? light : shadow);
+    p.drawLine(right, top, right, bottom);
+    p.drawLine(left, bottom, right, bottom);
+}
+
 class PanelWidget : public vesk::ui::Host<QWidget> {
 public:
     PanelWidget(TPanel& panel, QWidget* parent) : Host(panel, parent) { setMouseTracking(true); }
@@ -253,20 +268,12 @@ protected:
 
     void paintEvent(QPaintEvent*) override {
         TPanel* panel = ControlAs<TPanel>();
-        const TPanelBevel bevel = panel ? panel->BevelOuter() : bvNone;
-        if (bevel == bvNone || width() < 2 || height() < 2) return;
+        if (!panel || (panel->BevelOuter() == bvNone && panel->BevelInner() == bvNone)) return;
         QPainter p(this);
-        const QColor shadow = palette().color(QPalette::Dark);
-        const QColor light = palette().color(QPalette::Light);
-        const QColor topLeft = bevel == bvLowered ? shadow : light;
-        const QColor bottomRight = bevel == bvLowered ? light : shadow;
-        const int r = width() - 1, b = height() - 1;
-        p.setPen(topLeft);
-        p.drawLine(0, 0, r - 1, 0);
-        p.drawLine(0, 0, 0, b - 1);
-        p.setPen(bottomRight);
-        p.drawLine(r, 0, r, b);
-        p.drawLine(0, b, r, b);
+        QRect edge = rect();
+        DrawBevel(p, edge, panel->BevelOuter(), palette());
+        if (panel->BevelOuter() != bvNone) edge.adjust(1, 1, -1, -1);
+        DrawBevel(p, edge, panel->BevelInner(), palette());
     }
 };
 
@@ -316,6 +323,11 @@ TPanel::TPanel(TControl* parent) { new PanelWidget(*this, WidgetOf(parent)); }
 
 void TPanel::SetBevelOuter(TPanelBevel bevel) {
     bevel_ = bevel;
+    Invalidate();
+}
+
+void TPanel::SetBevelInner(TPanelBevel bevel) {
+    innerBevel_ = bevel;
     Invalidate();
 }
 

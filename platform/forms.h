@@ -157,6 +157,9 @@ public:
     // The outer bevel: a one-pixel frame drawn inside the panel's edge (none by default).
     void SetBevelOuter(TPanelBevel bevel);
     TPanelBevel BevelOuter() const { return bevel_; }
+    // The inner bevel: one pixel inside the outer one (none by default).
+    void SetBevelInner(TPanelBevel bevel);
+    TPanelBevel BevelInner() const { return innerBevel_; }
 
     std::function<void()> OnClick;
     // Mouse moves over the panel's own surface: shift state bits, position in the panel. Without
@@ -165,6 +168,7 @@ public:
 
 private:
     TPanelBevel bevel_ = bvNone;
+    TPanelBevel innerBevel_ = bvNone;
 };
 
 // Virtual key codes.

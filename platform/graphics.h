@@ -41,8 +41,38 @@ struct TPen {
     TPenStyle Style = psSolid;
 };
 
-struct TBrush {
-    TColor Color = clWhite;
+// A brush as the engine's model has it: giving it a colour makes a clear brush solid again, so a
+// fill never depends on a clear style that text drawing left on a shared canvas. Color reads and
+// assigns like a plain field.
+class TBrush {
+public:
+    class ColorProperty {
+    public:
+        operator TColor() const { return value_; }
+        ColorProperty& operator=(TColor c) {
+            value_ = c;
+            brush_->Style = bsSolid;
+            return *this;
+        }
+        ColorProperty& operator=(const ColorProperty& other) { return *this = static_cast<TColor>(other); }
+        ColorProperty(const ColorProperty&) = delete;
+
+    private:
+        friend class TBrush;
+        ColorProperty(TBrush* brush, TColor c) : brush_(brush), value_(c) {}
+        TBrush* brush_;
+        TColor value_;
+    };
+
+    TBrush() = default;
+    TBrush(const TBrush& other) : Color(this, other.Color), Style(other.Style) {}
+    TBrush& operator=(const TBrush& other) {
+        Color.value_ = other.Color.value_;
+        Style = other.Style;
+        return *this;
+    }
+
+    ColorProperty Color{this, clWhite};
     TBrushStyle Style = bsSolid;
 };
 

@@ -212,6 +212,9 @@ void TForm_DEBUG::ShowVariables() {
         StringGrid1->SetCell(1, row, slot.value);
         ++row;
     }
+    // The one row left when no variable exists is emptied: it still holds the last one shown.
+    for (; row < StringGrid1->RowCount(); ++row)
+        for (int col = 0; col < StringGrid1->ColCount(); ++col) StringGrid1->SetCell(col, row, "");
 }
 
 // No message either way: a file that cannot be written is simply not there (an old one stays).

@@ -25,12 +25,14 @@ TLabel* PanelLabel(TControl* panel, int left, int top, const std::string& captio
 
 TAboutBox::TAboutBox() {
     SetCaption(Sjis("バージョン情報"));
+    SetBorderStyle(bsDialog);
     SetClientSize(382, 166);
     vesk::boxes::UseCommonFont(*this);
 
     Panel1 = new TPanel(this);
     Panel1->SetBounds(8, 8, 369, 105);
     Panel1->SetBevelOuter(bvLowered);
+    Panel1->SetBevelInner(bvRaised);
     ProgramIcon = new TImage(Panel1);
     ProgramIcon->SetBounds(8, 8, 98, 85);
     vesk::boxes::DrawProgramIcon(*ProgramIcon);

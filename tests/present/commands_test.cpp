@@ -5,18 +5,7 @@
 namespace vesk::test {
 namespace {
 
-class CommandsTest : public PicturesTest {
-protected:
-    void Run(const std::string& text) {
-        form->ScriptBuffer.assign(text.begin(), text.end());
-        form->ScriptBuffer.push_back(0);
-        form->ScriptPos = 0;
-        form->BumpGeneration();
-        form->adv_mode = Ready;
-        for (int i = 0; i < 100 && form->adv_mode == Ready && form->ScriptBuffer[form->ScriptPos] != 0; ++i)
-            RunHandler([this] { form->ExecuteScriptStep(); });
-    }
-};
+using CommandsTest = PicturesTest;
 
 constexpr TColor kPen = 0x00FF00;    // the reset's pen colour: green
 constexpr TColor kBrush = 0xFF0000;  // the reset's brush colour: blue

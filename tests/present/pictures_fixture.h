@@ -111,6 +111,17 @@ protected:
 
     void Write(const std::string& name, const std::string& bytes) { folder.Write(name, bytes); }
 
+    // Runs the script's lines from its first one for as long as the run state stays Ready.
+    void Run(const std::string& text) {
+        form->ScriptBuffer.assign(text.begin(), text.end());
+        form->ScriptBuffer.push_back(0);
+        form->ScriptPos = 0;
+        form->BumpGeneration();
+        form->adv_mode = Ready;
+        for (int i = 0; i < 100 && form->adv_mode == Ready && form->ScriptBuffer[form->ScriptPos] != 0; ++i)
+            RunHandler([this] { form->ExecuteScriptStep(); });
+    }
+
     TempFolder folder;
     std::unique_ptr<TForm1> form;
     std::vector<std::pair<std::string, bool>> messages;

@@ -1,4 +1,6 @@
 #include <QCursor>
+#include <QImage>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <string>
 #include <vector>
@@ -336,6 +338,30 @@ TEST_F(BoxTest, VersionLayout) {
     EXPECT_EQ(Widget(*box.Label5)->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(Widget(*box.OKButton)->geometry(), QRect(303, 140, 75, 25));
     EXPECT_EQ(box.OKButton->Caption(), "OK");
+}
+
+// A dialog border keeps the size; the panel is framed by a lowered outer and a raised inner bevel.
+TEST_F(BoxTest, VersionBoxHasAFixedSizeAndADoubleBevel) {
+    TAboutBox box;
+    EXPECT_EQ(Widget(box)->minimumSize(), QSize(382, 166));
+    EXPECT_EQ(Widget(box)->maximumSize(), QSize(382, 166));
+    EXPECT_EQ(box.Panel1->BevelOuter(), bvLowered);
+    EXPECT_EQ(box.Panel1->BevelInner(), bvRaised);
+    QWidget* panelWidget = Widget(*box.Panel1);
+    const QImage panel = panelWidget->grab().toImage();
+    const QColor dark = panelWidget->palette().color(QPalette::Dark);
+    const QColor light = panelWidget->palette().color(QPalette::Light);
+    ASSERT_NE(dark, light);
+    struct Probe {
+        int x, y;
+        QColor colour;
+    } probes[] = {
+        {0, 0, dark},     {20, 0, dark},    {0, 50, dark},   // outer, lowered: dark top and left
+        {368, 50, light}, {20, 104, light},                  // light bottom and right
+        {1, 1, light},    {20, 1, light},   {1, 50, light},  // inner, raised: light top and left
+        {367, 50, dark},  {20, 103, dark},                   // dark bottom and right
+    };
+    for (const Probe& p : probes) EXPECT_EQ(panel.pixel(p.x, p.y), p.colour.rgb()) << p.x << "," << p.y;
 }
 
 TEST_F(BoxTest, VersionClosesOnOkEnterAndCloseBox) {

@@ -214,6 +214,13 @@ TEST_F(DebugMonitorTest, GridListsTheVariablesInSlotOrder) {
     RunRefresh();
     ASSERT_EQ(grid.RowCount(), 3);
     EXPECT_EQ(grid.Cell(0, 2), "C");
+
+    // After a reset no variable exists: the header and one empty row, nothing of the old ones.
+    form->ResetGameState();
+    RunRefresh();
+    ASSERT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Cell(0, 0), Sjis("変数名"));
+    for (int col = 0; col < 3; ++col) EXPECT_EQ(grid.Cell(col, 1), "") << "column " << col;
 }
 
 TEST_F(DebugMonitorTest, EncoderWritesAFileThatLoadsAsTheSameScript) {
