@@ -65,16 +65,13 @@ void TForm1::RunShortcut(int action) {
 // Ctrl+L: the scenario named by `script` from its start. A load that fails leaves the old
 // scenario where it was, on the white screen.
 void TForm1::RestartScenario() {
-    StopMusicForRestart();
+    StopMusic();
     FillBackBuffer(clWhite);
     CrossFade(500);
     if (LoadScenario(script) != 0) return;
     ResetGameState();
     adv_mode = Ready;
 }
-
-// The music stop of a restart; the media players fill it in.
-void TForm1::StopMusicForRestart() {}
 
 // The right button's menu with the main loop stopped; what the menu asked for is carried out
 // after it has closed, the screen switch last.

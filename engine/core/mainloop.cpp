@@ -39,8 +39,7 @@ void TForm1::StepDebugMonitorRequest() {
     }
 }
 
-// One step of a running music fade; it arrives with the music.
-void TForm1::StepMusicFadeOfTick() {}
+void TForm1::StepMusicFadeOfTick() { StepMusicFade(); }
 
 // "#MENU": the old scene and its characters go, the frame is drawn on white, and the script
 // runs again from wherever the jump leaves it.

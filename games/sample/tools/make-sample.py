@@ -25,6 +25,10 @@ Outputs, relative to games/sample/:
     se/sleep.wav             the closing sound
     se/chime.wav             a sound effect
     bgm/haru.mid             the music (standard MIDI file)
+    cd/disc.cue, cd/DISC.BIN a small CD image: a data track and one audio track (the sheet
+                             names the BIN in lower case, as a Windows game may)
+
+Not made here: movie/op.mpg, written by the build's sample_make_movie (tools/make-movie.cpp).
 """
 
 import math
@@ -412,10 +416,35 @@ MESSAGEPY=442
 [TITLE]
 TIME=1
 FADE=500
+[BGM]
+CDDRIVE=cd\\disc.cue
 [END]
 BGM=se\\sleep.wav
 PIC=VESK
 """
+
+
+CD_SECTOR = 2352
+CD_DATA_SECTORS = 30
+CD_AUDIO_SECTORS = 90  # 1.2 seconds
+
+
+def cd_image():
+    """The CUE sheet and the BIN bytes: a MODE1/2352 data track, then an audio track of two
+    soft tones, 44.1 kHz 16-bit little-endian stereo as a CD holds them."""
+    data = (b"VESK SAMPLE DATA TRACK " * 4096)[:CD_DATA_SECTORS * CD_SECTOR]
+    frames = CD_AUDIO_SECTORS * CD_SECTOR // 4
+    audio = bytearray()
+    for i in range(frames):
+        f = 523.25 if i < frames // 2 else 659.25
+        fade = min(1.0, i / 2000.0, (frames - i) / 2000.0)
+        v = int(6000 * fade * math.sin(2 * math.pi * f * i / 44100))
+        audio += struct.pack("<hh", v, v)
+    msf = "%02d:%02d:%02d" % (CD_DATA_SECTORS // 75 // 60, CD_DATA_SECTORS // 75 % 60, CD_DATA_SECTORS % 75)
+    sheet = ("FILE \"disc.bin\" BINARY\r\n"
+             "  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n"
+             "  TRACK 02 AUDIO\r\n    INDEX 01 %s\r\n" % msf)
+    return sheet.encode("ascii"), data + bytes(audio)
 
 
 def main():
@@ -435,6 +464,9 @@ def main():
     save("se/sleep.wav", closing_sound())
     save("se/chime.wav", chime_sound())
     save("bgm/haru.mid", spring_music())
+    sheet, bin_bytes = cd_image()
+    save("cd/disc.cue", sheet)
+    save("cd/DISC.BIN", bin_bytes)
     for scenario in ("story", "ending"):
         with open(os.path.join(HERE, scenario + ".txt"), encoding="utf-8") as f:
             text = f.read()
