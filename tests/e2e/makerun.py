@@ -11,7 +11,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import check, run, run_script, visible_window, wait_until  # noqa: E402
+from xsession import check, geometry, run, run_script, wait_until  # noqa: E402
 
 CAPTION = "VESK Adventure SYSTEM"
 
@@ -39,10 +39,20 @@ def git_changes(source):
     return None if done.returncode else done.stdout.strip()
 
 
+def main_window(env):
+    """The engine's 640x480 window once it is viewable; the title window comes before it."""
+    found = run(["xdotool", "search", "--onlyvisible", "--name", CAPTION], env).stdout.split()
+    for window in found:
+        info = geometry(window, env)
+        if info.get("Width") == "640" and info.get("Height") == "480":
+            return window
+    return None
+
+
 def play_once(runner, args, play, env, n):
     make = runner.start("make-run-%d" % n, ["make", "-C", args.source, "run", "BUILD=" + args.build, "JOBS=2",
                                              "PLAY=" + play], env=env)
-    window = wait_until("the engine's window", lambda: visible_window(CAPTION, env) or make.poll() is not None,
+    window = wait_until("the engine's window", lambda: main_window(env) or make.poll() is not None,
                         120)
     check(make.poll() is None, "make run opened the engine's window %s" % window)
     run([args.closer, window], env)

@@ -7,17 +7,14 @@ them, and Space must end it long before its 20 s are over, after which the scree
 """
 import argparse
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_game as harness  # noqa: E402
-from xsession import Xvfb  # noqa: E402
+import xsession  # noqa: E402
 
 SCENARIO = b"""#START
 [fill]000000
@@ -87,45 +84,28 @@ def main():
     args = parser.parse_args()
     args.run = "media"
 
+    return xsession.run_script(lambda runner: media_run(args, runner))
+
+
+def media_run(args, runner):
     report = harness.Report(args.out, args.run)
-    root = tempfile.mkdtemp(prefix="vesk-e2e-")
-    xvfb = engine = None
     try:
-        folder = harness.copy_game(args, root)
+        folder = harness.copy_game(args, runner.root)
         with open(os.path.join(folder, "story.zns"), "wb") as f:
             f.write(SCENARIO)
         with open(os.path.join(folder, "beep.wav"), "wb") as f:
             f.write(wav(1500))
         subprocess.run([args.movie_maker, "--blue", "320", "240", "20", os.path.join(folder, "op.mpg")], check=True,
                        timeout=120)
-        xvfb = Xvfb()
-        engine = harness.Engine(args, xvfb.display, folder)
-        play(harness.Session(args, report, engine))
+        runner.start_xvfb()
+        play(harness.Session(args, report, harness.Engine(args, runner, folder)))
     except harness.Skipped as e:
         report.skip(args.run + "-rest", str(e))
     except harness.Reported:
         pass
-    except harness.CheckFailed as e:
+    except xsession.Failed as e:
         report.fail(args.run, str(e))
-    except Exception as e:
-        traceback.print_exc()
-        report.fail("harness", "%s: %s" % (type(e).__name__, e))
-    finally:
-        if engine:
-            engine.stop()
-            with open(os.path.join(root, "engine.log"), errors="replace") as f:
-                log = f.read().strip()
-            if log:
-                print("--- engine output ---\n" + log[-4000:])
-        if xvfb:
-            xvfb.stop()
-        shutil.rmtree(root, ignore_errors=True)
-
-    print("%s: %d passed, %d failed, %d skipped" % (args.run, report.passed, report.failed, report.skipped))
-    if report.failed:
-        return 1
-    return 0 if report.passed else 77
-
+    return report.status()
 
 if __name__ == "__main__":
     sys.exit(main())
