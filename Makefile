@@ -1,10 +1,15 @@
 # The two set-up commands: `make run` plays the sample game, `make check` runs every test.
 BUILD ?= build
+# The same tree built with AddressSanitizer and UBSan; `make check` runs every test there too.
+ASAN_BUILD ?= $(BUILD)-asan
 JOBS  ?= $(shell nproc)
 # Looked up when the build is configured, after install-deps has put clang there.
 CC     = $(shell command -v clang >/dev/null 2>&1 && echo clang || echo cc)
 CXX    = $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || echo c++)
 GAME  ?= games/sample
+# `make run` plays a copy of the game: the engine writes its settings into the game folder at exit,
+# and playing must never change the tracked one. Files changed in the source since are copied again.
+PLAY  ?= $(BUILD)/play
 
 .PHONY: all deps configure build run check fuzz bench clean
 
@@ -17,17 +22,26 @@ $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DCMAKE_C_COMPILER=$(CC) -DCMAKE_CXX_COMPILER=$(CXX)
 
+$(ASAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVESK_ASAN=ON -DVESK_BENCH=OFF \
+	    -DCMAKE_C_COMPILER=$(CC) -DCMAKE_CXX_COMPILER=$(CXX)
+
 configure: deps $(BUILD)/build.ninja
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
-	@ln -sfn $(abspath $(BUILD))/engine/veskadv $(GAME)/veskadv
 
 run: build
-	cd $(GAME) && ./veskadv
+	@mkdir -p $(PLAY)
+	@cp -R -u $(GAME)/. $(PLAY)/
+	@ln -sfn $(abspath $(BUILD))/engine/veskadv $(PLAY)/veskadv
+	cd $(PLAY) && ./veskadv
 
-check: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
+# Each test declares its own environment; nothing is exported here, so a plain ctest runs the same.
+check: build $(ASAN_BUILD)/build.ninja
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 fuzz: build
 	cd $(BUILD) && VESK_FUZZ_SECONDS=300 ctest -R '^fuzz\.' --output-on-failure -j $(JOBS)
@@ -40,4 +54,4 @@ bench: build
 	    *) $$b ;; esac; done
 
 clean:
-	rm -rf $(BUILD) $(GAME)/veskadv
+	rm -rf $(BUILD) $(ASAN_BUILD)

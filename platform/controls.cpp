@@ -218,6 +218,8 @@ void TMemo::SetLines(const std::vector<std::string>& sjisLines) {
     WidgetAs<QPlainTextEdit>(this)->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
+void TMemo::SetReadOnly(bool on) { WidgetAs<QPlainTextEdit>(this)->setReadOnly(on); }
+
 std::vector<std::string> TMemo::Lines() const {
     std::vector<std::string> lines;
     for (const QString& line : WidgetAs<QPlainTextEdit>(this)->toPlainText().split(QLatin1Char('\n')))

@@ -91,4 +91,5 @@ public:
     explicit TMemo(TControl* parent);
     void SetLines(const std::vector<std::string>& sjisLines);
     std::vector<std::string> Lines() const;
+    void SetReadOnly(bool on);
 };

@@ -2,6 +2,8 @@
 // pointer's place on it.
 #pragma once
 
+class TBitmap;
+
 namespace vesk::ui {
 
 struct DesktopSize {
@@ -22,5 +24,14 @@ struct TPoint {
 
 // Where the mouse pointer is, in desktop coordinates.
 TPoint MouseCursorPos();
+
+// The screen as the engine sees it: while the stage is shown full screen, the stage's size (as a
+// display switched to that mode would be), else the desktop's.
+DesktopSize EngineScreenSize();
+void SetStageFullScreen(bool on, int stageWidth, int stageHeight);
+
+// What the screen shows in the rectangle left, top, width x height, as 24-bit pixels of that
+// size; black where it cannot be captured (no screen, a platform that refuses, off the screen).
+void CaptureScreenArea(int left, int top, int width, int height, TBitmap& out);
 
 }  // namespace vesk::ui

@@ -10,6 +10,7 @@
 #include "platform/base/sjis.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
+#include "platform/forms.h"
 #include "platform/qt/host.h"
 
 using vesk::ui::WidgetAs;
@@ -44,6 +45,19 @@ protected:
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         if (enter && e->modifiers() == Qt::NoModifier && button && button->isEnabled()) {
             dialog->DefaultButton->Click();
+            return;
+        }
+        QWidget* cancel = dialog ? WidgetOf(dialog->CancelButton) : nullptr;
+        if (e->key() == Qt::Key_Escape && cancel && cancel->isEnabled()) {
+            dialog->CancelButton->Click();
+            return;
+        }
+        const QWidget* focused = focusWidget();
+        const uint16_t key = vesk::ui::VirtualKeyFromQt(e->key());
+        if (dialog && dialog->OnKeyDown && key != 0 && (!focused || focused == this)) {
+            uint16_t code = key;
+            const unsigned shift = vesk::ui::ShiftStateOf(e->modifiers());
+            RunHandler([&] { dialog->OnKeyDown(code, shift); });
             return;
         }
         e->ignore();
@@ -107,6 +121,20 @@ int TDialog::ShowModal() {
 }
 
 void TDialog::Close() { WidgetAs<QDialog>(this)->done(0); }
+
+void TDialog::SetBorderless() { WidgetOf(this)->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint); }
+
+// A hidden control is passed over, as Tab passes over it.
+void TDialog::FocusFirstControl() {
+    TControl* first = vesk::ui::ApplyTabOrder(*this);
+    QWidget* const start = WidgetOf(first);
+    QWidget* control = start;
+    while (control && (control->isHidden() || !(control->focusPolicy() & Qt::TabFocus))) {
+        control = control->nextInFocusChain();
+        if (control == start || control == WidgetOf(this)) control = nullptr;
+    }
+    if (control) control->setFocus();
+}
 
 namespace vesk::ui {
 void SetModalHook(ModalHook hook) { Hook() = std::move(hook); }

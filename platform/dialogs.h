@@ -2,6 +2,7 @@
 // handling is switched off, so a window reacts to keys only through its own controls and handlers.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -36,9 +37,18 @@ public:
     int ShowModal();
     void Close();
 
+    // A window without border or caption (the title window); call before it is shown.
+    void SetBorderless();
+    // Chains the controls in their tab order and gives the first shown one the focus.
+    void FocusFirstControl();
+
     std::function<void()> OnShow;
     // The default button: Enter presses it wherever the focus is. None by default.
     TButton* DefaultButton = nullptr;
+    // The cancel button: Esc presses it wherever the focus is. None by default.
+    TButton* CancelButton = nullptr;
+    // Keys sent to the window itself (no control has the focus): virtual key code, shift state.
+    std::function<void(uint16_t& key, unsigned shift)> OnKeyDown;
 
 private:
     TFormBorderStyle borderStyle_ = bsSizeable;

@@ -15,7 +15,13 @@ OpenDialogHook& Hook() {
 }
 }  // namespace
 
+OpenDialogHook& SaveHook() {
+    static OpenDialogHook hook;
+    return hook;
+}
+
 void SetOpenDialogHook(OpenDialogHook hook) { Hook() = std::move(hook); }
+void SetSaveDialogHook(OpenDialogHook hook) { SaveHook() = std::move(hook); }
 
 std::string QtFilterFromVcl(const std::string& utf8Filter) {
     std::string out;
@@ -39,16 +45,21 @@ std::string QtFilterFromVcl(const std::string& utf8Filter) {
 }  // namespace vesk::ui
 
 bool TOpenDialog::Execute() {
-    if (vesk::ui::Hook()) {
+    const vesk::ui::OpenDialogHook& hook = Saving() ? vesk::ui::SaveHook() : vesk::ui::Hook();
+    if (hook) {
         std::string chosen;
-        if (!vesk::ui::Hook()(Filter, chosen)) return false;
+        if (!hook(Filter, chosen)) return false;
         FileName = chosen;
         return true;
     }
     const QString filter = QString::fromStdString(vesk::ui::QtFilterFromVcl(vesk::SjisToUtf8(Filter)));
-    QFileDialog dialog(vesk::ui::WidgetOf(owner_), QString(), QString(), filter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QFileDialog dialog(vesk::ui::WidgetOf(owner_), vesk::ui::FromSjis(Title), QString::fromStdString(InitialDir),
+                       filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFileMode(Saving() ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (Saving()) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!DefaultExt.empty()) dialog.setDefaultSuffix(vesk::ui::FromSjis(DefaultExt));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     const std::string utf8 = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toStdString();
     // The program works on Shift-JIS texts; a name with no Shift-JIS form stays as the disk has it.

@@ -182,7 +182,7 @@ void TTimer::FireDueVirtualTimers() {
 
 namespace {
 
-uint16_t VirtualKeyFromQt(int k);
+using vesk::ui::VirtualKeyFromQt;
 
 class FormWidget : public vesk::ui::Host<QWidget> {
 public:
@@ -199,7 +199,7 @@ protected:
             QWidget::keyPressEvent(e);
             return;
         }
-        const unsigned shift = vesk::ui::ShiftStateOf(e->modifiers());
+        const unsigned shift = vesk::ui::ShiftStateOf(e->modifiers()) | (e->isAutoRepeat() ? ssAutoRepeat : 0u);
         RunHandler([&] { form->OnKeyDown(key, shift); });
         e->accept();
     }
@@ -301,8 +301,12 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
     if (style == bsDialog)
         w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint);
+    else if (style == bsNone)
+        // Every title hint goes too: kept beside the frameless one, some window managers still
+        // draw a title bar.
+        w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     else
-        w->setWindowFlag(Qt::FramelessWindowHint, style == bsNone);
+        w->setWindowFlag(Qt::FramelessWindowHint, false);
     borderStyle_ = style;
     if (shown) w->show();
 }
@@ -331,7 +335,7 @@ void TPanel::SetBevelInner(TPanelBevel bevel) {
     Invalidate();
 }
 
-namespace {
+namespace vesk::ui {
 
 uint16_t VirtualKeyFromQt(int k) {
     if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<uint16_t>('A' + (k - Qt::Key_A));
@@ -361,4 +365,4 @@ uint16_t VirtualKeyFromQt(int k) {
     }
 }
 
-}  // namespace
+}  // namespace vesk::ui

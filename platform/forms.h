@@ -104,7 +104,10 @@ private:
 };
 
 // Shift state bits of key and mouse events.
-enum ShiftState : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+// ssAutoRepeat marks a key press that the keyboard repeats while the key is held.
+enum ShiftState : unsigned {
+    ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssAutoRepeat = 64
+};
 
 // How a window's frame looks: bsNone has none at all, bsDialog only a caption with a close box.
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };

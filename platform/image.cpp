@@ -4,12 +4,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "platform/desktop.h"
 #include "platform/forms.h"
 #include "platform/qt/host.h"
 
 namespace {
 
 QImage ViewOf(const TBitmap& b) { return QImage(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888); }
+
+bool PixelOf(const TImage& image, const QPoint& at, QPoint& pixel) {
+    int x = 0, y = 0;
+    if (!image.PixelAt(at.x(), at.y(), x, y)) return false;
+    pixel = QPoint(x, y);
+    return true;
+}
 
 class ImageWidget : public vesk::ui::Host<QWidget> {
 public:
@@ -21,10 +29,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        // what the bitmap does not cover shows the window's background
-        painter.fillRect(rect(), palette().window());
         TImage* image = ControlAs<TImage>();
+        // What the bitmap does not cover shows the window's background, black bars in full screen.
+        painter.fillRect(rect(), image && image->Scaled() ? QBrush(Qt::black) : palette().window());
         if (!image || image->Picture()->Empty()) return;
+        if (image->Scaled()) {
+            painter.translate(image->Mapping().left, image->Mapping().top);
+            painter.scale(image->Mapping().factor, image->Mapping().factor);
+        }
         painter.drawImage(QPoint(0, 0), ViewOf(*image->Picture()));
         const TBitmap& o = *image->Overlay();
         if (!image->OverlayShown() || o.Empty()) return;
@@ -34,7 +46,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override {
         TImage* image = ControlAs<TImage>();
         if (!image) return;
-        const QPoint at = e->position().toPoint();
+        QPoint at;
+        if (!PixelOf(*image, e->position().toPoint(), at)) return;
         const TBitmap& o = *image->Overlay();
         if (image->OverlayShown() && image->OnOverlayClick && e->button() == Qt::LeftButton &&
             QRect(image->OverlayLeft(), image->OverlayTop(), o.Width(), o.Height()).contains(at)) {
@@ -53,7 +66,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override {
         TImage* image = ControlAs<TImage>();
         if (!image || !image->OnMouseMove) return;
-        const QPoint p = e->position().toPoint();
+        QPoint p;
+        if (!PixelOf(*image, e->position().toPoint(), p)) return;
         const unsigned shift = vesk::ui::ShiftStateOf(*e);
         RunHandler([&] { image->OnMouseMove(shift, p.x(), p.y()); });
     }
@@ -68,6 +82,7 @@ TImage::TImage(TControl* parent) : bitmap_(std::make_unique<TBitmap>()), overlay
 TImage::~TImage() = default;
 
 TCanvas* TImage::Canvas() {
+    if (bitmap_->Empty() && scaled_) bitmap_->SetSize(mapping_.stageWidth, mapping_.stageHeight);
     if (bitmap_->Empty() && Width() > 0 && Height() > 0) bitmap_->SetSize(Width(), Height());
     return bitmap_->Canvas();
 }
@@ -84,3 +99,61 @@ void TImage::HideOverlay() {
     overlayShown_ = false;
     Invalidate();
 }
+
+void TImage::SetStageMapping(const vesk::StageMapping* mapping) {
+    scaled_ = mapping != nullptr;
+    if (mapping) mapping_ = *mapping;
+    Invalidate();
+}
+
+bool TImage::PixelAt(int controlX, int controlY, int& x, int& y) const {
+    x = controlX;
+    y = controlY;
+    return !scaled_ || vesk::StagePointOfScreen(mapping_, controlX, controlY, x, y);
+}
+
+namespace vesk::ui {
+
+namespace {
+// The stage's own size: its picture's, or the control's while it has none.
+void StageSize(const TImage& stage, int& width, int& height) {
+    const TBitmap* picture = stage.Picture();
+    width = picture->Empty() ? stage.Width() : picture->Width();
+    height = picture->Empty() ? stage.Height() : picture->Height();
+}
+}  // namespace
+
+void ShowStageFullScreen(TForm& form, TImage& stage) {
+    int stageWidth = 0, stageHeight = 0;
+    StageSize(stage, stageWidth, stageHeight);
+    const DesktopSize screen = GetDesktopSize();
+    QWidget* window = WidgetOf(&form);
+    const bool shown = window->isVisible();
+    form.SetBorderStyle(bsNone);
+    window->setFixedSize(screen.width, screen.height);
+    window->move(0, 0);
+    stage.SetBounds(0, 0, screen.width, screen.height);
+    const StageMapping mapping = FitStage(screen.width, screen.height, stageWidth, stageHeight);
+    stage.SetStageMapping(&mapping);
+    SetStageFullScreen(true, stageWidth, stageHeight);
+    window->setWindowState(Qt::WindowFullScreen);
+    if (shown) window->show();
+}
+
+void ShowStageInWindow(TForm& form, TImage& stage, int left, int top) {
+    int stageWidth = 0, stageHeight = 0;
+    StageSize(stage, stageWidth, stageHeight);
+    QWidget* window = WidgetOf(&form);
+    const bool shown = window->isVisible();
+    SetStageFullScreen(false, 0, 0);
+    window->setWindowState(Qt::WindowNoState);
+    form.SetBorderStyle(bsSingle);
+    form.RemoveMaximizeButton();
+    stage.SetStageMapping(nullptr);
+    stage.SetBounds(0, 0, stageWidth, stageHeight);
+    form.SetClientSize(stageWidth, stageHeight);
+    form.SetPosition(left, top);
+    if (shown) window->show();
+}
+
+}  // namespace vesk::ui

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/base/stagemapping.h"
 #include "platform/control.h"
 #include "platform/graphics.h"
 
@@ -35,6 +36,14 @@ public:
     int OverlayTop() const { return overlayTop_; }
     std::function<void()> OnOverlayClick;
 
+    // Shows the bitmap scaled and placed by mapping on black (full screen), mouse positions
+    // mapped back to bitmap pixels and presses on the bars ignored; null shows it as it is.
+    void SetStageMapping(const vesk::StageMapping* mapping);
+    bool Scaled() const { return scaled_; }
+    const vesk::StageMapping& Mapping() const { return mapping_; }
+    // The bitmap pixel under a control position; false on the bars.
+    bool PixelAt(int controlX, int controlY, int& x, int& y) const;
+
     // button (TMouseButton), shift (ShiftState bits of platform/forms.h), x, y.
     std::function<void(int button, unsigned shift, int x, int y)> OnMouseDown;
     std::function<void(unsigned shift, int x, int y)> OnMouseMove;
@@ -44,4 +53,18 @@ private:
     std::unique_ptr<TBitmap> overlay_;
     bool overlayShown_ = false;
     int overlayLeft_ = 0, overlayTop_ = 0;
+    bool scaled_ = false;
+    vesk::StageMapping mapping_;
 };
+
+class TForm;
+
+namespace vesk::ui {
+// Full screen without a display-mode change: the form loses border and caption under any window
+// manager, covers the whole screen, and stage shows its picture scaled by the largest whole
+// factor and centred on black. While it lasts the engine's screen is the stage's size
+// (EngineScreenSize).
+void ShowStageFullScreen(TForm& form, TImage& stage);
+// Back to a window with its caption: client area and stage at the stage's size, at left, top.
+void ShowStageInWindow(TForm& form, TImage& stage, int left, int top);
+}  // namespace vesk::ui

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 }
 
@@ -121,6 +122,7 @@ bool WriteSound(Output& o, double seconds) {
 
 bool WriteColourMovie(const std::string& path, int width, int height, int fps, const std::vector<MovieColour>& frames,
                       bool withSound) {
+    av_log_set_level(AV_LOG_ERROR);
     Output o;
     if (avformat_alloc_output_context2(&o.format, nullptr, "mpeg", path.c_str()) < 0 || !o.format) return false;
     if (!OpenVideo(o, width, height, fps)) return false;

@@ -1,5 +1,6 @@
 // veskadv: the game engine's entry point.
 #include "engine/core/mainwindow.h"
+#include "engine/windows/titlewindow.h"
 #include "platform/programstart.h"
 
 int main(int argc, char** argv) {
@@ -8,6 +9,9 @@ int main(int argc, char** argv) {
     if (!vesk::ui::DisplayAvailable("veskadv")) return 1;
     vesk::ui::ProgramStart start(argc, argv);
 
+    // The title comes and goes before the main window exists.
+    RunHandler([] { vesk::title::ShowTitleWindow(); });
+    if (Application->Terminated()) return 0;
     auto* form = new TForm1();
     // Closing only ends the message loops; the shut-down runs once they have all returned, so a
     // step or tick still on the stack never sees its pictures or script freed under it.

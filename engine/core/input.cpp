@@ -1,32 +1,28 @@
 // Keys and clicks of the main window: turning a page, closing a text, choosing, answering a
-// mouse wait, cutting typing short and leaving skip mode.
+// mouse wait, cutting typing short and leaving skip mode; the shortcut keys and the right-button
+// menu that open windows, restart or end the game.
 #include <cstdio>
 
 #include "engine/core/mainwindow.h"
+#include "engine/core/shortcuts.h"
+#include "engine/core/timerguard.h"
 #include "platform/image.h"
 
-namespace {
-// Restarts the timer however the mouse handler is left, an error inside it included, so that a
-// failed click never stops the game.
-class TimerStoppedWhile {
-public:
-    explicit TimerStoppedWhile(TTimer* timer) : timer_(timer) { timer_->SetEnabled(false); }
-    ~TimerStoppedWhile() { timer_->SetEnabled(true); }
-    TimerStoppedWhile(const TimerStoppedWhile&) = delete;
-    TimerStoppedWhile& operator=(const TimerStoppedWhile&) = delete;
-
-private:
-    TTimer* timer_;
-};
-}  // namespace
+using vesk::TimerStoppedWhile;
+using vesk::shortcuts::Action;
 
 void TForm1::FormKeyDown(uint16_t& Key, unsigned Shift) {
-    // Ctrl+L (restart) and F1 ("#MENU") are tested first; they come with the shortcut keys.
+    // The shortcut keys and Shift are different keys, so testing the shortcuts first keeps the
+    // order Ctrl+L, F1, Shift, Esc, L, S, Q.
+    const Action action = vesk::shortcuts::ActionOfKey(Key, Shift);
+    if (action != Action::None) {
+        RunShortcut(static_cast<int>(action));
+        return;
+    }
     if (Key == VK_SHIFT) {
         if (TypingSkip == TypingRunning) TypingSkip = TypingSkipAsked;
         return;
     }
-    // Esc, L, S and Q come here, with the shortcut keys.
     if (Key == VK_RETURN || Key == VK_SPACE) {
         if (skip_mode != 0) {
             AdvanceInSkipMode();
@@ -51,14 +47,57 @@ void TForm1::FormKeyDown(uint16_t& Key, unsigned Shift) {
     } else if (Key == VK_DOWN) {
         if (select_now < select_number) HighlightSelection(select_now + 1);
     }
-    (void)Shift;
+}
+
+void TForm1::RunShortcut(int action) {
+    switch (static_cast<Action>(action)) {
+        case Action::RestartScenario: RestartScenario(); break;
+        case Action::JumpToMenu: StoreText(JumpRequest, "#MENU"); break;
+        case Action::VersionBox: ShowAboutBox(); break;
+        case Action::LoadWindow: WindowRequest = WindowLoad; break;
+        case Action::SaveLoadWindow: RunSaveLoadWindow(); break;
+        case Action::QuitBox: ConfirmQuit(); break;
+        case Action::None:
+        case Action::Ignored: break;
+    }
+}
+
+// Ctrl+L: the scenario named by `script` from its start. A load that fails leaves the old
+// scenario where it was, on the white screen.
+void TForm1::RestartScenario() {
+    StopMusic();
+    FillBackBuffer(clWhite);
+    CrossFade(500);
+    if (LoadScenario(script) != 0) return;
+    ResetGameState();
+    adv_mode = Ready;
+}
+
+// The right button's menu with the main loop stopped; what the menu asked for is carried out
+// after it has closed, the screen switch last.
+void TForm1::RunRightButtonMenu(int screenModeBefore) {
+    DialogRequest = DialogNothing;
+    RunMenuBox();
+    switch (DialogRequest) {
+        case DialogSaveOrFile: RunSaveLoadWindow(); break;
+        case DialogLoadOrHelp: ShowAboutBox(); break;
+        case DialogExitBox: ConfirmQuit(); break;
+        default: break;
+    }
+    if (SCREEN_FULL == screenModeBefore) return;
+    if (SCREEN_FULL != 0) {
+        EnterFullScreen();
+    } else {
+        LeaveFullScreen();
+    }
 }
 
 void TForm1::Image2MouseDown(int button, unsigned Shift, int X, int Y) {
-    TimerStoppedWhile stopped(Timer1);
+    TimerStoppedWhile stopped(Timer1, TimerStoppedWhile::RestartAlways);
+    const int screenModeBefore = SCREEN_FULL;
     (void)Shift;
     if (button == mbRight) {
-        // The pop-up menu (which notes SCREEN_FULL first) comes with the shortcut keys.
+        RunRightButtonMenu(screenModeBefore);
         return;
     }
     if (button != mbLeft) return;

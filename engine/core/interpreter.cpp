@@ -53,12 +53,12 @@ const CommandRow kCommandRows[] = {
     {"fill", ArgForm::Colour, &TForm1::CmdFill},                    // 14
     {"picture", ArgForm::OneLine, &TForm1::CmdPicture},             // 15
     {"chara", ArgForm::OneLine, &TForm1::CmdChara},                 // 16
-    {"bgm", ArgForm::OneLine, nullptr},                             // 17
-    {"bgmfadein", ArgForm::OneLine, nullptr},                       // 18
-    {"bgmfadeout", ArgForm::OneLine, nullptr},                      // 19
+    {"bgm", ArgForm::OneLine, &TForm1::CmdBgm},                             // 17
+    {"bgmfadein", ArgForm::OneLine, &TForm1::CmdBgmFadeIn},                       // 18
+    {"bgmfadeout", ArgForm::OneLine, &TForm1::CmdBgmFadeOut},                      // 19
     {"bgmfadetime", ArgForm::Decimal, &TForm1::CmdBgmFadeTime},     // 20
-    {"cd", ArgForm::Decimal, nullptr},                              // 21
-    {"wav", ArgForm::OneLine, nullptr},                             // 22
+    {"cd", ArgForm::Decimal, &TForm1::CmdCd},                              // 21
+    {"wav", ArgForm::OneLine, &TForm1::CmdWav},                             // 22
     {"gbcolor", ArgForm::Colour, &TForm1::CmdGbColor},              // 23
     {"gpcolor", ArgForm::Colour, &TForm1::CmdGpColor},              // 24
     {"gdot", ArgForm::Values2, &TForm1::CmdGdot},                   // 25

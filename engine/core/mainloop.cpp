@@ -39,8 +39,7 @@ void TForm1::StepDebugMonitorRequest() {
     }
 }
 
-// One step of a running music fade; it arrives with the music.
-void TForm1::StepMusicFadeOfTick() {}
+void TForm1::StepMusicFadeOfTick() { StepMusicFade(); }
 
 // "#MENU": the old scene and its characters go, the frame is drawn on white, and the script
 // runs again from wherever the jump leaves it.
@@ -62,6 +61,17 @@ void TForm1::CarryOutJumpRequest() {
     JumpRequest[0] = 0;
 }
 
-// The save, load and SAVE/LOAD/URL windows (1, 2, 3) open here once they exist; until then a
-// request is dropped like an unknown one.
-void TForm1::OpenRequestedWindow() { WindowRequest = WindowNone; }
+// The request is taken also when its window ends in an error: left pending, it would open the
+// window again at every tick.
+void TForm1::OpenRequestedWindow() {
+    struct TakeRequest {
+        int& request;
+        ~TakeRequest() { request = WindowNone; }
+    } take{WindowRequest};
+    switch (WindowRequest) {
+        case WindowSave: RunSaveWindow(); break;
+        case WindowLoad: RunLoadWindow(); break;
+        case WindowSaveLoad: RunSaveLoadWindow(); break;
+        default: break;
+    }
+}

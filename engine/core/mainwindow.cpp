@@ -17,11 +17,13 @@ TForm1::TForm1() {
     Panel_DISPLAY = new TPanel(this);
     Panel_DISPLAY->Hide();
     CreateImageComponents();
+    CreateMediaPlayers();
 }
 
 TForm1::~TForm1() {
     // A window closed without FormDestroy (tests) still frees its work pictures.
     FreeWorkBitmaps();
+    FreeMediaPlayers();
     delete Timer1;
     Timer1 = nullptr;
     delete NMHTTP1;

@@ -244,6 +244,19 @@ public:
     void TurnMessagePage();
     void ChooseSelection(int item);  // SELECT := item, and the list closes
     void StoreMouseClick(int X, int Y);
+    void RunShortcut(int action);  // a vesk::shortcuts::Action
+    void RestartScenario();        // Ctrl+L
+    void RunRightButtonMenu(int screenModeBefore);
+
+    // ---- save and load requests (saveload.cpp) ---------------------------------------------------
+    // Each opens its window with Timer1 stopped and carries out what the window left in
+    // DialogRequest and RequestFileName.
+    void RunSaveLoadWindow();  // S, the menu, WindowRequest 3
+    void RunSaveWindow();      // WindowRequest 1
+    void RunLoadWindow();      // WindowRequest 2
+    // Loads RequestFileName by its kind; returns the run state that follows (stateBefore when a
+    // saved game could not be opened).
+    int CarryOutLoadRequest(int stateBefore);
 
     // ---- script lines and arguments (script.cpp) -------------------------------------------------
     // Positions are offsets into ScriptBuffer; kNoPosition = none.
@@ -471,10 +484,44 @@ public:
     // ---- music and sound (engine/present/media.cpp) -----------------------------------------------
     bool MusicPlayingNow();              // MediaPlayer1 in the playing mode (the variable MUSIC)
     bool SoundEffectPlayingNow() const;  // MediaPlayer2 in the playing mode
-    // No-ops until the media players are in: a restored game's music and sound do not restart.
+    // A restored game's music and sound start again; one that does not open shows its error.
     void RestartSavedMusic(const char* name);
     void RestartSavedSoundEffect(const char* name);
     void EndMusicFadeForLoad();
+
+    // ---- music, sound, movies and master volume (engine/present/media.cpp, volume.cpp) ----------
+    // Grows with every start and stop of MediaPlayer1's music, so a movie's wait knows its own play.
+    uint32_t MusicPlayNumber = 0;
+    void CreateMediaPlayers();
+    void FreeMediaPlayers();
+    void StopMediaPlayer(TMediaPlayer* player, bool closeWhenStopped);
+    void PlayMusic(const char* name);               // a file, 'x,y,movie', a CD track number, or "" (stop)
+    void PlayMusicFile(const char* name, int x, int y);
+    void ReplayMusic(const char* saved);            // bgm as it stands: a path or a track number
+    void PlayMovie(int x, int y);
+    void PlayCdTrack(int n);
+    void PlaySoundEffect(const char* name);
+    void PlayMusicOrTrack(const char* name);        // a leading digit plays that CD track
+    void StopMusic();                               // the scenario reload key's stop
+    void MediaPlayer1Notify();
+    void MediaPlayer2Notify();
+    void Panel_DISPLAYClick();
+    int OpenMixer();
+    void CloseMixer();
+    int FindVolumeControl();
+    int GetMasterVolume(int& percent);
+    int SetMasterVolume(int percent);
+    void StartMusicFade(const char* name, int direction);
+    void StepMusicFade();
+    void FinishMusicFadeOut();
+    void ResetMusicVolume();
+    // The sound rows (soundcommands.cpp): a medium that does not open shows its error and the
+    // script goes on.
+    void CmdBgm(CommandStep& step);
+    void CmdBgmFadeIn(CommandStep& step);
+    void CmdBgmFadeOut(CommandStep& step);
+    void CmdCd(CommandStep& step);
+    void CmdWav(CommandStep& step);
 
     // ---- screen mode (engine/present/screenmode.cpp) -----------------------------------------------
     void EnterFullScreen();

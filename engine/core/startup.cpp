@@ -5,6 +5,7 @@
 #include "engine/core/version.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
+#include "platform/mediaplayer.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ bool TForm1::TakeCommandLineArgument() {
 }
 
 void TForm1::FormCreate() {
+    NormalVolume = 0;
+    if (OpenMixer()) GetMasterVolume(NormalVolume);
     adv_mode = Busy;
     JumpRequest[0] = 0;
     WindowRequest = WindowNone;
@@ -71,7 +74,7 @@ void TForm1::FormCreate() {
     StoreText(WaitIconMouseFile, "wait_mouse.bmp");
     StoreText(WaitIconSelectFile, "wait_q.bmp");
 
-    StoreText(SystemName, "VESK Adventure SYSTEM");
+    StoreText(SystemName, vesk::kSystemNameText);
     StoreText(VersionText, vesk::kEngineVersionText);
     SetCaption(SystemName);
 
@@ -92,4 +95,10 @@ void TForm1::FormDestroy() {
     FreeScript();
     WriteSettings();
     FreeDebugMonitor();
+    if (NormalVolume > 0) SetMasterVolume(NormalVolume);
+    CloseMixer();
+    if (MediaPlayer1 && MediaPlayer1->Mode() == mpPlaying) {
+        MediaPlayer1->Stop();
+        if (MediaPlayer1->Mode() == mpStopped) MediaPlayer1->Close();
+    }
 }

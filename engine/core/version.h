@@ -4,5 +4,7 @@
 namespace vesk {
 
 constexpr const char kEngineVersionText[] = "1.18";
+// The system name: the main window's caption and the title picture's first line.
+constexpr const char kSystemNameText[] = "VESK Adventure SYSTEM";
 
 }  // namespace vesk

@@ -7,6 +7,9 @@
 #include "platform/base/clock.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
+#include "platform/base/files.h"
+#include "platform/mediaplayer.h"
+#include "shared/resolvepath.h"
 
 namespace {
 
@@ -14,18 +17,31 @@ using vesk::present::kAreaHeight;
 using vesk::present::kAreaWidth;
 
 constexpr uint32_t kEndingFade = 2000;
+constexpr uint32_t kEndingWaitSlack = 2000;
+constexpr uint32_t kEndingWaitPassMs = 5;
 const char kBuiltInClosingPicture[] = "VESK";
 
 }  // namespace
 
-// The engine has no media players yet: no closing sound starts, so the sequence never waits
-// for one. These two are where MediaPlayer2 comes in.
+// A closing sound that exists but does not play is left out: the sequence still runs and the
+// program still ends.
 bool TForm1::StartEndingSound(uint32_t& lengthMs) {
     lengthMs = 0;
-    return false;
+    const std::string path = vesk::ResolvePath(EndingSound);
+    if (EndingSound[0] == 0 || !vesk::RegularFileExists(path)) return false;
+    try {
+        MediaPlayer2->DeviceType = dtAutoSelect;
+        MediaPlayer2->FileName = path;
+        MediaPlayer2->Open();
+        MediaPlayer2->Play();
+    } catch (const EngineError&) {
+        return false;
+    }
+    lengthMs = MediaPlayer2->Length();
+    return true;
 }
 
-bool TForm1::EndingSoundPlaying() { return false; }
+bool TForm1::EndingSoundPlaying() { return MediaPlayer2 && MediaPlayer2->Mode() == mpPlaying; }
 
 void TForm1::DrawEndingPicture() {
     if (EndingPicture[0] == 0) return;
@@ -42,15 +58,19 @@ void TForm1::DrawEndingPicture() {
                            CentredPosition(kAreaHeight, picture.Height()), picture);
 }
 
-// Busy-waits without processing messages, as the sequence is the last thing shown; the fade to
-// white is timed to end with the sound.
+// Waits without processing messages, as the sequence is the last thing shown; the fade to white
+// is timed to end with the sound. Each pass sleeps a little, and the wait gives up two seconds
+// after the sound should have ended.
 void TForm1::WaitForEndingSound(bool soundStarted, uint32_t start, uint32_t lengthMs) {
     bool fadePending = soundStarted && lengthMs >= kEndingFade;
-    while (EndingSoundPlaying() && !SkipKeyHeld()) {
+    const uint32_t soundLength = soundStarted ? lengthMs : (MediaPlayer2 ? MediaPlayer2->Length() : 0);
+    const uint64_t giveUp = uint64_t{soundLength} + kEndingWaitSlack;
+    while (EndingSoundPlaying() && !SkipKeyHeld() && timeGetTime() - start <= giveUp) {
         if (fadePending && timeGetTime() - start > lengthMs - kEndingFade) {
             fadePending = false;
             CrossFade(kEndingFade);
         }
+        Sleep(kEndingWaitPassMs);
     }
 }
 
@@ -63,6 +83,7 @@ void TForm1::RequestClose() {
 
 void TForm1::RunEnding() {
     WAVLOOP = 0;
+    StopMusic();
     // An error inside the sequence (a damaged closing picture) still ends the program.
     try {
         uint32_t lengthMs = 0;

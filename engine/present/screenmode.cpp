@@ -1,7 +1,8 @@
 // Window mode and full-screen mode. The display mode itself is never changed: full screen is a
-// borderless 640 x 480 window at the top left of a desktop that can hold it.
+// borderless window over the whole screen that shows the 640 x 480 stage scaled and centred.
 #include "engine/core/mainwindow.h"
 #include "platform/desktop.h"
+#include "platform/image.h"
 
 namespace {
 
@@ -20,15 +21,11 @@ void TForm1::EnterFullScreen() {
         SCREEN_FULL = 0;
         return;
     }
-    SetBorderStyle(bsNone);
-    SetClientSize(kScreenWidth, kScreenHeight);
-    SetPosition(0, 0);
+    vesk::ui::ShowStageFullScreen(*this, *Image2);
     SCREEN_FULL = 1;
 }
 
 void TForm1::LeaveFullScreen() {
-    SetBorderStyle(bsSingle);
-    SetClientSize(kScreenWidth, kScreenHeight);
-    SetPosition(POS_LEFT, POS_TOP);
+    vesk::ui::ShowStageInWindow(*this, *Image2, POS_LEFT, POS_TOP);
     SCREEN_FULL = 0;
 }

@@ -71,7 +71,7 @@ void TForm7::Button_EXITClick() {
 void TForm7::Button_SCREENClick() {
     Form1->SCREEN_FULL = 1 - Form1->SCREEN_FULL;
     Label1->SetCaption("");
-    const int screenWidth = vesk::ui::GetDesktopSize().width;
+    const int screenWidth = vesk::ui::EngineScreenSize().width;
     if (Form1->SCREEN_FULL == 1 && screenWidth != 640)
         Label1->SetCaption(Sjis("フルスクリーンに変更"));
     else if (Form1->SCREEN_FULL == 0 && screenWidth == 640)

@@ -272,4 +272,19 @@ std::string FolderOf(std::string_view path) {
     return std::string(path.substr(0, slash + 1));
 }
 
+std::vector<std::string> RegularFileNamesIn(std::string_view folder) {
+    std::vector<std::string> names;
+    const std::string path = ToFileSystemPath(folder);
+    DIR* dir = opendir(path.empty() ? "." : path.c_str());
+    if (!dir) return names;
+    const int dirFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        struct stat st {};
+        if (fstatat(dirFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
 }  // namespace vesk

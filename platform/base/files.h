@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesk {
 
@@ -73,5 +74,10 @@ bool ReadWholeFile(std::string_view name, std::string& bytes, size_t maxBytes = 
 
 // The folder part of a path with its closing '/', or empty when it has none.
 std::string FolderOf(std::string_view path);
+
+// The names (as the disk spells them, no folder) of the regular files in a folder, a symbolic
+// link counting as what it points to; empty when the folder cannot be read. In no particular
+// order.
+std::vector<std::string> RegularFileNamesIn(std::string_view folder);
 
 }  // namespace vesk

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -64,6 +65,8 @@ inline std::string ToSjis(const QString& s) { return vesk::Utf8ToSjis(s.toStdStr
 
 // Shift state bits of a mouse event (ssShift, ssCtrl, ssLeft, ...).
 unsigned ShiftStateOf(const QMouseEvent& e);
+// The virtual key code of a Qt key ('A'..'Z' and '0'..'9' map to themselves); 0 when none.
+uint16_t VirtualKeyFromQt(int qtKey);
 // Shift state bits of the keyboard modifiers alone.
 unsigned ShiftStateOf(Qt::KeyboardModifiers m);
 

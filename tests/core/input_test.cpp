@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/dialogs.h"
 #include "present/message_fixture.h"
 
 namespace vesk::test {
@@ -167,8 +168,16 @@ TEST_F(Input, ShiftAndClickCutTypingShort) {
 }
 
 TEST_F(Input, ClickRestartsTheTimer) {
+    // The right button's menu runs with the timer stopped; closed at once, it asks for nothing.
+    bool stoppedWhileOpen = false;
+    vesk::ui::SetModalHook([&](TDialog& menu) {
+        stoppedWhileOpen = !form->Timer1->Enabled();
+        menu.Close();
+    });
     form->Timer1->SetEnabled(false);
     Click(5, 5, Qt::RightButton);
+    vesk::ui::SetModalHook(nullptr);
+    EXPECT_TRUE(stoppedWhileOpen);
     EXPECT_TRUE(form->Timer1->Enabled());
     form->Timer1->SetEnabled(false);
     Click(5, 5);

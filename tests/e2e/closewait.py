@@ -7,16 +7,13 @@ that leaves the end-of-text icon blinking and then waits ten minutes.
 """
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_game as harness  # noqa: E402
-from xsession import Xvfb  # noqa: E402
+import xsession  # noqa: E402
 
 SCENARIO = b"#START\n[textnw]waiting\n[wait]600000\n[set]after=1\n"
 
@@ -45,41 +42,24 @@ def main():
     parser.add_argument("--closer", required=True)
     args = parser.parse_args()
     args.run = "closewait"
+    return xsession.run_script(lambda runner: closewait_run(args, runner))
 
+
+def closewait_run(args, runner):
     report = harness.Report(args.out, args.run)
-    root = tempfile.mkdtemp(prefix="vesk-e2e-")
-    xvfb = engine = None
     try:
-        folder = harness.copy_game(args, root)
+        folder = harness.copy_game(args, runner.root)
         with open(os.path.join(folder, "story.zns"), "wb") as f:
             f.write(SCENARIO)
-        xvfb = Xvfb()
-        engine = harness.Engine(args, xvfb.display, folder)
-        close_during_wait(harness.Session(args, report, engine), folder)
+        runner.start_xvfb()
+        close_during_wait(harness.Session(args, report, harness.Engine(args, runner, folder)), folder)
     except harness.Skipped as e:
         report.skip(args.run + "-rest", str(e))
     except harness.Reported:
         pass
-    except harness.CheckFailed as e:  # not printed yet: e.g. the window never opened
+    except xsession.Failed as e:  # not printed yet: e.g. the window never opened
         report.fail(args.run, str(e))
-    except Exception as e:
-        traceback.print_exc()
-        report.fail("harness", "%s: %s" % (type(e).__name__, e))
-    finally:
-        if engine:
-            engine.stop()
-            with open(os.path.join(root, "engine.log"), errors="replace") as f:
-                log = f.read().strip()
-            if log:
-                print("--- engine output ---\n" + log[-4000:])
-        if xvfb:
-            xvfb.stop()
-        shutil.rmtree(root, ignore_errors=True)
-
-    print("%s: %d passed, %d failed, %d skipped" % (args.run, report.passed, report.failed, report.skipped))
-    if report.failed:
-        return 1
-    return 0 if report.passed else 77
+    return report.status()
 
 
 if __name__ == "__main__":

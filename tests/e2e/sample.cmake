@@ -30,7 +30,7 @@ if(TARGET veskadv AND VESK_XVFB AND VESK_XDOTOOL AND VESK_IMPORT AND VESK_XWININ
         list(APPEND VESK_E2E_ARGS --packer $<TARGET_FILE:e2e_packarchive>)
     endif()
     find_program(VESK_OPENBOX openbox)
-    set(VESK_E2E_RUNS startup sigterm play archive keys quit fullscreen smallscreen commandline)
+    set(VESK_E2E_RUNS startup sigterm play archive keys quit saveload fullscreen smallscreen commandline)
     if(VESK_OPENBOX)
         list(APPEND VESK_E2E_RUNS wm)
     endif()

@@ -4,19 +4,26 @@
 - Running games/sample/tools/make-sample.py again gives the committed files: byte for
   byte, JPEGs within a small pixel difference (encoders of other ImageMagick versions
   may round differently). razezivi.ini is left out: playing the game rewrites it.
-- story.zns is Shift-JIS with CR LF line ends only.
-- Every picture and sound the scenario and settings name exists in the game folder,
-  found as the engine finds it: backslashes as folder separators, letter case ignored.
+- Every scenario (story.zns and ending.zns, which story.zns loads) is Shift-JIS with CR LF
+  line ends only.
+- Every picture and sound the scenarios and settings name, and every scenario a "load" names,
+  exists in the game folder, found as the engine finds it: backslashes as folder separators,
+  letter case ignored.
 """
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 import tempfile
 
 PICTURE_COMMANDS = ("pic", "p", "picture", "chara", "bpic", "bpicture", "endpic")
 MEDIA_COMMANDS = ("bgm", "bgmfadein", "bgmfadeout", "wav", "endbgm")
+SCENARIOS = ("story.zns", "ending.zns")
+# Commands the sample may leave out: sound, and the ones that open the save and load windows.
+NOT_REQUIRED = {"bgm", "bgmfadein", "bgmfadeout", "bgmfadetime", "cd", "wav", "bgmloop", "wavloop", "endbgm",
+                "savewin", "loadwin", "save"}
 FIXED_PICTURES = ["frame\\frame.bmp", "frame\\frame2.bmp", "wait_next.bmp", "wait_ent.bmp", "wait_mouse.bmp",
                   "wait_q.bmp"]
 
@@ -79,6 +86,8 @@ def named_files(story):
     """The files the scenario's picture and sound commands name."""
     for line in story.split(b"\n"):
         text = line.strip(b" \t")
+        if text.startswith(b"[load]"):
+            yield text[len(b"[load]"):].strip(b" \t")
         for command in MEDIA_COMMANDS:
             tag = b"[" + command.encode() + b"]"
             if text.startswith(tag):
@@ -111,18 +120,25 @@ def ending_sound(game):
     return "se\\sleep.wav"
 
 
-def check_story(game):
-    with open(os.path.join(game, "story.zns"), "rb") as f:
+def read_scenario(game, name):
+    with open(os.path.join(game, name), "rb") as f:
         raw = f.read()
     lone = raw.replace(b"\r\n", b"").count(b"\n") + raw.replace(b"\r\n", b"").count(b"\r")
-    report("story-crlf", lone == 0 and raw.endswith(b"\r\n"), "%d line ends that are not CR LF" % lone)
+    report("story-crlf", lone == 0 and raw.endswith(b"\r\n"), "%s: %d line ends that are not CR LF" % (name, lone))
     try:
         raw.decode("cp932")
-        report("story-shift-jis", True, "story.zns decodes as Shift-JIS")
+        report("story-shift-jis", True, "%s decodes as Shift-JIS" % name)
     except UnicodeDecodeError as e:
-        report("story-shift-jis", False, "story.zns: %s" % e)
-    story = raw.replace(b"\r\n", b"\n")
-    names = [n.decode("cp932") for n in named_files(story)] + FIXED_PICTURES + [ending_sound(game)]
+        report("story-shift-jis", False, "%s: %s" % (name, e))
+    return raw.replace(b"\r\n", b"\n")
+
+
+def check_story(game):
+    names = FIXED_PICTURES + [ending_sound(game)]
+    scenarios = [read_scenario(game, scenario) for scenario in SCENARIOS]
+    check_every_command(game, scenarios)
+    for story in scenarios:
+        names += [n.decode("cp932") for n in named_files(story)]
     for name in names:
         found = find_case_insensitive(game, name)
         report("file-exists", found is not None, "%s -> %s" % (name, os.path.relpath(found, game) if found
@@ -131,6 +147,17 @@ def check_story(game):
                os.path.relpath(find_case_insensitive(game, n), game) != n.replace("\\", "/")]
     report("windows-style-names", bool(differs),
            "%d names written in another letter case than on disk: %s" % (len(differs), differs))
+
+
+def check_every_command(game, scenarios):
+    """The sample is the authors' reference: each command of the interpreter's table shows up."""
+    table = os.path.join(game, "..", "..", "engine", "core", "interpreter.cpp")
+    with open(table, encoding="utf-8") as f:
+        keywords = re.findall(r'\{"([a-z]+)", ArgForm::', f.read())
+    used = set(re.findall(rb"\[([a-z]+)\]", b"\n".join(scenarios)))
+    missing = [k for k in keywords if k not in NOT_REQUIRED and k.encode() not in used]
+    report("every-command", len(keywords) == 55 and not missing,
+           "%d keywords in the interpreter's table; not in the sample: %s" % (len(keywords), missing or "none"))
 
 
 def main():

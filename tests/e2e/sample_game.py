@@ -18,9 +18,12 @@ Runs (--run):
   keys      with typing slowed to 3 s a character, Shift held cuts it short, and F1
             goes back to "#MENU"
   quit      Q opens the quit box: "考え直す" goes back to the game, "ゲームをやめる" ends it
+  saveload  the right button's menu at the pointer; S saves to DATA1 through the SAVE/LOAD and
+            save windows, L loads it back through the load window
   commandline started by its bare name found on PATH from inside the game folder, with
             a scenario named on the command line: that one is played
-  fullscreen  FULL=1: the 640x480 stage fills the 1024x768 screen, scaled; FULL=1 kept at exit
+  fullscreen  FULL=1 under openbox: a window without title bar covers the 1600x1000 screen,
+            the stage scaled by 2 and centred on black; FULL=1 kept at exit
   smallscreen a 640x480 desktop always gives full screen, and FULL=1 is written at exit
 
 Exit status: 0 all checks passed (some may be skipped), 1 a check failed,
@@ -33,30 +36,32 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 
 CAPTION = "VESK Adventure SYSTEM"
 SCREEN_W, SCREEN_H = 1024, 768
+BIG_SCREEN = (1600, 1000)
 CLIENT_W, CLIENT_H = 640, 480
 
 # Engine areas that are not in yet: their checks are skipped with this reason
 # instead of failing.  Remove an entry once the engine shows that area.
-NOT_YET = {
-    "shortcuts": "the shortcut keys (F1, Ctrl+L, Esc, L, S, Q) are not in yet (input area)",
-    "title": "the title window is not in yet (windows area)",
-    "quitbox": "the quit box is not in yet (windows area)",
-    "fullscreen": "the full-screen switch is not in yet (screen mode area)",
-}
+NOT_YET = {}
 QUIT_CAPTION = "ゲームをやめますか？"
 TITLE_SIZE = (205, 203)
 # The centres of the quit box's two buttons (client coordinates), with a label.
 QUIT_END = (124, 20, "end")
 QUIT_CANCEL = (124, 52, "cancel")
+# Client coordinates of the buttons the save-and-load run clicks.
+MENU_CAPTION = "めにゅ～"
+MENU_BACK = (60, 164)
+SAVELOAD_SAVE = (205, 20)
+SAVE_SLOT1 = (45, 20)
+SAVE_OK = (157, 268)
+LOAD_FIRST_SAVE = (96, 48)  # the first saved-game button inside the scrolling box
+LOAD_OK = (160, 316)
 
 # Message window and icon geometry as the sample game's razezivi.ini sets it.
 MESSAGE_X, MESSAGE_Y, MESSAGE_W, LINE_H = 12, 348, 630, 21
@@ -75,11 +80,12 @@ EXTRA_SCENARIO_FILE, EXTRA_SCENARIO_ARG = "extra.zns", "EXTRA.ZNS"
 EXTRA_SCENARIO = "#EXTRA\r\n[picture]BG\\Forest.jpg\r\n[fade]300\r\n[textnw]別の台本です。\r\n".encode("cp932")
 GIRL_LEFT, GIRL_TOP = 320 - 180 // 2, 480 - 360
 SHADOW_REGION = (300, 440, 200, 24)  # inside the frame shadow, below two message lines
-PACKED_PICTURES = ["bg/sky.bmp", "bg/sea.jpg", "bg/forest.jpg", "chara/girl.bmp", "frame/frame.bmp",
-                   "frame/frame2.bmp", "wait_next.bmp", "wait_ent.bmp", "wait_mouse.bmp", "wait_q.bmp"]
+PACKED_PICTURES = ["bg/sky.bmp", "bg/sea.jpg", "bg/forest.jpg", "chara/girl.bmp", "chara/chou.bmp", "pic/sign.bmp",
+                   "end/card.bmp", "frame/frame.bmp", "frame/frame2.bmp", "wait_next.bmp", "wait_ent.bmp",
+                   "wait_mouse.bmp", "wait_q.bmp"]
 
 
-class CheckFailed(Exception):
+class CheckFailed(xsession.Failed):
     pass
 
 
@@ -177,65 +183,20 @@ def run(cmd, timeout=20, check=True, env=None):
     return subprocess.run(cmd, capture_output=True, text=True, timeout=timeout, check=check, env=env)
 
 
-class Xvfb(xsession.Xvfb):
-    """The shared X server, with a window manager on request."""
-
-    def __init__(self, size=(SCREEN_W, SCREEN_H)):
-        self.wm = None
-        try:
-            super().__init__(size)
-        except xsession.Failed as e:
-            raise CheckFailed(str(e))
-
-    def start_window_manager(self):
-        env = dict(os.environ, DISPLAY=self.display)
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 30
-        while time.monotonic() < deadline:
-            out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, check=False).stdout
-            if "window id" in out:
-                print("openbox (pid %d) manages %s" % (self.wm.pid, self.display))
-                return
-            if self.wm.poll() is not None:
-                break
-            time.sleep(0.1)
-        raise CheckFailed("openbox did not start on %s" % self.display)
-
-    def stop(self):
-        if self.wm is not None and self.wm.poll() is None:
-            self.wm.terminate()
-            try:
-                self.wm.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.wm.kill()
-                self.wm.wait()
-        super().stop()
-
-
 class Engine:
     """The engine running in a temporary copy of the game, and its window."""
 
-    def __init__(self, args, display, folder):
+    def __init__(self, args, runner, folder):
         self.args, self.folder = args, folder
-        self.env = dict(os.environ)
-        runtime = os.path.join(folder, "..", "runtime")
-        os.makedirs(runtime, mode=0o700, exist_ok=True)
-        self.env.update({"DISPLAY": display, "QT_QPA_PLATFORM": "xcb", "SDL_AUDIODRIVER": "dummy",
-                         "XDG_RUNTIME_DIR": os.path.abspath(runtime)})
-        # For a sanitizer build of the engine: leaks of system libraries are not the engine's.
-        supp = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-        self.env.setdefault("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" % supp)
-        for name in ("WAYLAND_DISPLAY", "XAUTHORITY"):
-            self.env.pop(name, None)
-        self.log = open(os.path.join(folder, "..", "engine.log"), "w")
+        self.env = runner.env(runner.xvfb.display)
+        self.env["QT_QPA_PLATFORM"] = "xcb"
         command = ["./veskadv"]
         if args.run == "commandline":
             # By its bare name from PATH, as the README offers, with a scenario named on the command line.
             os.remove(os.path.join(folder, "veskadv"))
             self.env["PATH"] = os.path.dirname(os.path.abspath(args.veskadv)) + os.pathsep + self.env.get("PATH", "")
             command = ["veskadv", "--unused", EXTRA_SCENARIO_ARG, "story.zns"]
-        self.proc = subprocess.Popen(command, cwd=folder, env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = runner.start("engine", command, cwd=folder, env=self.env)
         self.window = None
         self.seen = {}
 
@@ -283,9 +244,9 @@ class Engine:
     def caption(self, wid=None):
         return self.x("xdotool", "getwindowname", wid or self.window, check=False).stdout.rstrip("\n")
 
-    def screenshot(self):
+    def screenshot(self, timeout=30):
         data = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], capture_output=True,
-                              timeout=30, env=self.env, check=True).stdout
+                              timeout=timeout, env=self.env, check=True).stdout
         return Shot(data, "window %s" % self.window)
 
     def move(self, x, y):
@@ -313,12 +274,6 @@ class Engine:
             return self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             return None
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self.log.close()
 
 
 # --- checks --------------------------------------------------------------------
@@ -358,6 +313,13 @@ class Report:
     def skip(self, name, reason):
         self.skipped += 1
         print("SKIP %s: %s" % (name, reason))
+
+    def status(self):
+        """Prints the count and gives the exit status: 1 a check failed, 77 every check skipped."""
+        print("%s: %d passed, %d failed, %d skipped" % (self.run_name, self.passed, self.failed, self.skipped))
+        if self.failed:
+            return 1
+        return 0 if self.passed else 77
 
 
 class Session:
@@ -530,6 +492,65 @@ def quit_box(s, folder):
     settings_written_checks(s, folder, info.get("Absolute upper-left X"), info.get("Absolute upper-left Y"))
 
 
+def click_in(engine, wid, x, y):
+    engine.x("xdotool", "mousemove", "--window", wid, str(x), str(y))
+    engine.x("xdotool", "click", "1")
+
+
+def wait_gone(engine, wid, timeout=20):
+    deadline = time.monotonic() + timeout
+    while engine.window_info(wid).get("Map State") == "IsViewable" and time.monotonic() < deadline:
+        time.sleep(0.05)
+    return engine.window_info(wid).get("Map State") != "IsViewable"
+
+
+def save_and_load(s, folder):
+    """The right button opens the menu at the pointer; S saves to slot DATA1 through the SAVE/LOAD
+    and save windows, and L loads it back through the load window."""
+    engine = s.engine
+    window_checks(s)
+    engine.focus()
+    shot = s.wait_for("first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
+    first_line = shot.points(line_region(1), is_white)
+
+    engine.move(300, 200)
+    engine.x("xdotool", "click", "3")
+    menu, menu_info = engine.find_named(MENU_CAPTION)
+    main = engine.window_info(engine.window)
+    pointer = (int(main["Absolute upper-left X"]) + 300, int(main["Absolute upper-left Y"]) + 200)
+    at = (int(menu_info["Absolute upper-left X"]), int(menu_info["Absolute upper-left Y"]))
+    s.check("menu-at-pointer", at == pointer, "the right button opened %r at %s, the pointer is at %s" % (
+        MENU_CAPTION, at, pointer))
+    click_in(engine, menu, *MENU_BACK)
+    s.check("menu-closes", wait_gone(engine, menu), "戻る closes the menu")
+
+    engine.focus()
+    engine.key("s")
+    box, _ = engine.find_named("SAVE/LOAD")
+    click_in(engine, box, *SAVELOAD_SAVE)
+    save, _ = engine.find_named("SAVE")
+    click_in(engine, save, *SAVE_SLOT1)
+    click_in(engine, save, *SAVE_OK)
+    path = os.path.join(folder, "DATA1.znd")
+    deadline = time.monotonic() + 20
+    while not os.path.exists(path) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    s.check("saved-to-slot", os.path.exists(path), "DATA1.znd written by S, SAVE, DATA1, OK")
+    s.check("windows-close", wait_gone(engine, save) and wait_gone(engine, box), "the save windows are gone")
+
+    engine.focus()
+    # Keys given while a text is typed are dropped when its icon comes, so L waits for the icon.
+    s.advance("game-goes-on", lambda: engine.key("Return"), s.icon_test("end"), when="after Enter")
+    engine.key("l")
+    load, _ = engine.find_named("LOAD")
+    click_in(engine, load, *LOAD_FIRST_SAVE)
+    click_in(engine, load, *LOAD_OK)
+    s.wait_for("loaded-back", s.both(lambda sh: same_line(sh, first_line, "after the load"), s.icon_test("end")))
+    engine.proc.send_signal(signal.SIGTERM)
+    status = engine.wait_exit(30)
+    s.check("engine-exits", status == 0, "SIGTERM: the engine ended with status %s, want 0" % status)
+
+
 def settings_written_checks(s, folder, left, top):
     """What razezivi.ini holds after the engine has ended."""
     s.need("settings")
@@ -577,12 +598,12 @@ def run_close(s, folder, how):
 
 
 def play(s, folder):
-    """Plays the sample game: both branches, then the ending."""
+    """Plays the sample game: both branches, then the last chapter and the ending."""
     engine = s.engine
     window_checks(s)
     engine.focus()
     s.need("pictures")
-    s.wait_for("first-background", s.background_test("bg/sky.bmp"))
+    opening(s, "")
     s.need("text")
 
     # Intro message: two lines typed, end-of-text icon, the caption of "telo" still on the screen.
@@ -622,6 +643,12 @@ def play(s, folder):
     s.advance("click-turns-page", lambda: engine.click(320, 200), s.text_lines_test(range(1, 7)),
               s.icon_test("end"), when="after the click")
 
+    name_question(s)
+    s.advance("memory-1", lambda: engine.key("Return"), s.icon_test("end"))
+    s.advance("memory-2", lambda: engine.key("Return"), s.icon_test("end"),
+              lambda sh: invert(signpost_test(s)(sh)))
+    signpost(s, "", lambda: engine.key("Return"))
+
     # The choice, shown with the one-line message above it; the highlight follows the pointer.
     s.need("choices")
     s.advance("choice-shown", lambda: engine.key("Return"), s.icon_test("select"))
@@ -632,14 +659,15 @@ def play(s, folder):
     s.wait_for("highlight-follows-mouse-2", highlight_test(row2, row1))
     s.advance("forest-branch", lambda: engine.click(100, row2[1] + 10), s.background_test("bg/forest.jpg"),
               s.text_lines_test([1, 2]), s.icon_test("end"), when="after choosing")
+    forest(s)
 
-    # The last scene, then "もう一度歩く" by keys: back to "#MENU".
+    # The last scene, its choice in the colours of the cherry blossom; "もう一度歩く" by keys: back to "#MENU".
     engine.move(CLIENT_W // 2, 120)
     s.advance("last-choice", lambda: engine.key("Return"), s.icon_test("select"))
     engine.key("Down")
-    s.wait_for("highlight-by-key", highlight_test(choice_row(2), choice_row(3)))
+    s.wait_for("highlight-by-key", highlight_test(choice_row(2), choice_row(3), BLOSSOM_HIGHLIGHT))
     engine.key("Return")
-    s.wait_for("again-first-background", s.background_test("bg/sky.bmp"))
+    opening(s, "again-")
 
     # Second walk, advanced with Space and clicks, to the sea.
     s.wait_for("again-first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
@@ -662,6 +690,10 @@ def play(s, folder):
             "message line 2 on the second walk: %d white pixels differ from the first walk, %d the same "
             "(want 10 to 300 differing: one digit; 500 the same)" % (changed, len(first_visit & second_visit)), shot)
     s.advance("again-long-text-end", lambda: engine.key("space"), s.icon_test("end"))
+    # No question the second time; the memory is skipped: one click goes on to the signpost.
+    s.advance("again-memory", lambda: engine.click(320, 120), s.icon_test("end"),
+              lambda sh: invert(signpost_test(s)(sh)))
+    signpost(s, "again-", lambda: engine.click(320, 120))
     s.advance("again-choice", lambda: engine.click(320, 120), s.icon_test("select"))
     engine.key("Down")
     s.wait_for("again-highlight", highlight_test(choice_row(2), choice_row(3)))
@@ -669,17 +701,208 @@ def play(s, folder):
     s.wait_for("sea-branch", s.background_test("bg/sea.jpg"))
     s.wait_for("btext-on-sea", lambda sh: (
         sh.count((440, 40, 5 * 21, 21), is_dark) >= 40,
-        "%d dark pixels of the black back-buffer text at 440,40 (need 40)" % sh.count((440, 40, 5 * 21, 21),
-                                                                                     is_dark)))
+        "%d dark pixels of the back-buffer text at 440,40 (need 40)" % sh.count((440, 40, 5 * 21, 21), is_dark)))
     s.wait_for("sea-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
 
-    # Second visit: one extra line of thanks, then the last choice; "終わる" by mouse ends the game.
+    # Second visit: one extra line of thanks, then the last choice; "終わる" by mouse loads the last chapter.
     s.advance("thanks-text", lambda: engine.key("Return"), s.icon_test("end"))
     s.advance("final-choice", lambda: engine.key("Return"), s.icon_test("select"))
-    s.need("ending")
+    engine.move(100, choice_row(3)[1] + 10)
+    s.wait_for("final-highlight", highlight_test(choice_row(3), choice_row(2), BLOSSOM_HIGHLIGHT))
     engine.click(100, choice_row(3)[1] + 10)
+    ending(s)
+
+
+# The opening of "#MENU": the back buffer filled pale pink with the title in the free-text colour,
+# flipped, then a hollow frame, petals, a line and a dot drawn on the screen at the marks that
+# "start", "until" and "untiln" set: the card stands about 2 s, not 1 s as it would without them.
+CARD = (255, 240, 245)
+TITLE_INK = (200, 60, 110)
+PETAL_FILL, PETAL_PEN = (255, 190, 210), (250, 150, 180)
+OPENING_STANDS = 1.5
+
+
+def opening(s, walk):
+    if walk and "refill" in NOT_YET:  # the card is filled after the first walk's free text
+        s.report.skip(walk + "opening", NOT_YET["refill"])
+        s.wait_for(walk + "first-background", s.background_test("bg/sky.bmp"))
+        return
+    drawing = opening_drawing_test()
+    s.wait_for(walk + "opening-card", lambda sh: (
+        near(sh.mean(SKY_REGION), CARD, 6) and drawing(sh) is not None,
+        "mean of %s is %s, the opening's fill is %s" % (SKY_REGION, sh.mean(SKY_REGION), CARD)))
+    shown = time.monotonic()
+    s.wait_for(walk + "opening-drawing", drawing)
+    s.wait_for(walk + "first-background", s.background_test("bg/sky.bmp"))
+    stood = time.monotonic() - shown
+    s.check(walk + "opening-timed", stood >= OPENING_STANDS,
+            "the opening card stood %.1f s (want at least %.1f: the waits of until and untiln)" % (
+                stood, OPENING_STANDS))
+
+
+def opening_drawing_test():
+    """Each part of the drawing seen on the card in one of the screenshots (they come one by one);
+    once the card has gone, what was not seen is missing."""
+    ink = lambda p: near(p, TITLE_INK, 40)  # noqa: E731
+    pen = lambda p: near(p, PETAL_PEN, 20)  # noqa: E731
+    parts = {
+        "title": lambda sh: sh.count((278, 200, 84, 21), ink) >= 40,
+        "frame's left edge": lambda sh: sh.count((257, 194, 3, 34), ink) >= 30,
+        "frame's top edge": lambda sh: sh.count((262, 189, 116, 3), ink) >= 100,
+        "hollow frame": lambda sh: near(sh.mean((262, 224, 116, 5)), CARD, 8),
+        "circle at 150,120": lambda sh: near(sh.mean((146, 116, 9, 9)), PETAL_FILL, 10),
+        "ellipse at 485,108": lambda sh: near(sh.mean((481, 105, 9, 6)), PETAL_FILL, 10),
+        "circle at 520,300": lambda sh: near(sh.mean((516, 296, 9, 9)), PETAL_FILL, 10),
+        "line at y 330": lambda sh: sh.count((130, 330, 380, 1), pen) >= 360,
+        "dot at 320,340": lambda sh: pen(sh.pixel(320, 340)) and near(sh.pixel(320, 343), CARD, 8),
+    }
+    seen = set()
+
+    def test(shot):
+        if near(shot.mean(SKY_REGION), CARD, 6):
+            seen.update(name for name, part in parts.items() if part(shot))
+        elif seen:
+            raise_missing = [name for name in parts if name not in seen]
+            if raise_missing:
+                raise CheckFailed("the opening card went before these were seen on it: %s" % ", ".join(
+                    raise_missing))
+        missing = [name for name in parts if name not in seen]
+        return not missing, "opening drawn on the card; not seen: %s" % (", ".join(missing) or "none")
+    return test
+
+
+def invert(result):
+    return not result[0], "not: " + result[1]
+
+
+# The signpost, drawn opaque into the back buffer at 480,170 and flipped; its two lines of text
+# come at once (textwait 0), so the first screenshot with line 1 shows line 2 too.
+SIGN_LEFT, SIGN_TOP = 480, 170
+SIGN_REGION = (SIGN_LEFT + 6, SIGN_TOP + 6, 98, 8)  # plain board, above the arrows
+
+
+def signpost_test(s):
+    want = s.source("pic/sign.bmp").mean((6, 6, 98, 8))
+
+    def test(shot):
+        got = shot.mean(SIGN_REGION)
+        return near(got, want, 8), "mean of %s is %s, pic\\sign.bmp's board is %s" % (SIGN_REGION, got, want)
+    return test
+
+
+def signpost(s, walk, action):
+    shot = s.advance(walk + "signpost", action, signpost_test(s), s.text_lines_test([1]), s.icon_test("end"))
+    counts = [shot.count(line_region(n), is_white) for n in (1, 2)]
+    s.check(walk + "signpost-at-once", counts[1] >= 40,
+            "white pixels in message lines 1 and 2 when line 1 first showed: %s (textwait 0: both at once)" % counts,
+            shot)
+
+
+QUESTION_CAPTION = "質問"
+QUESTION_EDIT, QUESTION_OK = (140, 50), (252, 80)  # client coordinates in the question box
+TYPED_NAME = "Alexandra"
+
+
+def name_question(s):
+    """The first visit asks the player's name in the question box; the typed answer stands in the
+    next line, which reaches further right than it would with the offered "ハル" (at most x 327)."""
+    engine = s.engine
+    engine.key("Return")
+    box, info = engine.find_named(QUESTION_CAPTION)
+    s.check("question-box", True, "window %s named %r, %sx%s" % (box, QUESTION_CAPTION, info.get("Width"),
+                                                                  info.get("Height")))
+    engine.x("xdotool", "windowactivate" if s.args.run == "wm" else "windowfocus", box, check=False)
+    engine.x("xdotool", "mousemove", "--window", box, *map(str, QUESTION_EDIT), "click", "1")
+    engine.x("xdotool", "key", "ctrl+a")
+    engine.x("xdotool", "type", TYPED_NAME)
+    engine.x("xdotool", "mousemove", "--window", box, *map(str, QUESTION_OK), "click", "1")
+    engine.focus()
+
+    def test(shot):
+        xs = [x for x, _ in shot.points(line_region(1), is_white)]
+        right = max(xs) if xs else 0
+        return 340 <= right <= 420, "line 1 reaches x %d (want 340 to 420: the typed %r, not ハル)" % (
+            right, TYPED_NAME)
+    s.wait_for("typed-name", s.both(test, s.icon_test("end")))
+
+
+# The forest: a half transparent butterfly, a text that stays while the player clicks (the mouse
+# icon), a golden circle drawn where the click was and the golden line of the left-hand branch.
+CHOU_LEFT, CHOU_TOP = 430, 60
+WING = (16, 16, 12, 12)  # inside a wing of chara\chou.bmp, away from its edge
+NUT_CLICK = (150, 200)
+GOLD = (255, 220, 80)
+
+
+def forest(s):
+    engine = s.engine
+    chou, wood = s.source("chara/chou.bmp"), s.source("bg/forest.jpg")
+    wing = (CHOU_LEFT + WING[0], CHOU_TOP + WING[1]) + WING[2:]
+    blended = [tuple((b[i] + p[i]) // 2 for i in range(3)) for (_, _, b), (_, _, p) in
+               zip(wood.pixels(wing), chou.pixels(WING))]
+    want = tuple(round(sum(p[i] for p in blended) / len(blended)) for i in range(3))
+
+    def butterfly(shot):
+        got = shot.mean(wing)
+        return near(got, want, 12), "mean of the wing %s is %s, half of forest and butterfly gives %s" % (
+            wing, got, want)
+    s.advance("butterfly-and-mouse-wait", lambda: engine.key("Return"), butterfly, s.text_lines_test([1]),
+              s.icon_test("mouse"))
+    engine.click(*NUT_CLICK)
+
+    def nut(shot):
+        got = shot.mean((NUT_CLICK[0] - 4, NUT_CLICK[1] - 4, 9, 9))
+        gold = [shot.count(line_region(n), lambda p: near(p, GOLD, 40)) for n in (1, 2)]
+        return near(got, GOLD, 10) and gold[0] >= 40 and gold[1] < 10, (
+            "mean around the click %s is %s (want %s); golden text pixels in lines 1 and 2: %s (want 40 and under 10:"
+            " the left-hand line)" % (NUT_CLICK, got, GOLD, gold))
+    s.wait_for("nut-at-click", s.both(nut, s.icon_test("end")))
+
+
+# The last chapter (ending.zns, loaded by "終わる"): a starry night, then the closing picture
+# End\Card.BMP fades in on white. Outside the card the screen goes from the night to white.
+NIGHT = (16, 24, 48)
+NIGHT_BORDERS = [(20, 130, 120, 200), (500, 130, 120, 200)]  # beside the card, away from stars and text
+CARD_LEFT, CARD_TOP = (640 - 320) // 2, (480 - 240) // 2
+CARD_REGION = (CARD_LEFT + 40, CARD_TOP + 20, 240, 100)
+
+
+def ending(s):
+    engine = s.engine
+    if "refill" in NOT_YET:  # the night and the white of the closing sequence are fills
+        s.wait_for("last-chapter-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
+        s.report.skip("ending-on-white", NOT_YET["refill"])
+        engine.key("Return")
+        status = engine.wait_exit(60)
+        s.check("end-closes", status == 0, "after the ending the engine ended with status %s, want 0" % status)
+        return
+    night = s.wait_for("last-chapter-night", lambda sh: (
+        all(near(sh.mean(r), NIGHT, 6) for r in NIGHT_BORDERS) and near(sh.pixel(200, 60), (255, 255, 204), 20),
+        "means beside the card place %s (want the night %s), star at 200,60 %s" % (
+            [sh.mean(r) for r in NIGHT_BORDERS], NIGHT, sh.pixel(200, 60))))
+    s.wait_for("last-chapter-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
+    s.need("ending")
+    card = s.source("end/card.bmp").mean((40, 20, 240, 100))
+    before_card = night.mean(CARD_REGION)
+    engine.key("Return")
+    best, detail = 0.0, "no screenshot of the closing sequence"
+    while engine.proc.poll() is None:
+        try:
+            shot = engine.screenshot(timeout=5)
+        except (subprocess.CalledProcessError, subprocess.TimeoutExpired, CheckFailed):
+            break  # the window has gone
+        whiteness = min(min((shot.mean(r)[i] - NIGHT[i]) / (255 - NIGHT[i]) for i in range(3))
+                        for r in NIGHT_BORDERS)
+        want = tuple(round(before_card[i] + whiteness * (card[i] - before_card[i])) for i in range(3))
+        if whiteness > best and near(shot.mean(CARD_REGION), want, 30):
+            best, s.report.last_shot = whiteness, shot
+            detail = "beside the card %s, %.0f%% of the way from the night to white; the card %s, want %s" % (
+                [shot.mean(r) for r in NIGHT_BORDERS], 100 * whiteness, shot.mean(CARD_REGION), want)
+    # Screenshots are slow beside a 2 s fade; a quarter of the way is far from the night that a fill
+    # left undone keeps beside the card.
+    s.check("ending-on-white", best >= 0.25, "the closing picture fades in on white: %s (want 25%%)" % detail)
     status = engine.wait_exit(60)
-    s.check("end-closes", status == 0, "after choosing the end the engine ended with status %s, want 0" % status)
+    s.check("end-closes", status == 0, "after the ending the engine ended with status %s, want 0" % status)
 
 
 def skip_keys(s, folder):
@@ -722,11 +945,20 @@ def full_screen(s, folder, screen):
     s.check("fills-screen", pos == ("0", "0") and caption == CAPTION,
             "window %s named %r, %sx%s at %s,%s; want %r covering the %dx%d screen at 0,0" % (
                 wid, caption, info.get("Width"), info.get("Height"), pos[0], pos[1], CAPTION, screen[0], screen[1]))
-    scale = min(screen[0] / CLIENT_W, screen[1] / CLIENT_H)
-    left, top = (screen[0] - CLIENT_W * scale) / 2, (screen[1] - CLIENT_H * scale) / 2
+    # The largest whole factor, centred on black.
+    scale = max(1, min(screen[0] // CLIENT_W, screen[1] // CLIENT_H))
+    left, top = (screen[0] - CLIENT_W * scale) // 2, (screen[1] - CLIENT_H * scale) // 2
     x, y, w, h = SKY_REGION
-    scaled = (int(left + x * scale), int(top + y * scale), int(w * scale), int(h * scale))
+    scaled = (left + x * scale, top + y * scale, w * scale, h * scale)
     s.wait_for("stage-shown", s.background_test("bg/sky.bmp", region=scaled, tolerance=10, source_region=SKY_REGION))
+    if left > 0 and top > 0:
+        bars = [(0, screen[1] // 2, left, 10), (screen[0] // 2, 0, 10, top)]
+
+        def bars_black(shot):
+            dark = [shot.count(r, lambda p: max(p) <= 8) for r in bars]
+            want = [r[2] * r[3] for r in bars]
+            return dark == want, "black pixels on the bars %s of %s" % (dark, want)
+        s.wait_for("black-bars", bars_black, timeout=10)
     engine.proc.send_signal(signal.SIGTERM)
     status = engine.wait_exit(30)
     s.check("engine-exits", status == 0, "SIGTERM: the engine ended with status %s, want 0" % status)
@@ -794,11 +1026,17 @@ def choice_row(n):
     return (32, MESSAGE_Y + (n - 1) * LINE_H, CLIENT_W - 32, LINE_H)
 
 
-def highlight_test(lit, dark):
+BLOSSOM_HIGHLIGHT = (200, 60, 110)  # the last choice's selectbackcolor
+
+
+def highlight_test(lit, dark, colour=None):
+    """The highlight behind the item in row lit, none in row dark: blue, or near colour."""
+    lit_test = is_highlight if colour is None else (lambda p: near(p, colour, 30))
+
     def test(shot):
-        a, b = shot.count(lit, is_highlight), shot.count(dark, is_highlight)
-        return a >= 150 and b < 20, "blue highlight pixels: %d in the row at y %d (need 150), %d in the row at y %d" \
-            " (need under 20)" % (a, lit[1], b, dark[1])
+        a, b = shot.count(lit, lit_test), shot.count(dark, lit_test)
+        return a >= 150 and b < 20, "%s highlight pixels: %d in the row at y %d (need 150), %d in the row at y %d" \
+            " (need under 20)" % (colour or "blue", a, lit[1], b, dark[1])
     return test
 
 
@@ -814,6 +1052,7 @@ def pack_archive(s, folder):
 
 
 def copy_game(args, root):
+    """A copy of the game folder in root, with a link to the engine in it."""
     folder = os.path.join(root, "game")
     shutil.copytree(args.game, folder, symlinks=False,
                     ignore=shutil.ignore_patterns("tools", "veskadv", "veskadv.dat", "DATA*.znd"))
@@ -821,10 +1060,24 @@ def copy_game(args, root):
     return folder
 
 
+RUNS = {
+    "startup": lambda s, folder: run_close(s, folder, "window"),
+    "sigterm": lambda s, folder: run_close(s, folder, "signal"),
+    "play": play,
+    "archive": play,
+    "wm": play,
+    "keys": skip_keys,
+    "quit": quit_box,
+    "saveload": save_and_load,
+    "commandline": command_line,
+    "fullscreen": lambda s, folder: full_screen(s, folder, BIG_SCREEN),
+    "smallscreen": lambda s, folder: full_screen(s, folder, (CLIENT_W, CLIENT_H)),
+}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--run", required=True, choices=["startup", "sigterm", "play", "archive", "wm", "keys", "quit",
-                                                         "fullscreen", "smallscreen", "commandline"])
+    parser.add_argument("--run", required=True, choices=sorted(RUNS))
     parser.add_argument("--veskadv", required=True, help="the built engine")
     parser.add_argument("--game", required=True, help="the sample game folder")
     parser.add_argument("--out", required=True, help="folder for the screenshots of failed checks")
@@ -836,69 +1089,30 @@ def main():
     if args.all:
         NOT_YET.clear()
 
+    return xsession.run_script(lambda runner: play_run(args, runner))
+
+
+def play_run(args, runner):
     report = Report(args.out, args.run)
     report.keep_all = args.keep_shots
-    root = tempfile.mkdtemp(prefix="vesk-e2e-")
-    xvfb = engine = None
     try:
-        folder = copy_game(args, root)
+        folder = copy_game(args, runner.root)
         s = Session(args, report, None)
         if args.run == "archive":
             pack_archive(s, folder)
         if args.run == "fullscreen":
             set_ini_value(os.path.join(folder, "razezivi.ini"), "SCREEN", "FULL", "1")
-        xvfb = Xvfb((CLIENT_W, CLIENT_H) if args.run == "smallscreen" else (SCREEN_W, SCREEN_H))
-        if args.run == "wm":
-            xvfb.start_window_manager()
-        engine = Engine(args, xvfb.display, folder)
-        s.engine = engine
-        if args.run == "startup":
-            run_close(s, folder, "window")
-        elif args.run == "sigterm":
-            run_close(s, folder, "signal")
-        elif args.run == "keys":
-            skip_keys(s, folder)
-        elif args.run == "quit":
-            quit_box(s, folder)
-        elif args.run == "commandline":
-            command_line(s, folder)
-        elif args.run == "fullscreen":
-            full_screen(s, folder, (SCREEN_W, SCREEN_H))
-        elif args.run == "smallscreen":
-            full_screen(s, folder, (CLIENT_W, CLIENT_H))
-        else:
-            play(s, folder)
+        runner.start_xvfb({"smallscreen": (CLIENT_W, CLIENT_H), "fullscreen": BIG_SCREEN}.get(args.run, (SCREEN_W, SCREEN_H)),
+                          window_manager=args.run in ("wm", "fullscreen"))
+        s.engine = Engine(args, runner, folder)
+        RUNS[args.run](s, folder)
     except Skipped as e:
         report.skip(args.run + "-rest", str(e))
     except Reported:
         pass
-    except CheckFailed as e:
+    except xsession.Failed as e:  # not printed yet: e.g. the window never opened
         report.fail(args.run, str(e))
-    except Exception as e:  # a broken tool or helper counts as a failed run, with its text
-        traceback.print_exc()
-        report.fail("harness", "%s: %s" % (type(e).__name__, e))
-    finally:
-        if engine:
-            engine.stop()
-            with open(os.path.join(root, "engine.log"), errors="replace") as f:
-                log = f.read().strip()
-            if log:
-                print("--- engine output ---\n" + log[-4000:])
-            # A sanitizer build reports undefined behaviour and memory errors here and goes on.
-            faults = [line for line in log.splitlines() if "runtime error:" in line or "ERROR: AddressSanitizer" in line
-                      or "ERROR: LeakSanitizer" in line]
-            if faults:
-                report.fail("sanitizer", "the engine reported %d fault(s), the first: %s" % (len(faults), faults[0]))
-        if xvfb:
-            xvfb.stop()
-        shutil.rmtree(root, ignore_errors=True)
-
-    print("%s: %d passed, %d failed, %d skipped" % (args.run, report.passed, report.failed, report.skipped))
-    if report.failed:
-        return 1
-    if report.passed == 0:
-        return 77
-    return 0
+    return report.status()
 
 
 if __name__ == "__main__":

@@ -4,14 +4,13 @@ and ends the program, keeping the game's other keys. Without a display it says s
 """
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (Failed, Xvfb, check, display_env, game_folder, geometry, keep_screenshot,  # noqa: E402
-                      no_display, run, stop_program, visible_window, wait_until)
+from xsession import (check, game_folder, geometry, keep_screenshot, no_display, run, run_script,  # noqa: E402
+                      visible_window, wait_until)
 
 BEFORE = (b"[SCREEN]\r\nFULL=0\r\n[TEXT]\r\nTELOWAIT=20\r\n[MAIN]\r\nSCENARIO=first.zns\r\n"
           b"[POS]\r\nMESSAGEX=40\r\n")
@@ -41,41 +40,33 @@ def hover_help(window, left, top, env):
     check(move(180, 40) == cd_help, "back over the CD drive area its help returns")
 
 
-def dialog(program, out):
-    root, game = game_folder("vesk-e2e-conf-", program, "veskconf")
+def dialog(runner, program, out):
+    game = game_folder(runner, program, "veskconf")
     ini = os.path.join(game, "razezivi.ini")
     with open(ini, "wb") as f:
         f.write(BEFORE)
-    xvfb = conf = None
-    try:
-        xvfb = Xvfb()
-        env = display_env(xvfb.display)
-        conf = subprocess.Popen(["./veskconf"], cwd=game, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        window = wait_until("the dialog's window", lambda: visible_window("Ver.1.04", env))
-        time.sleep(1.0)  # let it paint
-        info = geometry(window, env)
-        check(info.get("Width") == "232" and info.get("Height") == "318",
-              "client area 232 x 318 (got %s x %s)" % (info.get("Width"), info.get("Height")))
-        left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
-        keep_screenshot(out, "veskconf-dialog.png", 232, 318, left, top, env)
+    env = runner.env(runner.start_xvfb().display)
+    conf = runner.start("veskconf", ["./veskconf"], cwd=game, env=env)
+    window = wait_until("the dialog's window", lambda: visible_window("Ver.1.04", env))
+    time.sleep(1.0)  # let it paint
+    info = geometry(window, env)
+    check(info.get("Width") == "232" and info.get("Height") == "318",
+          "client area 232 x 318 (got %s x %s)" % (info.get("Width"), info.get("Height")))
+    left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+    keep_screenshot(out, "veskconf-dialog.png", 232, 318, left, top, env)
 
-        hover_help(window, left, top, env)
+    hover_help(window, left, top, env)
 
-        # OK at 152, 288, 75 x 25.
-        run(["xdotool", "mousemove", "--window", window, "189", "300", "click", "1"], env)
-        status = wait_until("veskconf to end after OK", lambda: conf.poll() is not None, 30) and conf.returncode
-        check(status == 0, "OK ends the program with status 0 (got %s)" % status)
-        with open(ini, "rb") as f:
-            after = f.read()
-        for line in (b"FULL=0", b"TELOWAIT=20", b"SCENARIO=first.zns", b"MESSAGEX=40", b"TOP=0", b"LEFT=0",
-                     b"DEBUG=0", b"DEBUG_X=100", b"DEBUG_Y=100", b"BGM=se\\sleep.wav", b"PIC=VESK",
-                     b"CDDRIVE=", b"SCENARIOSET=0"):
-            check(line + b"\r\n" in after, "written file holds %s" % line.decode())
-    finally:
-        stop_program(conf)
-        if xvfb:
-            xvfb.stop()
-        shutil.rmtree(root, ignore_errors=True)
+    # OK at 152, 288, 75 x 25.
+    run(["xdotool", "mousemove", "--window", window, "189", "300", "click", "1"], env)
+    status = wait_until("veskconf to end after OK", lambda: conf.poll() is not None, 30) and conf.returncode
+    check(status == 0, "OK ends the program with status 0 (got %s)" % status)
+    with open(ini, "rb") as f:
+        after = f.read()
+    for line in (b"FULL=0", b"TELOWAIT=20", b"SCENARIO=first.zns", b"MESSAGEX=40", b"TOP=0", b"LEFT=0",
+                 b"DEBUG=0", b"DEBUG_X=100", b"DEBUG_Y=100", b"BGM=se\\sleep.wav", b"PIC=VESK",
+                 b"CDDRIVE=", b"SCENARIOSET=0"):
+        check(line + b"\r\n" in after, "written file holds %s" % line.decode())
 
 
 def main():
@@ -83,12 +74,12 @@ def main():
     parser.add_argument("--veskconf", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
-    try:
-        no_display(args.veskconf)
-        dialog(args.veskconf, args.out)
-    except Failed:
-        return 1
-    return 0
+
+    def body(runner):
+        no_display(runner, args.veskconf)
+        dialog(runner, args.veskconf, args.out)
+        return 0
+    return run_script(body, "vesk-e2e-conf-")
 
 
 if __name__ == "__main__":

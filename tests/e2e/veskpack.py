@@ -5,14 +5,12 @@ archive and the settings and ends the program. Without a display it says so and 
 """
 import argparse
 import os
-import shutil
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (SCREEN_H, SCREEN_W, Failed, Xvfb, check, display_env, game_folder,  # noqa: E402
-                      geometry, keep_screenshot, no_display, run, stop_program, visible_window, wait_until)
+from xsession import (SCREEN_H, SCREEN_W, check, game_folder, geometry, keep_screenshot,  # noqa: E402
+                      no_display, run, run_script, visible_window, wait_until)
 
 
 def bmp(width, height, bgr):
@@ -24,52 +22,44 @@ def bmp(width, height, bgr):
     return header + info + data
 
 
-def builder(program, out):
-    root, game = game_folder("vesk-e2e-pack-", program, "veskpack")
+def builder(runner, program, out):
+    game = game_folder(runner, program, "veskpack")
     with open(os.path.join(game, "bg.bmp"), "wb") as f:
         f.write(bmp(16, 8, b"\x00\x00\xff"))
     with open(os.path.join(game, "se.wav"), "wb") as f:
         f.write(b"RIFF-not-played")
     with open(os.path.join(game, "veskadv.lst"), "wb") as f:
         f.write(b"bg.bmp\r\nse.wav\r\n")
-    xvfb = pack = None
-    try:
-        xvfb = Xvfb()
-        env = display_env(xvfb.display)
-        pack = subprocess.Popen(["./veskpack"], cwd=game, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        window = wait_until("the builder's window", lambda: visible_window("1.01", env))
-        time.sleep(1.0)  # let it paint
-        info = geometry(window, env)
-        width, height = int(info.get("Width", 0)), int(info.get("Height", 0))
-        check(width == 640 and 480 < height < 520, "client area 640 wide, 480 high under the menu bar (got %d x %d)"
-              % (width, height))
-        left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
-        check(left == (SCREEN_W - 640) // 2 and top == (SCREEN_H - 480) // 2, "centred by its client size (got %d, %d)"
-              % (left, top))
-        keep_screenshot(out, "veskpack-window.png", width, height, left, top, env)
+    env = runner.env(runner.start_xvfb().display)
+    pack = runner.start("veskpack", ["./veskpack"], cwd=game, env=env)
+    window = wait_until("the builder's window", lambda: visible_window("1.01", env))
+    time.sleep(1.0)  # let it paint
+    info = geometry(window, env)
+    width, height = int(info.get("Width", 0)), int(info.get("Height", 0))
+    check(width == 640 and 480 < height < 520, "client area 640 wide, 480 high under the menu bar (got %d x %d)"
+          % (width, height))
+    left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+    check(left == (SCREEN_W - 640) // 2 and top == (SCREEN_H - 480) // 2, "centred by its client size (got %d, %d)"
+          % (left, top))
+    keep_screenshot(out, "veskpack-window.png", width, height, left, top, env)
 
-        run(["xdotool", "windowactivate", "--sync", window], env)
-        run(["xdotool", "windowfocus", "--sync", window], env)
-        run(["xdotool", "key", "--window", window, "alt+f"], env)
-        time.sleep(0.5)
-        run(["xdotool", "key", "c"], env)
-        status = wait_until("veskpack to end", lambda: pack.poll() is not None, 30) and pack.returncode
-        check(status == 0, "the end command ends the program with status 0 (got %s)" % status)
-        with open(os.path.join(game, "veskadv.lst"), "rb") as f:
-            listed = f.read()
-        folder = os.path.join(root, "game").encode() + b"/"
-        check(listed == folder + b"bg.bmp\r\n" + folder + b"se.wav\r\n", "list file rewritten with full paths")
-        size = os.path.getsize(os.path.join(game, "veskadv.dat"))
-        check(size > 54 + 16 * 8 * 3, "archive written (%d bytes)" % size)
-        with open(os.path.join(game, "veskdata.ini"), "rb") as f:
-            ini = f.read()
-        for line in (b"DATAFILE=veskadv.dat", b"DATAFILELIST=veskadv.lst", b"WIDTH=640", b"HEIGHT=480"):
-            check(line + b"\r\n" in ini, "settings hold %s" % line.decode())
-    finally:
-        stop_program(pack)
-        if xvfb:
-            xvfb.stop()
-        shutil.rmtree(root, ignore_errors=True)
+    run(["xdotool", "windowactivate", "--sync", window], env)
+    run(["xdotool", "windowfocus", "--sync", window], env)
+    run(["xdotool", "key", "--window", window, "alt+f"], env)
+    time.sleep(0.5)
+    run(["xdotool", "key", "c"], env)
+    status = wait_until("veskpack to end", lambda: pack.poll() is not None, 30) and pack.returncode
+    check(status == 0, "the end command ends the program with status 0 (got %s)" % status)
+    with open(os.path.join(game, "veskadv.lst"), "rb") as f:
+        listed = f.read()
+    folder = game.encode() + b"/"
+    check(listed == folder + b"bg.bmp\r\n" + folder + b"se.wav\r\n", "list file rewritten with full paths")
+    size = os.path.getsize(os.path.join(game, "veskadv.dat"))
+    check(size > 54 + 16 * 8 * 3, "archive written (%d bytes)" % size)
+    with open(os.path.join(game, "veskdata.ini"), "rb") as f:
+        ini = f.read()
+    for line in (b"DATAFILE=veskadv.dat", b"DATAFILELIST=veskadv.lst", b"WIDTH=640", b"HEIGHT=480"):
+        check(line + b"\r\n" in ini, "settings hold %s" % line.decode())
 
 
 def main():
@@ -77,12 +67,12 @@ def main():
     parser.add_argument("--veskpack", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
-    try:
-        no_display(args.veskpack)
-        builder(args.veskpack, args.out)
-    except Failed:
-        return 1
-    return 0
+
+    def body(runner):
+        no_display(runner, args.veskpack)
+        builder(runner, args.veskpack, args.out)
+        return 0
+    return run_script(body, "vesk-e2e-pack-")
 
 
 if __name__ == "__main__":

@@ -1,12 +1,17 @@
-"""What the end-to-end scripts share: a private Xvfb, checks that print what they compared,
-and the xdotool, xwininfo and import calls that find, measure and photograph a window.
+"""What the end-to-end scripts share: the runner that sets a run up and tears it down (a
+temporary folder, a private Xvfb, the programs with their output in log files, and the scan of
+that output for sanitizer reports), checks that print what they compared, and the xdotool,
+xwininfo and import calls that find, measure and photograph a window.
 
 Scripts run from ctest by their path; they put their own folder on sys.path to import this.
 """
 import os
+import shutil
 import subprocess
+import sys
 import tempfile
 import time
+import traceback
 
 SCREEN_W, SCREEN_H = 1024, 768
 
@@ -37,6 +42,7 @@ class Xvfb:
 
     def __init__(self, size=(SCREEN_W, SCREEN_H)):
         self.size = size
+        self.wm = None
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size,
@@ -58,34 +64,147 @@ class Xvfb:
         self.display = ":" + number.decode().strip()
         print("Xvfb %s (pid %d), screen %dx%d" % ((self.display, self.proc.pid) + size))
 
+    def start_window_manager(self):
+        """openbox on this display, so frame and client positions differ as on a desktop."""
+        env = dict(os.environ, DISPLAY=self.display)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env).stdout
+            if "window id" in out:
+                print("openbox (pid %d) manages %s" % (self.wm.pid, self.display))
+                return
+            if self.wm.poll() is not None:
+                break
+            time.sleep(0.1)
+        raise Failed("openbox did not start on %s" % self.display)
+
     def stop(self):
-        if self.proc.poll() is not None:
-            return
-        self.proc.terminate()
-        try:
-            self.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
+        for proc in (self.wm, self.proc):
+            if proc is None or proc.poll() is not None:
+                continue
+            proc.terminate()
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
 
 
-def game_folder(prefix, program, name):
-    """A temporary root with a game folder in it holding program as a symbolic link called name."""
-    root = tempfile.mkdtemp(prefix=prefix)
-    game = os.path.join(root, "game")
+# Lines by which AddressSanitizer, LeakSanitizer and UBSan report a fault.
+SANITIZER_MARKS = ("runtime error:", "ERROR: AddressSanitizer", "ERROR: LeakSanitizer")
+SUPPRESSIONS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "lsan.supp")
+
+
+def sanitizer_faults(text):
+    return [line for line in text.splitlines() if any(mark in line for mark in SANITIZER_MARKS)]
+
+
+class Runner:
+    """One end-to-end run: a temporary root folder, at most one private X server, and every
+    program the run starts, each writing its output into a log file in the root. close() stops
+    them, shows their output and scans it for sanitizer reports, which fail the run: a sanitizer
+    build reports a fault and may still end with the status the script wants."""
+
+    def __init__(self, prefix="vesk-e2e-"):
+        self.root = tempfile.mkdtemp(prefix=prefix)
+        self.xvfb = None
+        self.programs = []  # (name, Popen, log file)
+        self.outputs = []  # (name, text) of programs run to their end by run_program
+
+    def start_xvfb(self, size=(SCREEN_W, SCREEN_H), window_manager=False):
+        self.xvfb = Xvfb(size)
+        if window_manager:
+            self.xvfb.start_window_manager()
+        return self.xvfb
+
+    def env(self, display=None):
+        """The environment of a program under test: the display (or none), SDL's dummy audio
+        driver, a private runtime folder, and the leak suppressions of the system libraries."""
+        env = dict(os.environ)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"):
+            env.pop(name, None)
+        runtime = os.path.join(self.root, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env.update({"SDL_AUDIODRIVER": "dummy", "XDG_RUNTIME_DIR": runtime})
+        env.setdefault("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" % SUPPRESSIONS)
+        if display:
+            env["DISPLAY"] = display
+        return env
+
+    def start(self, name, command, cwd=None, env=None):
+        """Starts a program with its standard output and error in the log file name.log."""
+        log = open(os.path.join(self.root, name + ".log"), "w")
+        proc = subprocess.Popen(command, cwd=cwd, env=env, stdout=log, stderr=subprocess.STDOUT)
+        self.programs.append((name, proc, log))
+        return proc
+
+    def run_program(self, name, command, cwd=None, env=None, timeout=60):
+        """Runs a program to its end; its output is returned and scanned like that of the others."""
+        done = subprocess.run(command, cwd=cwd, env=env, capture_output=True, text=True, errors="replace",
+                              timeout=timeout)
+        self.outputs.append((name, done.stdout + done.stderr))
+        return done
+
+    def log_text(self, name):
+        with open(os.path.join(self.root, name + ".log"), errors="replace") as f:
+            return f.read()
+
+    def close(self):
+        """Tears the run down and returns the sanitizer reports found in the programs' output."""
+        faults = []
+        for name, proc, log in self.programs:
+            stop_program(proc)
+            log.close()
+            self.outputs.append((name, self.log_text(name)))
+        self.programs = []
+        for name, text in self.outputs:
+            text = text.strip()
+            if text:
+                print("--- %s output ---\n%s" % (name, text[-4000:]))
+            faults += ["%s: %s" % (name, line) for line in sanitizer_faults(text)]
+        self.outputs = []
+        if self.xvfb:
+            self.xvfb.stop()
+            self.xvfb = None
+        shutil.rmtree(self.root, ignore_errors=True)
+        return faults
+
+
+def run_script(body, prefix="vesk-e2e-"):
+    """Runs body(runner), which returns the script's exit status (0 passed, 1 failed, 77 all
+    skipped), with the runner's teardown after it in every case; a sanitizer report in the output
+    of any program it ran makes the status 1."""
+    runner = Runner(prefix)
+    status = 1
+    try:
+        status = body(runner)
+    except Failed:
+        status = 1
+    except Exception as e:  # a broken tool or helper counts as a failed run, with its text
+        traceback.print_exc()
+        print("FAIL harness: %s: %s" % (type(e).__name__, e))
+        status = 1
+    finally:
+        faults = runner.close()
+    if faults:
+        print("FAIL sanitizer: %d report line(s), the first: %s" % (len(faults), faults[0]), flush=True)
+        status = 1
+    sys.stdout.flush()
+    return status
+
+
+def game_folder(runner, program, name):
+    """A game folder in the run's root holding program as a symbolic link called name."""
+    game = os.path.join(runner.root, "game")
     os.makedirs(game)
     os.symlink(os.path.abspath(program), os.path.join(game, name))
-    return root, game
-
-
-def display_env(display):
-    """The environment for a program on display: Qt picks its X platform itself."""
-    env = dict(os.environ, DISPLAY=display)
-    env.pop("QT_QPA_PLATFORM", None)
-    return env
+    return game
 
 
 def run(cmd, env):
+    """A helper tool (xdotool, xwininfo, import, xprop); its output is not the program's."""
     return subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=30)
 
 
@@ -118,8 +237,7 @@ def keep_screenshot(out, name, width, height, left, top, env):
     check(os.path.getsize(shot) > 0, "screenshot " + shot)
 
 
-def no_display(program):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    p = subprocess.run([program], env=env, capture_output=True, text=True, timeout=30)
+def no_display(runner, program):
+    p = runner.run_program("no-display", [program], env=runner.env(), timeout=30)
     check(p.returncode == 1 and p.stderr.count("\n") == 1 and "display" in p.stderr,
           "without a display: one line on stderr and status 1 (got %d, %r)" % (p.returncode, p.stderr))

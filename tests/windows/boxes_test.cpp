@@ -125,12 +125,13 @@ TEST_F(BoxTest, MenuScreenButtonTogglesAndNamesTheSwitch) {
         {1024, 0, 2, 0, ""},
         {640, 1, 1, 0, "ウインドウ表示に変更"},
         {640, 0, 1, 1, ""},      // the display already runs at 640: nothing to switch
-        {1024, 1, 1, 0, ""},
+        {1024, 1, 1, 0, "ウインドウ表示に変更"},  // full screen: the engine's screen is 640 wide
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desktopWidth * 10 + c.fullBefore);
         vesk::ui::SetDesktopSizeForTests(c.desktopWidth, 480);
         form->SCREEN_FULL = c.fullBefore;
+        if (c.fullBefore == 1) form->EnterFullScreen();
         form->DialogRequest = DialogNothing;
         std::string label;
         bool stayedOpen = false;
@@ -145,6 +146,7 @@ TEST_F(BoxTest, MenuScreenButtonTogglesAndNamesTheSwitch) {
         EXPECT_EQ(form->SCREEN_FULL, c.fullAfter);
         EXPECT_EQ(label, S(c.label));
         EXPECT_EQ(form->DialogRequest, DialogNothing);
+        if (c.fullBefore == 1) form->LeaveFullScreen();
     }
 }
 

@@ -12,15 +12,23 @@ again at any time:
 Outputs, relative to games/sample/:
     razezivi.ini             settings, CR LF line ends
     story.zns                the scenario, Shift-JIS with CR LF line ends (from tools/story.txt)
+    ending.zns               the last chapter, loaded by story.zns (from tools/ending.txt)
     bg/sky.bmp               24-bit BMP background
     bg/sea.jpg, bg/forest.jpg  JPEG backgrounds
     chara/girl.bmp           keyed character (top-left pixel is the key colour)
+    chara/chou.bmp           keyed butterfly, drawn half transparent
+    pic/sign.bmp             the signpost, drawn opaque
+    end/card.bmp             the closing picture, a 320x240 postcard
     frame/frame2.bmp         the shadow under the message window
     frame/frame.bmp          the keyed frame picture drawn over the shadow
     wait_next.bmp, wait_ent.bmp, wait_mouse.bmp, wait_q.bmp   32x32 wait icons, white transparent
     se/sleep.wav             the closing sound
     se/chime.wav             a sound effect
     bgm/haru.mid             the music (standard MIDI file)
+    cd/disc.cue, cd/DISC.BIN a small CD image: a data track and one audio track (the sheet
+                             names the BIN in lower case, as a Windows game may)
+
+Not made here: movie/op.mpg, written by the build's sample_make_movie (tools/make-movie.cpp).
 """
 
 import math
@@ -215,6 +223,46 @@ def girl_character():
     return pic
 
 
+def butterfly():
+    """A butterfly, 80x60; magenta is the key colour. The wings are one plain colour inside."""
+    pic = Picture(80, 60, KEY)
+    wing, edge, body = (240, 120, 200), (150, 60, 120), (70, 40, 40)
+    for cx in (22, 58):
+        pic.fill_circle(cx, 22, 20, edge)
+        pic.fill_circle(cx, 22, 18, wing)
+        pic.fill_circle(cx, 46, 12, edge)
+        pic.fill_circle(cx, 46, 10, wing)
+    pic.fill_rect(38, 8, 42, 58, body)
+    return pic
+
+
+SIGN_W, SIGN_H = 110, 80
+
+
+def signpost():
+    """A wooden signpost board with an arrow each way; drawn opaque, so the whole rectangle shows."""
+    pic = Picture(SIGN_W, SIGN_H, (110, 70, 40))
+    pic.fill_rect(4, 4, SIGN_W - 4, SIGN_H - 4, (190, 140, 80))
+    for y, left in ((26, True), (54, False)):
+        if left:
+            pic.fill_polygon([(14, y), (30, y - 10), (30, y + 10)], (255, 255, 255))
+            pic.fill_rect(30, y - 4, 90, y + 4, (255, 255, 255))
+        else:
+            pic.fill_polygon([(SIGN_W - 14, y), (SIGN_W - 30, y - 10), (SIGN_W - 30, y + 10)], (255, 255, 255))
+            pic.fill_rect(20, y - 4, SIGN_W - 30, y + 4, (255, 255, 255))
+    return pic
+
+
+def postcard():
+    """The closing picture: the hill in spring on a postcard with a brown edge, 320x240."""
+    pic = Picture(320, 240, (120, 80, 50))
+    inner = sky_background()
+    for y in range(6, 234):
+        for x in range(6, 314):
+            pic.set(x, y, inner.get(x * 2, y * 2))
+    return pic
+
+
 FRAME_H = 144
 
 
@@ -368,10 +416,35 @@ MESSAGEPY=442
 [TITLE]
 TIME=1
 FADE=500
+[BGM]
+CDDRIVE=cd\\disc.cue
 [END]
 BGM=se\\sleep.wav
 PIC=VESK
 """
+
+
+CD_SECTOR = 2352
+CD_DATA_SECTORS = 30
+CD_AUDIO_SECTORS = 90  # 1.2 seconds
+
+
+def cd_image():
+    """The CUE sheet and the BIN bytes: a MODE1/2352 data track, then an audio track of two
+    soft tones, 44.1 kHz 16-bit little-endian stereo as a CD holds them."""
+    data = (b"VESK SAMPLE DATA TRACK " * 4096)[:CD_DATA_SECTORS * CD_SECTOR]
+    frames = CD_AUDIO_SECTORS * CD_SECTOR // 4
+    audio = bytearray()
+    for i in range(frames):
+        f = 523.25 if i < frames // 2 else 659.25
+        fade = min(1.0, i / 2000.0, (frames - i) / 2000.0)
+        v = int(6000 * fade * math.sin(2 * math.pi * f * i / 44100))
+        audio += struct.pack("<hh", v, v)
+    msf = "%02d:%02d:%02d" % (CD_DATA_SECTORS // 75 // 60, CD_DATA_SECTORS // 75 % 60, CD_DATA_SECTORS % 75)
+    sheet = ("FILE \"disc.bin\" BINARY\r\n"
+             "  TRACK 01 MODE1/2352\r\n    INDEX 01 00:00:00\r\n"
+             "  TRACK 02 AUDIO\r\n    INDEX 01 %s\r\n" % msf)
+    return sheet.encode("ascii"), data + bytes(audio)
 
 
 def main():
@@ -379,6 +452,9 @@ def main():
     write_jpeg("bg/sea.jpg", sea_background())
     write_jpeg("bg/forest.jpg", forest_background())
     write_bmp("chara/girl.bmp", girl_character())
+    write_bmp("chara/chou.bmp", butterfly())
+    write_bmp("pic/sign.bmp", signpost())
+    write_bmp("end/card.bmp", postcard())
     write_bmp("frame/frame2.bmp", frame_shadow())
     write_bmp("frame/frame.bmp", frame_picture())
     write_bmp("wait_next.bmp", icon("down", (255, 215, 0)))
@@ -388,9 +464,13 @@ def main():
     save("se/sleep.wav", closing_sound())
     save("se/chime.wav", chime_sound())
     save("bgm/haru.mid", spring_music())
-    with open(os.path.join(HERE, "story.txt"), encoding="utf-8") as f:
-        story = f.read()
-    save("story.zns", shift_jis_lines(story.rstrip("\n")))
+    sheet, bin_bytes = cd_image()
+    save("cd/disc.cue", sheet)
+    save("cd/DISC.BIN", bin_bytes)
+    for scenario in ("story", "ending"):
+        with open(os.path.join(HERE, scenario + ".txt"), encoding="utf-8") as f:
+            text = f.read()
+        save(scenario + ".zns", shift_jis_lines(text.rstrip("\n")))
     save("razezivi.ini", SETTINGS.replace("\n", "\r\n").encode("ascii"))
 
 
