@@ -11,7 +11,7 @@ GAME  ?= games/sample
 # and playing must never change the tracked one. Files changed in the source since are copied again.
 PLAY  ?= $(BUILD)/play
 
-.PHONY: all deps configure build run check fuzz bench clean
+.PHONY: all deps configure build run check fuzz soak bench clean
 
 all: build
 
@@ -43,8 +43,19 @@ check: build $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Each target runs VESK_FUZZ_SECONDS (300 unless given), at most three at once.
+VESK_FUZZ_SECONDS ?= 300
 fuzz: build
-	cd $(BUILD) && VESK_FUZZ_SECONDS=300 ctest -R '^fuzz\.' --output-on-failure -j $(JOBS)
+	cd $(BUILD) && VESK_FUZZ_SECONDS=$(VESK_FUZZ_SECONDS) ctest -R '^fuzz\.' --output-on-failure -j 3 \
+	    --timeout $$(( $(VESK_FUZZ_SECONDS) + 120 ))
+
+# The long figures: the play loop for VESK_SOAK_LOOPS rounds (its short run is part of check).
+# The test program runs directly, free of ctest's per-test time limit.
+VESK_SOAK_LOOPS ?= 10000
+soak: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy VESK_SOAK_LOOPS=$(VESK_SOAK_LOOPS) \
+	    VESK_SOURCE_DIR=$(abspath .) VESK_BINARY_DIR=$(abspath $(BUILD)) \
+	    tests/test_reliability --gtest_filter='Soak.*'
 
 # Ratios against baselines measured in the same run; the window timings need a display, so
 # without one they run under their own Xvfb.

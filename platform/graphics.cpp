@@ -99,10 +99,15 @@ QColor QtColorOf(TColor c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 }  // namespace
 
 namespace vesk::gfx {
+bool FitsPictureBudget(int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return false;
+    const uint64_t rowBytes = (static_cast<uint64_t>(width) * 3 + 3) & ~uint64_t{3};
+    return rowBytes * static_cast<uint64_t>(height) <= kMaxPictureBytes;
+}
+
 bool LooksLikeBmp(const uint8_t* data, size_t size) {
     BmpHeader h;
-    if (!ReadBmpHeader(data, size, h)) return false;
-    return h.width > 0 && h.height > 0 && h.width <= kMaxBitmapSide && h.height <= kMaxBitmapSide;
+    return ReadBmpHeader(data, size, h) && FitsPictureBudget(h.width, h.height);
 }
 }  // namespace vesk::gfx
 
@@ -159,8 +164,7 @@ void TBitmap::Assign(const TBitmap* other) {
 void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
     BmpHeader h;
     if (!ReadBmpHeader(data, size, h)) throw EngineError("Bitmap image is not valid");
-    if (h.width <= 0 || h.height <= 0 || h.width > kMaxBitmapSide || h.height > kMaxBitmapSide ||
-        !HoldsAllRows(h, size))
+    if (!vesk::gfx::FitsPictureBudget(h.width, h.height) || !HoldsAllRows(h, size))
         throw EngineError("Bitmap image is not valid");
     QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QBuffer buffer(&bytes);

@@ -132,6 +132,9 @@ private:
 
 // Largest side a bitmap may have; larger pictures are refused.
 constexpr int kMaxBitmapSide = 16384;
+// Most bytes of pixels a decoded picture may take. A file that declares a larger picture is
+// refused from its header, before anything is allocated, as any unreadable picture is.
+constexpr uint64_t kMaxPictureBytes = uint64_t{256} << 20;
 
 class TBitmap {
 public:
@@ -185,6 +188,9 @@ private:
 namespace vesk::gfx {
 // Row size of a 24-bit row: 3 bytes a pixel rounded up to a multiple of 4.
 inline int Stride24(int width) { return (width * 3 + 3) & ~3; }
+// True when a picture of this size has sides of 1..kMaxBitmapSide and its 24-bit rows take at
+// most kMaxPictureBytes (computed in 64 bits, so no size overflows).
+bool FitsPictureBudget(int64_t width, int64_t height);
 // True when the bytes start like a Windows bitmap file and its header dimensions are sane.
 bool LooksLikeBmp(const uint8_t* data, size_t size);
 }  // namespace vesk::gfx

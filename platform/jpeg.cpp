@@ -46,13 +46,25 @@ namespace {
 
 // The libjpeg calls run in these small functions, which hold only trivially destructible locals,
 // so the jump back from the error handler skips no destructor.
+// Huffman-coded data spends at least one bit on every block of every component (its DC
+// coefficient), so data shorter than that cannot hold the picture: a short file that declares a
+// huge one is refused here rather than decoded into grey for seconds.
+bool DataCanHoldEveryBlock(const jpeg_decompress_struct& info) {
+    uint64_t blocks = 0;
+    for (int c = 0; c < info.num_components; ++c)
+        blocks += static_cast<uint64_t>(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks;
+    return static_cast<uint64_t>(info.src->bytes_in_buffer) * 8 >= blocks;
+}
+
 int ReadHeader(jpeg_decompress_struct& info, ErrorManager& errors, const uint8_t* data, size_t size) {
     if (setjmp(errors.jump)) return errors.base.msg_code > 0 ? errors.base.msg_code : 1;
     jpeg_mem_src(&info, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxBitmapSide ||
-        info.image_height > kMaxBitmapSide)
-        return JERR_IMAGE_TOO_BIG;
+    if (!vesk::gfx::FitsPictureBudget(info.image_width, info.image_height)) return JERR_IMAGE_TOO_BIG;
+    // The classic library reads no arithmetic-coded files, and for them no size says how much
+    // data a picture needs.
+    if (info.arith_code) return JERR_ARITH_NOTIMPL;
+    if (!DataCanHoldEveryBlock(info)) return JERR_INPUT_EOF;
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     if (info.output_components != 3) return JERR_BAD_IN_COLORSPACE;

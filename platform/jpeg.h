@@ -10,7 +10,8 @@
 namespace vesk::jpeg {
 
 // Decodes a JPEG into a 24-bit bitmap. Returns 0 on success, else libjpeg's message number
-// (a positive value; pictures over kMaxBitmapSide a side or with no pixels are refused too).
+// (a positive value). Pictures with no pixels, over kMaxBitmapSide a side or over kMaxPictureBytes
+// of pixels are refused from the header.
 int Decode(const uint8_t* data, size_t size, TBitmap& out);
 // Baseline JPEG of the bitmap at the given quality; empty for an empty bitmap.
 std::vector<uint8_t> Encode(const TBitmap& bitmap, int quality);

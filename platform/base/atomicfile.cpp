@@ -1,11 +1,15 @@
 #include "platform/base/atomicfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/base/files.h"
 
@@ -48,6 +52,59 @@ void SyncFolder(const std::string& folder) {
     close(dirFd);
 }
 
+bool IsRandomPart(std::string_view part) {
+    if (part.size() != kRandomPart.size()) return false;
+    for (char c : part) {
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> TemporaryFilesOf(const std::string& folder, std::string_view leaf) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return names;
+    while (const dirent* e = readdir(dir)) {
+        if (IsTemporaryFileOf(leaf, e->d_name)) names.emplace_back(e->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+// A writer holds a lock on its temporary file until the rename, and the lock ends with its process.
+// So a temporary of ours that can be locked was left by a run that was killed mid-write; one that
+// is locked belongs to a write going on now and stays. Only our own regular files are touched.
+void RemoveIfStale(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat opened {}, named {};
+    const bool ours = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid();
+    if (ours && flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path.c_str(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        unlink(path.c_str());
+    close(fd);
+}
+
+void RemoveStaleTemporaries(const std::string& folder, std::string_view leaf) {
+    for (const std::string& name : TemporaryFilesOf(folder, leaf)) RemoveIfStale(folder + name);
+}
+
+// A new temporary file, locked for as long as it is open. One that a cleaner of another writer
+// removed between its creation and the lock is made again.
+int CreateLockedTemporary(std::string& path) {
+    const std::string pattern = path;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        path = pattern;
+        const int fd = mkstemp(path.data());
+        if (fd < 0) return -1;
+        struct stat st {};
+        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+        close(fd);
+    }
+    return -1;
+}
+
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string_view name) {
@@ -70,9 +127,11 @@ AtomicFileWriter::AtomicFileWriter(std::string_view name) {
         oldInode_ = st.st_ino;
     }
     folder_ = FolderOf(target_);
-    temp_ = folder_ + TemporaryPrefix(std::string_view(target_).substr(folder_.size()));
+    const std::string_view leaf = std::string_view(target_).substr(folder_.size());
+    RemoveStaleTemporaries(folder_, leaf);
+    temp_ = folder_ + TemporaryPrefix(leaf);
     temp_.append(kRandomPart);
-    fd_ = mkstemp(temp_.data());
+    fd_ = CreateLockedTemporary(temp_);
     if (fd_ < 0) return;
     if (fchmod(fd_, mode) != 0) Discard();
 }
@@ -87,23 +146,22 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
 
 bool AtomicFileWriter::Commit() {
     if (fd_ < 0) return false;
-    bool ok = !failed_ && fsync(fd_) == 0;
-    if (close(fd_) != 0) ok = false;
+    // The file is closed (and its lock let go) only after the rename, so no other writer takes
+    // it for a stale one; after a successful fsync the close has nothing left to report.
+    const bool ok = !failed_ && fsync(fd_) == 0 && rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) unlink(temp_.c_str());
+    close(fd_);
     fd_ = -1;
-    if (ok && rename(temp_.c_str(), target_.c_str()) != 0) ok = false;
-    if (!ok) {
-        unlink(temp_.c_str());
-        return false;
-    }
+    if (!ok) return false;
     SyncFolder(folder_);
     return true;
 }
 
 void AtomicFileWriter::Discard() {
     if (fd_ < 0) return;
+    unlink(temp_.c_str());
     close(fd_);
     fd_ = -1;
-    unlink(temp_.c_str());
 }
 
 bool AtomicFileWriter::Replaces(const RegularFileReader& source) const {
@@ -118,7 +176,8 @@ bool WriteFileAtomic(std::string_view name, std::string_view bytes) {
 
 bool IsTemporaryFileOf(std::string_view targetLeaf, std::string_view entry) {
     const std::string prefix = TemporaryPrefix(targetLeaf);
-    return entry.size() == prefix.size() + kRandomPart.size() && entry.substr(0, prefix.size()) == prefix;
+    return entry.size() == prefix.size() + kRandomPart.size() && entry.substr(0, prefix.size()) == prefix &&
+           IsRandomPart(entry.substr(prefix.size()));
 }
 
 }  // namespace vesk

@@ -1,6 +1,7 @@
 // Files replaced whole: what is written goes to a hidden temporary file beside the target, and
 // only a complete, synced file is renamed into place. Until then the old file stays byte-identical;
-// a failed or abandoned write removes its temporary file.
+// a failed or abandoned write removes its temporary file, and the next write of the same target
+// removes the temporaries that a killed run left.
 #pragma once
 
 #include <sys/types.h>
@@ -14,7 +15,8 @@ namespace vesk {
 
 class AtomicFileWriter {
 public:
-    // Opens the temporary file for name (found as PathForWriting finds it). An existing target must
+    // Removes the stale temporaries of name's target (ours, no longer locked by a live writer) and
+    // opens a new one for name (found as PathForWriting finds it). An existing target must
     // be a regular file the user may write; it keeps its permission bits, a new one gets 0666 less
     // the umask. A target that is a symbolic link is replaced where the link points.
     explicit AtomicFileWriter(std::string_view name);
@@ -50,7 +52,7 @@ private:
 bool WriteFileAtomic(std::string_view name, std::string_view bytes);
 
 // The temporary files of a target are named "." + its name (cut to 200 bytes, so the name stays
-// within the file system's limit) + ".tmp" + six random characters, in the target's folder.
+// within the file system's limit) + ".tmp" + six random letters or digits, in the target's folder.
 // True when entry (a bare name in that folder) is one of them, for instance left by a crash.
 bool IsTemporaryFileOf(std::string_view targetLeaf, std::string_view entry);
 

@@ -31,6 +31,19 @@ int32_t InRange(int32_t v, int32_t lo, int32_t hi) {
     return v;
 }
 
+// Labels are compared up to this many bytes (the terminator included).
+constexpr size_t kLabelKeySize = 256;
+
+// The lookup of the label that starts line pos. A label that fits the key finds its own line or
+// an earlier one of the same name; a longer one is cut, so it may find another line or none, but
+// whatever it finds is a label line.
+void CheckLabelLookup(const char* t, size_t pos, const std::string& label, size_t found) {
+    if (label.size() < kLabelKeySize) {
+        if (found == vesk::kNoOffset || found > pos) std::abort();
+    }
+    if (found != vesk::kNoOffset && (found >= std::strlen(t) || t[found] != '#')) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -87,8 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t wordEnd = pos;
             while (!std::strchr(" \t\r\n/", t[wordEnd])) ++wordEnd;  // also stops at the zero
             std::string label(t + pos, wordEnd - pos);
-            size_t found = vesk::FindLabel(t, label.c_str());
-            if (found > pos || (label.size() < 256 && found == vesk::kNoOffset)) std::abort();
+            CheckLabelLookup(t, pos, label, vesk::FindLabel(t, label.c_str()));
         }
         if (vesk::NextLabelLine(t, pos) > len) std::abort();
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/core/mainwindow.h"
@@ -38,19 +39,26 @@ void LeaveOut(std::string& text) {
     }
 }
 
-TForm1& Form() {
+void StartApplication() {
     static int argc = 1;
     static char name[] = "fuzz_script";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
-    static TForm1* form = [] {
-        TForm1* f = new TForm1();
-        f->CreateWorkBitmaps();
-        f->LoadWaitIcons();  // none in the fuzzer's folder: a game without its icons
-        return f;
-    }();
     (void)app;
-    return *form;
+}
+
+// Every input gets a new window made on the virtual clock, so nothing one run left behind (timer
+// due times, wait marks, nested states) reaches the next.
+std::unique_ptr<TForm1> FreshForm() {
+    vesk::clock::UseVirtualClock(true, 100000);
+    vesk::keys::ReleaseAllKeys();
+    vesk::keys::SetKeyDown(VK_SHIFT, true);  // effects and typing cut themselves short
+    Application->ResetTerminated();
+    auto f = std::make_unique<TForm1>();
+    f->CreateWorkBitmaps();
+    f->LoadWaitIcons();  // none in the fuzzer's folder: a game without its icons
+    f->ResetGameState();
+    return f;
 }
 
 // What the player does in a wait state: the real input handlers.
@@ -75,7 +83,7 @@ void Answer(TForm1& f) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    Form();
+    StartApplication();
     return 0;
 }
 
@@ -87,12 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
     LeaveOut(text);
 
-    TForm1& f = Form();
-    vesk::clock::UseVirtualClock(true, 100000);
-    vesk::keys::ReleaseAllKeys();
-    vesk::keys::SetKeyDown(VK_SHIFT, true);  // effects and typing cut themselves short
-    Application->ResetTerminated();
-    f.ResetGameState();
+    std::unique_ptr<TForm1> form = FreshForm();
+    TForm1& f = *form;
     f.ScriptBuffer.assign(text.begin(), text.end());
     f.ScriptBuffer.push_back(0);
     f.ScriptPos = 0;

@@ -2,7 +2,9 @@
 #include "platform/base/atomicfile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -244,6 +246,88 @@ TEST_F(AtomicWriteTest, TemporaryFilesAreRecognisedByTheirTarget) {
     for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
         recognised += vesk::IsTemporaryFileOf(longLeaf, e.path().filename().string());
     EXPECT_EQ(recognised, 1u);
+}
+
+// The temporary files of the target that are in the folder now (regular files named like them).
+std::vector<std::string> TemporariesOf(const TempFolder& dir, const std::string& leaf) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        if (e.is_regular_file() && !e.is_symlink() && vesk::IsTemporaryFileOf(leaf, e.path().filename().string()))
+            names.push_back(e.path().filename());
+    return names;
+}
+
+// A writer killed in the middle of its write, in a process of its own.
+void KillMidWrite(const std::string& target) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        vesk::AtomicFileWriter writer(target);
+        if (writer.Write("half a file")) raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+TEST_F(AtomicWriteTest, AWriteRemovesTheTemporariesThatKilledWritesLeft) {
+    dir.Write("razezivi.ini", "old");
+    KillMidWrite(dir / "razezivi.ini");
+    const std::vector<std::string> firstLeft = TemporariesOf(dir, "razezivi.ini");
+    ASSERT_EQ(firstLeft.size(), 1u);
+    // The next writer, killed too, removed the first one's and left its own.
+    KillMidWrite(dir / "RAZEZIVI.INI");
+    const std::vector<std::string> secondLeft = TemporariesOf(dir, "razezivi.ini");
+    ASSERT_EQ(secondLeft.size(), 1u);
+    EXPECT_NE(secondLeft, firstLeft);
+    EXPECT_EQ(dir.Read("razezivi.ini"), "old");
+
+    // Names like ours that are not our temporaries of this target, and kinds of file we never made.
+    TempFolder elsewhere;
+    elsewhere.Write("linked", "linked file");
+    struct LookAlike {
+        const char* name;
+        char kind;  // f file, d folder, p FIFO, l symbolic link
+    } const lookAlikes[] = {
+        {"razezivi.ini.tmpAb12Cd", 'f'},    // not hidden
+        {".razezivi.ini.tmpAb12C", 'f'},    // one character short
+        {".razezivi.ini.tmpAb12Cde", 'f'},  // one too many
+        {".razezivi.ini.tmp-old-1", 'f'},   // not random letters and digits
+        {".razezivi.in.tmpAb12Cd", 'f'},    // another target
+        {".razezivi.ini.bakAb12Cd", 'f'},
+        {".razezivi.ini.tmpFolder", 'd'},
+        {".razezivi.ini.tmpFifo00", 'p'},
+        {".razezivi.ini.tmpLinkTo", 'l'},
+    };
+    for (const LookAlike& l : lookAlikes) {
+        switch (l.kind) {
+            case 'f': dir.Write(l.name, "keep"); break;
+            case 'd': dir.MakeFolder(l.name); break;
+            case 'p': ASSERT_EQ(mkfifo((dir / l.name).c_str(), 0644), 0); break;
+            case 'l': std::filesystem::create_symlink(elsewhere / "linked", dir / l.name); break;
+        }
+    }
+
+    // A write that starts removes the stale one; one going on meanwhile keeps its temporary and
+    // still lands afterwards.
+    vesk::AtomicFileWriter live(dir / "razezivi.ini");
+    ASSERT_TRUE(live.Write("written last"));
+    const std::vector<std::string> liveOnly = TemporariesOf(dir, "razezivi.ini");
+    ASSERT_EQ(liveOnly.size(), 1u);
+    EXPECT_NE(liveOnly, secondLeft);
+
+    ASSERT_TRUE(vesk::WriteFileAtomic(dir / "razezivi.ini", "new"));
+    EXPECT_EQ(dir.Read("razezivi.ini"), "new");
+    EXPECT_EQ(TemporariesOf(dir, "razezivi.ini"), liveOnly);
+    for (const LookAlike& l : lookAlikes)
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir / l.name))) << l.name;
+    EXPECT_EQ(elsewhere.Read("linked"), "linked file");
+    EXPECT_EQ(dir.Read(".razezivi.ini.tmpAb12C"), "keep");
+
+    ASSERT_TRUE(live.Commit());
+    EXPECT_EQ(dir.Read("razezivi.ini"), "written last");
+    EXPECT_TRUE(TemporariesOf(dir, "razezivi.ini").empty());
 }
 
 TEST_F(AtomicWriteTest, ReadOnlyFileOrFolderIsNotReplaced) {
