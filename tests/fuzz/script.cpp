@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "engine/core/mainwindow.h"
@@ -27,6 +26,7 @@ constexpr int kStepBudget = 1000;
 // 49 days, would otherwise take long even so).
 constexpr uint32_t kTickAdvanceMs = 1u << 26;
 constexpr int kTickBudget = 2000;
+constexpr uint32_t kClockStart = 100000;
 
 // Commands that open modal boxes, play media, load files or end the program are left to their
 // own tests; here they become other lines.
@@ -39,25 +39,37 @@ void LeaveOut(std::string& text) {
     }
 }
 
-void StartApplication() {
+TForm1& Form() {
     static int argc = 1;
     static char name[] = "fuzz_script";
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     (void)app;
+    // Made on the virtual clock, so that no due time of its timers comes from the real one.
+    static TForm1* form = [] {
+        vesk::clock::UseVirtualClock(true, kClockStart);
+        return new TForm1();
+    }();
+    return *form;
 }
 
-// Every input gets a new window made on the virtual clock, so nothing one run left behind (timer
-// due times, wait marks, nested states) reaches the next.
-std::unique_ptr<TForm1> FreshForm() {
-    vesk::clock::UseVirtualClock(true, 100000);
+// The state of a new game on a new clock for every input, so nothing one run left behind (the
+// clock, timer due times, wait marks, pictures, wait icons) reaches the next. One window serves
+// all inputs: making a window per input costs more than the run itself.
+TForm1& FreshState() {
+    TForm1& f = Form();
+    vesk::clock::UseVirtualClock(true, kClockStart);
     vesk::keys::ReleaseAllKeys();
     vesk::keys::SetKeyDown(VK_SHIFT, true);  // effects and typing cut themselves short
     Application->ResetTerminated();
-    auto f = std::make_unique<TForm1>();
-    f->CreateWorkBitmaps();
-    f->LoadWaitIcons();  // none in the fuzzer's folder: a game without its icons
-    f->ResetGameState();
+    f.Timer1->SetEnabled(false);  // enabled again below, due from the new clock
+    f.CreateWorkBitmaps();
+    f.LoadWaitIcons();  // none in the fuzzer's folder: a game without its icons
+    for (TImage* image : {f.Image1, f.Image2}) {
+        image->Canvas()->Brush.Color = clWhite;
+        image->Canvas()->FillRect(Rect(0, 0, 640, 480));
+    }
+    f.ResetGameState();
     return f;
 }
 
@@ -83,7 +95,7 @@ void Answer(TForm1& f) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    StartApplication();
+    Form();
     return 0;
 }
 
@@ -95,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
     LeaveOut(text);
 
-    std::unique_ptr<TForm1> form = FreshForm();
-    TForm1& f = *form;
+    TForm1& f = FreshState();
     f.ScriptBuffer.assign(text.begin(), text.end());
     f.ScriptBuffer.push_back(0);
     f.ScriptPos = 0;

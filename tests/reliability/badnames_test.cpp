@@ -10,15 +10,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "engine/core/mainwindow.h"
-#include "platform/base/clock.h"
-#include "platform/forms.h"
 #include "platform/tempfolder.h"
 #include "reliability/game_play.h"
-#include "shared/resolvepath.h"
-#include "support/qt_app.h"
+#include "support/engine_form.h"
 
 namespace vesk::test {
 namespace {
@@ -84,44 +80,33 @@ void MakeEntries(const TempFolder& game) {
 
 TEST(BadGameFolder, FoldersFifosLinkLoopsAndBadNamesNeitherCrashNorHang) {
     alarm(kHangSeconds);
-    TempFolder game;
+    EngineForm engine;
+    const TempFolder& game = engine.folder;
     ASSERT_NO_FATAL_FAILURE(MakeEntries(game));
-
-    TestApplication();
-    vesk::clock::UseVirtualClock(true, 100000);
-    vesk::SetProgramFolder(game.Path());
-    std::vector<std::string> messages;
-    vesk::ui::SetMessageHook([&](const std::string& text, bool) { messages.push_back(text); });
-    {
-        TForm1 form;
-        form.Timer1->SetEnabled(false);
-        form.ReadSettings();
-        std::snprintf(form.FILE_DATA, sizeof form.FILE_DATA, "veskadv.dat");
-        form.CreateWorkBitmaps();
-        form.LoadWaitIcons();
-        for (const char* line : kLines) {
-            form.ResetGameState();
-            const std::string text = std::string(line) + "\n[set]after=1\n";
-            form.ScriptBuffer.assign(text.begin(), text.end());
-            form.ScriptBuffer.push_back(0);
-            form.ScriptPos = 0;
-            form.adv_mode = Ready;
-            messages.clear();
-            if (PlayThrough(form)) {
-                EXPECT_EQ(VariableOf(form, "after"), "1") << line;
-            } else {
-                EXPECT_EQ(form.adv_mode, Busy) << line;
-                EXPECT_FALSE(messages.empty()) << line << ": stopped without a word";
-            }
+    TForm1& form = *engine.form;
+    form.Timer1->SetEnabled(false);
+    form.ReadSettings();
+    std::snprintf(form.FILE_DATA, sizeof form.FILE_DATA, "veskadv.dat");
+    form.CreateWorkBitmaps();
+    form.LoadWaitIcons();
+    for (const char* line : kLines) {
+        form.ResetGameState();
+        engine.Load(std::string(line) + "\n[set]after=1\n");
+        form.adv_mode = Ready;
+        engine.messages.clear();
+        if (PlayThrough(form)) {
+            EXPECT_EQ(engine.Var("after"), "1") << line;
+        } else {
+            EXPECT_EQ(form.adv_mode, Busy) << line;
+            EXPECT_FALSE(engine.messages.empty()) << line << ": stopped without a word";
         }
-        EXPECT_FALSE(form.LoadGame("fifo.znd", 0));
-        EXPECT_FALSE(form.LoadGame("folder.bmp", 0));
-        EXPECT_FALSE(form.LoadGame("loop.bmp", 0));
-        form.SaveGame("fifo", Ready);
-        EXPECT_FALSE(form.WriteSettings());
-        form.FreeWorkBitmaps();
     }
-    vesk::ui::SetMessageHook(nullptr);
+    EXPECT_FALSE(form.LoadGame("fifo.znd", 0));
+    EXPECT_FALSE(form.LoadGame("folder.bmp", 0));
+    EXPECT_FALSE(form.LoadGame("loop.bmp", 0));
+    form.SaveGame("fifo", Ready);
+    EXPECT_FALSE(form.WriteSettings());
+    form.FreeWorkBitmaps();
     alarm(0);
     // Nothing was replaced: every entry is still of its kind.
     for (const Entry& e : kEntries) {

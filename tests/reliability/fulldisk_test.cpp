@@ -15,14 +15,10 @@
 
 #include "engine/core/mainwindow.h"
 #include "platform/base/atomicfile.h"
-#include "platform/base/clock.h"
 #include "platform/base/sjis.h"
-#include "platform/forms.h"
 #include "platform/tempfolder.h"
 #include "reliability/private_mount.h"
-#include "shared/resolvepath.h"
-#include "shared/settingskeys.h"
-#include "support/qt_app.h"
+#include "support/engine_form.h"
 #include "tools/veskpack/archivewriter.h"
 
 namespace vesk::test {
@@ -48,7 +44,8 @@ std::vector<std::string> TemporariesIn(const std::string& folder, const char* le
 
 // Everything runs in the forked process, whose exit status reports the result.
 int WriteIntoAFullFileSystem(int reasonFd) {
-    TempFolder game;
+    EngineForm engine;
+    const TempFolder& game = engine.folder;
     const std::string reason = MountPrivateTmpfs(game.Path(), "2m");
     if (!reason.empty()) return SkipBecause(reasonFd, reason);
     const TmpfsUnmounter unmount(game.Path());
@@ -66,27 +63,20 @@ int WriteIntoAFullFileSystem(int reasonFd) {
     for (const OldFile& f : oldFiles) game.Write(f.leaf, f.bytes);
     FillUp(game.Path());
 
-    TestApplication();
-    vesk::clock::UseVirtualClock(true, 100000);
-    vesk::SetProgramFolder(game.Path());
-    std::vector<std::string> messages;
-    vesk::ui::SetMessageHook([&](const std::string& text, bool) { messages.push_back(text); });
-    {
-        TForm1 form;
-        form.Timer1->SetEnabled(false);
-        form.CreateWorkBitmaps();
-        form.ResetGameState();
-        form.SaveGame("slot", Ready);
-        EXPECT_TRUE(messages.empty()) << "a failed save shows no message";
-        form.TELOWAIT = 5;
-        EXPECT_FALSE(form.WriteSettings());
-        EXPECT_TRUE(messages.empty()) << "a failed settings write shows no message";
-        form.FreeWorkBitmaps();
-    }
+    TForm1& form = *engine.form;
+    form.Timer1->SetEnabled(false);
+    form.CreateWorkBitmaps();
+    form.ResetGameState();
+    form.SaveGame("slot", Ready);
+    EXPECT_TRUE(engine.messages.empty()) << "a failed save shows no message";
+    form.TELOWAIT = 5;
+    EXPECT_FALSE(form.WriteSettings());
+    EXPECT_TRUE(engine.messages.empty()) << "a failed settings write shows no message";
+    form.FreeWorkBitmaps();
+
     vesk::pack::WriteArchive({{"zns", "story.zns", sources / "story.zns"}}, game / "veskadv.dat");
     const std::vector<std::string> expected = {vesk::Utf8ToSjis("ファイルの書き出しに失敗しました")};
-    EXPECT_EQ(messages, expected);
-    vesk::ui::SetMessageHook(nullptr);
+    EXPECT_EQ(engine.messages, expected);
 
     for (const OldFile& f : oldFiles) {
         EXPECT_EQ(game.Read(f.leaf), f.bytes) << f.leaf;

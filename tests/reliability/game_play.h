@@ -48,10 +48,4 @@ inline bool PlayThrough(TForm1& form, int steps = 2000) {
     return false;
 }
 
-inline std::string VariableOf(const TForm1& form, const char* name) {
-    for (const VariableSlot& slot : form.VariableTable)
-        if (std::string(slot.name) == name) return slot.value;
-    return "<none>";
-}
-
 }  // namespace vesk::test

@@ -6,18 +6,14 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "engine/core/mainwindow.h"
-#include "platform/base/clock.h"
-#include "platform/forms.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/tempfolder.h"
 #include "reliability/game_play.h"
 #include "reliability/private_mount.h"
-#include "shared/resolvepath.h"
-#include "support/qt_app.h"
+#include "support/engine_form.h"
 
 namespace vesk::test {
 namespace {
@@ -32,7 +28,8 @@ std::map<std::string, std::string> Contents(const TempFolder& folder) {
 }
 
 int PlayFromAReadOnlyFolder(int reasonFd) {
-    TempFolder game;
+    EngineForm engine;
+    const TempFolder& game = engine.folder;
     std::string reason = MountPrivateTmpfs(game.Path(), "4m");
     if (!reason.empty()) return SkipBecause(reasonFd, reason);
     const TmpfsUnmounter unmount(game.Path());
@@ -46,28 +43,20 @@ int PlayFromAReadOnlyFolder(int reasonFd) {
     if (!reason.empty()) return SkipBecause(reasonFd, reason);
     const auto before = Contents(game);
 
-    TestApplication();
-    vesk::clock::UseVirtualClock(true, 100000);
-    vesk::SetProgramFolder(game.Path());
-    std::vector<std::string> messages;
-    vesk::ui::SetMessageHook([&](const std::string& text, bool) { messages.push_back(text); });
-    {
-        TForm1 form;
-        form.Timer1->SetEnabled(false);
-        form.CreateWorkBitmaps();
-        form.ReadSettings();
-        form.ResetGameState();
-        EXPECT_EQ(form.LoadScenario("story.zns"), 0);
-        form.adv_mode = Ready;
-        EXPECT_TRUE(PlayThrough(form)) << "the game did not reach its end";
-        EXPECT_EQ(VariableOf(form, "chosen"), "1");
-        EXPECT_EQ(form.Image2->Picture()->Canvas()->GetPixel(600, 20), kRoom);
-        form.SaveGame("slot", Ready);
-        EXPECT_FALSE(form.WriteSettings());
-        form.FreeWorkBitmaps();
-    }
-    vesk::ui::SetMessageHook(nullptr);
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    TForm1& form = *engine.form;
+    form.Timer1->SetEnabled(false);
+    form.CreateWorkBitmaps();
+    form.ReadSettings();
+    form.ResetGameState();
+    EXPECT_EQ(form.LoadScenario("story.zns"), 0);
+    form.adv_mode = Ready;
+    EXPECT_TRUE(PlayThrough(form)) << "the game did not reach its end";
+    EXPECT_EQ(engine.Var("chosen"), "1");
+    EXPECT_EQ(form.Image2->Picture()->Canvas()->GetPixel(600, 20), kRoom);
+    form.SaveGame("slot", Ready);
+    EXPECT_FALSE(form.WriteSettings());
+    form.FreeWorkBitmaps();
+    EXPECT_TRUE(engine.messages.empty()) << engine.messages.front();
     EXPECT_EQ(Contents(game), before);
     return ::testing::Test::HasFailure() ? 1 : 0;
 }
