@@ -21,6 +21,7 @@ extern "C" {
 #include <jpeglib.h>
 }
 
+#include "support/little_endian.h"
 #include "support/qt_app.h"
 #include "platform/testsupport/widgets.h"
 
@@ -28,14 +29,8 @@ using vesk::testsupport::Widget;
 
 namespace {
 
-void Le16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Le32(std::string& s, uint32_t v) {
-    Le16(s, v & 0xFFFF);
-    Le16(s, v >> 16);
-}
+using vesk::test::Le16;
+using vesk::test::Le32;
 
 TColor PaletteColour(int i) { return RGBColor(static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 91), static_cast<uint8_t>(i * 13 + 5)); }
 

@@ -15,17 +15,12 @@
 #include "platform/forms.h"
 #include "platform/graphics.h"
 #include "platform/jpeg.h"
+#include "support/little_endian.h"
 
 namespace {
 
-void Le16(std::string& s, uint32_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Le32(std::string& s, uint32_t v) {
-    Le16(s, v & 0xFFFF);
-    Le16(s, v >> 16);
-}
+using vesk::test::Le16;
+using vesk::test::Le32;
 
 // A real JPEG strip w x 16 whose header then claims h rows: the first rows decode, the rest is
 // missing, as in a short file that declares a huge picture.
