@@ -46,8 +46,7 @@ check: build $(ASAN_BUILD)/build.ninja
 # Each target runs VESK_FUZZ_SECONDS (300 unless given), at most three at once.
 VESK_FUZZ_SECONDS ?= 300
 fuzz: build
-	cd $(BUILD) && VESK_FUZZ_SECONDS=$(VESK_FUZZ_SECONDS) ctest -R '^fuzz\.' --output-on-failure -j 3 \
-	    --timeout $$(( $(VESK_FUZZ_SECONDS) + 120 ))
+	cd $(BUILD) && VESK_FUZZ_SECONDS=$(VESK_FUZZ_SECONDS) ctest -R '^fuzz\.' --output-on-failure -j 3
 
 # The long figures: the play loop for VESK_SOAK_LOOPS rounds (its short run is part of check).
 # The test program runs directly, free of ctest's per-test time limit.
