@@ -237,7 +237,7 @@ def main():
             try:
                 quit_in_state(args, runner, state)
             except xsession.Failed as e:
-                if "timed out" in str(e) or "ended" in str(e):
+                if not str(e).startswith(state[0] + ":"):  # a check has printed its own line
                     print("FAIL  %s: %s" % (state[0], e), flush=True)
                 failed.append(state[0])
         if failed:
