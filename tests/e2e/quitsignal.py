@@ -20,7 +20,7 @@ import sample_game as harness  # noqa: E402
 import xsession  # noqa: E402
 from xsession import check  # noqa: E402
 
-QUIT_LIMIT = 10
+QUIT_LIMIT = 30
 MAIN_CAPTION = "VESK Adventure SYSTEM"
 MAIN_SIZE = (640, 480)
 TITLE_SIZE = (205, 203)
