@@ -26,9 +26,11 @@ namespace vesk::present {
 namespace {
 
 constexpr int kBlock = 32;  // pixels
+constexpr int kBlockBytes = kBlock * 3;
 // Zero marks before and after each mark row: the left neighbour of column 0 and the right one of
-// the last column are no key pixels.
-constexpr int kPad = kBlock;
+// the last column are no key pixels, and a block's loops may run a whole block past the last
+// column.
+constexpr int kPad = 2 * kBlock;
 
 // One byte a pixel, 0xFF or 0, indexed by the picture column; per block of the drawn columns
 // whether it holds any key (edge) pixel and whether all its pixels are key pixels.
@@ -46,55 +48,92 @@ struct Columns {
     int BlockEnd(int x) const { return std::min(x + kBlock, c1); }
 };
 
-VESK_INLINE void MarkKeyPixels(const uint8_t* __restrict p, uint8_t* __restrict out, int from, int to, const uint8_t key[3]) {
-    const uint8_t k0 = key[0], k1 = key[1], k2 = key[2];
-    for (int x = from; x < to; ++x) {
+// The loops below have fixed trip counts of whole vectors, so that no pixel falls to a scalar
+// remainder loop; a short end is done over a copy or by a last block that overlaps the one before.
+
+// Marks the 32 pixels from p, telling whether any / all of them are key pixels.
+VESK_INLINE void MarkKeyBlock(const uint8_t* __restrict p, uint8_t* __restrict out, uint8_t k0, uint8_t k1, uint8_t k2,
+                              uint8_t& any, uint8_t& all) {
+    uint8_t seen = 0, every = 0xFF;
+    for (int x = 0; x < kBlock; ++x) {
         const bool same = (p[3 * x] == k0) & (p[3 * x + 1] == k1) & (p[3 * x + 2] == k2);
-        out[x] = same ? 0xFF : 0;
+        const uint8_t mark = same ? 0xFF : 0;
+        out[x] = mark;
+        seen |= mark;
+        every &= mark;
     }
+    any = seen;
+    all = every;
 }
 
-// Whether any / all of the marks [0, n) are set; a whole block as four 8-byte words.
+VESK_INLINE uint8_t KeyMark(const uint8_t* p, const uint8_t key[3]) {
+    return p[0] == key[0] && p[1] == key[1] && p[2] == key[2] ? 0xFF : 0;
+}
+
+// kFirst + kBlock - n: n bytes 0xFF, then zeros.
+alignas(64) constexpr uint8_t kFirst[2 * kBlock] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Whether any / all of the marks [0, n) are set (n <= kBlock; the marks row runs on past n), as
+// four 8-byte words.
 VESK_INLINE void SummariseBlock(const uint8_t* m, int n, uint8_t& any, uint8_t& all) {
-    if (n == kBlock) {
-        uint64_t w[4];
-        std::memcpy(w, m, sizeof w);
-        any = (w[0] | w[1] | w[2] | w[3]) != 0 ? 0xFF : 0;
-        all = (w[0] & w[1] & w[2] & w[3]) == ~uint64_t{0} ? 0xFF : 0;
-        return;
+    uint64_t marks[4], inside[4];
+    std::memcpy(marks, m, sizeof marks);
+    std::memcpy(inside, kFirst + (kBlock - n), sizeof inside);
+    uint64_t seen = 0, every = ~uint64_t{0};
+    for (int i = 0; i < 4; ++i) {
+        seen |= marks[i] & inside[i];
+        every &= marks[i] | ~inside[i];
     }
-    uint8_t a = 0, b = 0xFF;
-    for (int i = 0; i < n; ++i) {
-        a |= m[i];
-        b &= m[i];
-    }
-    any = a;
-    all = b;
+    any = seen != 0 ? 0xFF : 0;
+    all = every == ~uint64_t{0} ? 0xFF : 0;
 }
 
-VESK_INLINE void MarkRowOf(const uint8_t* pictureRow, Columns cols, const uint8_t key[3], Marks& row) {
-    MarkKeyPixels(pictureRow, row.pixels, std::max(cols.c0 - 1, 0), std::min(cols.c1 + 1, cols.pw), key);
-    int b = 0;
-    for (int x = cols.c0; x < cols.c1; x += kBlock, ++b)
-        SummariseBlock(row.pixels + x, cols.BlockEnd(x) - x, row.anyOf[b], row.allOf[b]);
+// The blocks of the drawn columns, a short last one marked by a block that overlaps the one
+// before it (or pixel by pixel in a picture narrower than a block), and the columns beside them.
+VESK_INLINE void MarkRowOf(const uint8_t* p, Columns cols, const uint8_t key[3], Marks& row) {
+    const uint8_t k0 = key[0], k1 = key[1], k2 = key[2];
+    uint8_t* m = row.pixels;
+    int x = cols.c0, b = 0;
+    for (; x + kBlock <= cols.c1; x += kBlock, ++b) MarkKeyBlock(p + 3 * x, m + x, k0, k1, k2, row.anyOf[b], row.allOf[b]);
+    if (x < cols.c1) {
+        if (cols.c1 - cols.c0 >= kBlock) {
+            uint8_t any, all;
+            MarkKeyBlock(p + 3 * (cols.c1 - kBlock), m + cols.c1 - kBlock, k0, k1, k2, any, all);
+        } else {
+            for (int i = x; i < cols.c1; ++i) m[i] = KeyMark(p + 3 * i, key);
+        }
+        SummariseBlock(m + x, cols.c1 - x, row.anyOf[b], row.allOf[b]);
+    }
+    if (cols.c0 > 0) m[cols.c0 - 1] = KeyMark(p + 3 * (cols.c0 - 1), key);
+    if (cols.c1 < cols.pw) m[cols.c1] = KeyMark(p + 3 * cols.c1, key);
 }
 
-// edge := not key, and a key pixel left, right, above or below; anyOf per block.
+// edge := not key, and a key pixel left, right, above or below. The row is read through three
+// pointers: read through one at x - 1, x and x + 1, the compiler carries values from one step to
+// the next and gives up the vector loop.
+VESK_INLINE void MarkEdgeBlock(const uint8_t* __restrict k, const uint8_t* __restrict left, const uint8_t* __restrict right,
+                               const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* __restrict e) {
+    for (int x = 0; x < kBlock; ++x) e[x] = static_cast<uint8_t>(~k[x] & (left[x] | right[x] | a[x] | b[x]));
+}
+
+// Whole blocks: past c1 the marks are zero padding or columns not drawn, and the edges there unused.
+// A block with no key pixel in it, above it, below it or beside it has no edge, and a block of key
+// pixels only is not drawn: neither is looked at.
 VESK_INLINE void MarkEdgePixels(const Marks& above, const Marks& row, const Marks& below, Columns cols, Marks& edge) {
-    // the row read through three pointers: read through one at x - 1, x and x + 1, the compiler
-    // carries values from one step to the next and gives up the vector loop
-    const uint8_t* __restrict k = row.pixels;
-    const uint8_t* __restrict left = row.pixels - 1;
-    const uint8_t* __restrict right = row.pixels + 1;
-    const uint8_t* __restrict a = above.pixels;
-    const uint8_t* __restrict b = below.pixels;
-    uint8_t* __restrict e = edge.pixels;
-    const int c0 = cols.c0, c1 = cols.c1;  // locals: the stores cannot change them
-    for (int x = c0; x < c1; ++x) e[x] = static_cast<uint8_t>(~k[x] & (left[x] | right[x] | a[x] | b[x]));
     int block = 0;
     for (int x = cols.c0; x < cols.c1; x += kBlock, ++block) {
+        const int end = cols.BlockEnd(x);
+        const bool nearKey = row.anyOf[block] | above.anyOf[block] | below.anyOf[block] | row.pixels[x - 1] | row.pixels[end];
+        if (!nearKey || row.allOf[block]) {
+            edge.anyOf[block] = 0;
+            continue;
+        }
+        MarkEdgeBlock(row.pixels + x, row.pixels + x - 1, row.pixels + x + 1, above.pixels + x, below.pixels + x,
+                      edge.pixels + x);
         uint8_t unused;
-        SummariseBlock(e + x, cols.BlockEnd(x) - x, edge.anyOf[block], unused);
+        SummariseBlock(edge.pixels + x, end - x, edge.anyOf[block], unused);
     }
 }
 
@@ -108,47 +147,69 @@ VESK_INLINE uint8_t Foreground(uint8_t b, uint8_t p, uint16_t keep, uint16_t tak
     return static_cast<uint8_t>(static_cast<uint16_t>((uint32_t{mixed} * 41944u) >> 16) >> 6);
 }
 
-// A block without key or edge pixels.
-template <bool kTranslucent>
-VESK_INLINE void PlainBytes(uint8_t* __restrict out, const uint8_t* __restrict picture, int n, uint16_t keep,
-                            uint16_t take) {
-    if (!kTranslucent) {
-        std::memcpy(out, picture, static_cast<size_t>(n));
-        return;
-    }
-    for (int i = 0; i < n; ++i) out[i] = Foreground<true>(out[i], picture[i], keep, take);
+VESK_INLINE void MixBlock(uint8_t* __restrict out, const uint8_t* __restrict picture, uint16_t keep, uint16_t take) {
+    for (int i = 0; i < kBlockBytes; ++i) out[i] = Foreground<true>(out[i], picture[i], keep, take);
 }
 
-// The marks of pixels [0, n) on each of their three bytes.
-VESK_INLINE void SpreadOverBytes(const uint8_t* __restrict m, uint8_t* __restrict out, int n) {
-    if (n == kBlock) {
-        for (int j = 0; j < kBlock; ++j) out[3 * j] = out[3 * j + 1] = out[3 * j + 2] = m[j];
-        return;
-    }
-    for (int j = 0; j < n; ++j) out[3 * j] = out[3 * j + 1] = out[3 * j + 2] = m[j];
+// The marks of a block's pixels on each of their three bytes.
+VESK_INLINE void SpreadOverBytes(const uint8_t* __restrict m, uint8_t* __restrict out) {
+    for (int j = 0; j < kBlock; ++j) out[3 * j] = out[3 * j + 1] = out[3 * j + 2] = m[j];
 }
 
-// out := key ? out : edge ? max(0, out + f - 255) : f, byte by byte.
+// out := key ? out : edge ? max(0, out + f - 255) : f, byte by byte; a byte's state is 0x80 for
+// a key pixel, 1 for an edge pixel, 0 for the others.
 template <bool kTranslucent>
-VESK_INLINE void SelectBytes(uint8_t* __restrict out, const uint8_t* __restrict picture, const uint8_t* __restrict key,
-                             const uint8_t* __restrict edge, int n, uint16_t keep, uint16_t take) {
-    for (int i = 0; i < n; ++i) {
+VESK_INLINE void SelectBlock(uint8_t* __restrict out, const uint8_t* __restrict picture, const uint8_t* __restrict state,
+                             uint16_t keep, uint16_t take) {
+    for (int i = 0; i < kBlockBytes; ++i) {
         const uint8_t b = out[i];
         const uint8_t f = Foreground<kTranslucent>(b, picture[i], keep, take);
         const uint8_t room = static_cast<uint8_t>(~f);
         const uint8_t burnt = static_cast<uint8_t>(b > room ? b - room : 0);  // max(0, b + f - 255)
-        const uint8_t v = static_cast<uint8_t>((edge[i] & burnt) | (~edge[i] & f));
-        out[i] = static_cast<uint8_t>((key[i] & b) | (~key[i] & v));
+        const uint8_t key = (state[i] & 0x80) ? 0xFF : 0;
+        const uint8_t edge = static_cast<uint8_t>(0 - (state[i] & 1));
+        const uint8_t v = static_cast<uint8_t>((edge & burnt) | (~edge & f));
+        out[i] = static_cast<uint8_t>((key & b) | (~key & v));
     }
 }
 
+VESK_INLINE void StateOf(const uint8_t* __restrict key, const uint8_t* __restrict edge, uint8_t* __restrict state) {
+    for (int j = 0; j < kBlock; ++j) state[j] = static_cast<uint8_t>((key[j] & 0x80) | (edge[j] & 1));
+}
+
+// One block of the row: copied, mixed or selected per byte. A short block works on a copy of its
+// bytes.
 template <bool kTranslucent>
-VESK_INLINE void MixedBlock(uint8_t* out, const uint8_t* picture, const uint8_t* key, const uint8_t* edge, int pixels,
-                            uint16_t keep, uint16_t take) {
-    uint8_t keyBytes[kBlock * 3], edgeBytes[kBlock * 3];
-    SpreadOverBytes(key, keyBytes, pixels);
-    SpreadOverBytes(edge, edgeBytes, pixels);
-    SelectBytes<kTranslucent>(out, picture, keyBytes, edgeBytes, pixels * 3, keep, take);
+VESK_INLINE void DrawBlock(uint8_t* out, const uint8_t* picture, const uint8_t* key, const uint8_t* edge, int pixels,
+                           bool plain, uint16_t keep, uint16_t take) {
+    const bool whole = pixels == kBlock;
+    if (plain && !kTranslucent) {
+        // a whole block's copy of fixed size is done in place of a call
+        if (whole) std::memcpy(out, picture, kBlockBytes);
+        else std::memcpy(out, picture, static_cast<size_t>(pixels) * 3);
+        return;
+    }
+    uint8_t outCopy[kBlockBytes], pictureCopy[kBlockBytes];
+    uint8_t* o = out;
+    const uint8_t* p = picture;
+    if (!whole) {
+        const size_t n = static_cast<size_t>(pixels) * 3;
+        std::memset(outCopy, 0, sizeof outCopy);
+        std::memset(pictureCopy, 0, sizeof pictureCopy);
+        std::memcpy(outCopy, out, n);
+        std::memcpy(pictureCopy, picture, n);
+        o = outCopy;
+        p = pictureCopy;
+    }
+    if (plain) {
+        MixBlock(o, p, keep, take);
+    } else {
+        uint8_t state[kBlock], stateBytes[kBlockBytes];
+        StateOf(key, edge, state);
+        SpreadOverBytes(state, stateBytes);
+        SelectBlock<kTranslucent>(o, p, stateBytes, keep, take);
+    }
+    if (!whole) std::memcpy(out, outCopy, static_cast<size_t>(pixels) * 3);
 }
 
 // The mark rows in use: above, this and below the drawn row (rolled on), one without marks for
@@ -187,8 +248,8 @@ VESK_INLINE void DrawRow(uint8_t* targetRow, const uint8_t* pictureRow, Columns 
         const int pixels = cols.BlockEnd(x) - x;
         uint8_t* out = targetRow + static_cast<size_t>(x - cols.c0) * 3;
         const uint8_t* p = pictureRow + static_cast<size_t>(x) * 3;
-        if (!row.anyOf[b] && !edge.anyOf[b]) PlainBytes<kTranslucent>(out, p, pixels * 3, keep, take);
-        else MixedBlock<kTranslucent>(out, p, row.pixels + x, edge.pixels + x, pixels, keep, take);
+        const bool plain = !row.anyOf[b] && !edge.anyOf[b];
+        DrawBlock<kTranslucent>(out, p, row.pixels + x, edge.pixels + x, pixels, plain, keep, take);
     }
 }
 

@@ -110,6 +110,18 @@ TEST(KeyedBlend, MatchesThePlainBlendOnRandomPictures) {
     }
 }
 
+// The plain blend at (left, top) of screen as the drawing was first described: through a work
+// bitmap copied out of the screen and back.
+TBitmap PlainKeyedBlendAt(const TBitmap& screen, int left, int top, const TBitmap& picture, int t) {
+    const int w = picture.Width(), h = picture.Height();
+    TBitmap plain = screen, work(w, h);
+    const TRect there = vesk::present::RectAt(left, top, w, h);
+    work.Canvas()->CopyRect(Rect(0, 0, w, h), *plain.Canvas(), there);
+    PlainKeyedBlend(work, picture, t);
+    plain.Canvas()->CopyRect(there, *work.Canvas(), Rect(0, 0, w, h));
+    return plain;
+}
+
 TEST(KeyedBlend, InPlaceMatchesTheBlendThroughAWorkBitmapAtAnyPlace) {
     std::mt19937 random(1401);
     std::uniform_int_distribution<int> side(1, 40), place(-50, 60), byte(0, 255);
@@ -117,15 +129,10 @@ TEST(KeyedBlend, InPlaceMatchesTheBlendThroughAWorkBitmapAtAnyPlace) {
         const TBitmap picture = RandomPicture(random, side(random), side(random));
         const TBitmap screen = MakeBitmap(48, 36, [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
         const int left = place(random), top = place(random), t = round % 3 == 0 ? 40 : 0;
-        const int w = picture.Width(), h = picture.Height();
-        TBitmap plain = screen, work(w, h);
-        const TRect there = vesk::present::RectAt(left, top, w, h);
-        work.Canvas()->CopyRect(Rect(0, 0, w, h), *plain.Canvas(), there);
-        PlainKeyedBlend(work, picture, t);
-        plain.Canvas()->CopyRect(there, *work.Canvas(), Rect(0, 0, w, h));
         TBitmap fast = screen;
         vesk::present::KeyedBlendAt(fast, left, top, picture, t);
-        ASSERT_TRUE(SamePixels(fast, plain)) << "round " << round << " at " << left << "," << top;
+        ASSERT_TRUE(SamePixels(fast, PlainKeyedBlendAt(screen, left, top, picture, t)))
+            << "round " << round << " at " << left << "," << top;
     }
 }
 
@@ -158,24 +165,20 @@ TEST(KeyedBlend, MatchesThePlainBlendForEveryDensityPlaceAndTranslucency) {
     std::uniform_int_distribution<int> side(1, 140), byte(0, 255);
     for (const Density& d : densities)
         for (int t : translucencies)
-            for (int round = 0; round < 12; ++round) {
+            for (int place = 0; place < 36; ++place) {
                 const TBitmap picture = RunsPicture(random, side(random), side(random) % 70 + 1, d.keyPercent, d.meanRun);
                 const int w = picture.Width(), h = picture.Height();
-                // inside, and over each edge and corner of the screen, and wholly outside it
+                // inside, over each edge and corner of the screen, along its borders, wholly outside
                 const int lefts[] = {(kScreenW - w) / 2, -w / 2, kScreenW - w / 2, -w - 1, 0, kScreenW - w};
                 const int tops[] = {(kScreenH - h) / 2, -h / 2, kScreenH - h / 2, kScreenH, 0, kScreenH - h};
-                const int left = lefts[round % 6], top = tops[(round / 2 + round) % 6];
+                const int left = lefts[place % 6], top = tops[place / 6];
                 const TBitmap screen =
                     MakeBitmap(kScreenW, kScreenH, [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
-                TBitmap plain = screen, work(w, h);
-                const TRect there = vesk::present::RectAt(left, top, w, h);
-                work.Canvas()->CopyRect(Rect(0, 0, w, h), *plain.Canvas(), there);
-                PlainKeyedBlend(work, picture, t);
-                plain.Canvas()->CopyRect(there, *work.Canvas(), Rect(0, 0, w, h));
                 TBitmap fast = screen;
                 vesk::present::KeyedBlendAt(fast, left, top, picture, t);
-                ASSERT_TRUE(SamePixels(fast, plain)) << w << "x" << h << " at " << left << "," << top << " t " << t
-                                                     << " key " << d.keyPercent << "% runs " << d.meanRun;
+                ASSERT_TRUE(SamePixels(fast, PlainKeyedBlendAt(screen, left, top, picture, t)))
+                    << w << "x" << h << " at " << left << "," << top << " t " << t << " key " << d.keyPercent << "% runs "
+                    << d.meanRun;
             }
 }
 
