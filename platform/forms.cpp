@@ -21,6 +21,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/sjis.h"
+#include "platform/placement.h"
 #include "platform/qt/host.h"
 
 using vesk::ui::FromSjis;
@@ -311,8 +312,8 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
     if (shown) w->show();
 }
 
-int TForm::OuterWidth() const { return WidgetOf(this)->frameGeometry().width(); }
-int TForm::OuterHeight() const { return WidgetOf(this)->frameGeometry().height(); }
+int TForm::OuterWidth() const { return vesk::ui::OuterWidthOf(*this); }
+int TForm::OuterHeight() const { return vesk::ui::OuterHeightOf(*this); }
 
 void TForm::Close() { WidgetOf(this)->close(); }
 
