@@ -1,6 +1,7 @@
 #include "platform/placement.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
@@ -8,6 +9,8 @@
 #include <QWidget>
 
 #include <functional>
+
+#include <xcb/xcb.h>
 
 #include "platform/desktop.h"
 #include "platform/qt/host.h"
@@ -17,17 +20,47 @@ using vesk::ui::WidgetOf;
 namespace {
 
 constexpr char kDesignFrameProperty[] = "veskDesignFrame";
-// How often a placed window is looked at until the window manager has framed it, after how long
-// without a frame the desktop counts as one that frames nothing (no window manager), and when
-// the window stops waiting for a late frame.
+// How often a placed window is looked at until the window manager has framed it, and when it
+// stops waiting for a frame that does not come (the message loop may have been held up meanwhile,
+// so the looks count too).
 constexpr int kFramePollMs = 15;
-constexpr int kNoFrameAfterMs = 300;
 constexpr int kGiveUpAfterMs = 3000;
+constexpr int kGiveUpAfterLooks = 40;
+constexpr int kSettledMs = 250;
+constexpr int kSettledLooks = 5;
 
-// Set once a window stayed without a frame; cleared when any frame turns up.
-bool g_desktopFramesNothing = false;
+xcb_connection_t* XConnection() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
 
-bool Frameless(const QWidget* w) { return w->windowFlags().testFlag(Qt::FramelessWindowHint); }
+// Whether a window manager runs on the X display: it names its check window on the root.
+bool WindowManagerRuns(xcb_connection_t* c) {
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    if (!atom) return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t* property =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool runs = property && xcb_get_property_value_length(property) > 0;
+    free(property);
+    free(atom);
+    return runs;
+}
+
+// Whether windows get frames at all: not on an X display without a window manager.
+bool DesktopFramesWindows() {
+    static const bool frames = [] {
+        if (xcb_connection_t* c = XConnection()) return WindowManagerRuns(c);
+        return true;
+    }();
+    return frames;
+}
+
+bool Frameless(const QWidget* w) {
+    return w->windowFlags().testFlag(Qt::FramelessWindowHint) || !DesktopFramesWindows();
+}
 
 // The frame the window manager has put around the window; none before it is on the screen.
 QMargins FrameGivenTo(const QWidget* w) {
@@ -54,7 +87,7 @@ QMargins ExpectedFrame(const QWidget* w) {
         const QMargins seen = FrameGivenTo(other);
         if (!seen.isNull()) return seen;
     }
-    return g_desktopFramesNothing ? QMargins() : DesignedFrame(w);
+    return DesignedFrame(w);
 }
 
 QSize OuterSize(const QWidget* w) {
@@ -105,21 +138,24 @@ private:
         });
     }
 
+    // The window manager may still change the frame (or the size) just after framing the window,
+    // so the window is put right again until both have stayed the same for a while.
     void Look() {
+        ++looks_;
         const QMargins frame = FrameGivenTo(window_);
         if (!frame.isNull()) {
-            g_desktopFramesNothing = false;
-            PutRight(window_->frameGeometry());
+            const QRect outer = window_->geometry().marginsAdded(frame);
+            if (outer.size() != settledSize_ || frame != settledFrame_) {
+                settledSize_ = outer.size();
+                settledFrame_ = frame;
+                settledLooks_ = 0;
+                settling_.start();
+            }
+            PutRight(outer);
+            if (++settledLooks_ >= kSettledLooks && settling_.elapsed() >= kSettledMs) Finish();
+        } else if (since_.elapsed() >= kGiveUpAfterMs && looks_ >= kGiveUpAfterLooks) {
             Finish();
-            return;
         }
-        const qint64 waited = since_.elapsed();
-        if (waited >= kNoFrameAfterMs && !assumedNoFrame_) {
-            assumedNoFrame_ = true;
-            g_desktopFramesNothing = true;
-            PutRight(window_->geometry());
-        }
-        if (waited >= kGiveUpAfterMs) Finish();
     }
 
     void PutRight(const QRect& outer) {
@@ -139,7 +175,11 @@ private:
     QPoint want_;
     QTimer poll_;
     QElapsedTimer since_;
-    bool assumedNoFrame_ = false;
+    int looks_ = 0;
+    QSize settledSize_;
+    QMargins settledFrame_;
+    QElapsedTimer settling_;
+    int settledLooks_ = 0;
     bool done_ = false;
 };
 
