@@ -186,6 +186,8 @@ void GlyphFadeFrame(const TBitmap& screen, const TBitmap& picture, TBitmap& out,
 }  // namespace vesk::present
 
 bool TForm1::SkipKeyHeld() {
+    // A pending quit ends a typed line, a fade or a wait as a held skip key does.
+    if (Application->Terminated()) return true;
     for (int vk : {VK_SHIFT, VK_SPACE, VK_RETURN, VK_MBUTTON})
         if (GetAsyncKeyState(vk) & 0x8000) return true;
     return false;
