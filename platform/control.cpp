@@ -9,6 +9,7 @@
 
 #include "platform/fonts.h"
 #include "platform/forms.h"
+#include "platform/placement.h"
 #include "platform/qt/host.h"
 #include "platform/testsupport/widgets.h"
 
@@ -88,10 +89,16 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     WidgetOf(this)->setGeometry(left, top, std::max(0, width), std::max(0, height));
 }
 
-void TControl::SetPosition(int left, int top) { WidgetOf(this)->move(left, top); }
+// A window stands by its outer rectangle, frame included.
+void TControl::SetPosition(int left, int top) {
+    if (WidgetOf(this)->isWindow())
+        vesk::ui::PlaceWindowAt(*this, left, top);
+    else
+        WidgetOf(this)->move(left, top);
+}
 void TControl::SetSize(int width, int height) { WidgetOf(this)->resize(std::max(0, width), std::max(0, height)); }
-int TControl::Left() const { return WidgetOf(this)->x(); }
-int TControl::Top() const { return WidgetOf(this)->y(); }
+int TControl::Left() const { return WidgetOf(this)->isWindow() ? vesk::ui::WindowLeft(*this) : WidgetOf(this)->x(); }
+int TControl::Top() const { return WidgetOf(this)->isWindow() ? vesk::ui::WindowTop(*this) : WidgetOf(this)->y(); }
 int TControl::Width() const { return WidgetOf(this)->width(); }
 int TControl::Height() const { return WidgetOf(this)->height(); }
 void TControl::AdjustSize() { WidgetOf(this)->adjustSize(); }

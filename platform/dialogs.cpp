@@ -11,6 +11,7 @@
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/forms.h"
+#include "platform/placement.h"
 #include "platform/qt/host.h"
 #include "platform/qt/modalrun.h"
 
@@ -79,7 +80,10 @@ private:
 
 }  // namespace
 
-TDialog::TDialog(TControl* owner) { new DialogWidget(*this, WidgetOf(owner)); }
+TDialog::TDialog(TControl* owner) {
+    new DialogWidget(*this, WidgetOf(owner));
+    vesk::ui::SetDesignFrame(*this, {kSizeableFrame, kCaptionHeight});
+}
 
 void TDialog::SetCaption(const std::string& sjisCaption) { WidgetOf(this)->setWindowTitle(vesk::ui::FromSjis(sjisCaption)); }
 
@@ -105,10 +109,10 @@ void TDialog::SetOuterSize(int width, int height) {
     SetClientSize(width - 2 * kSizeableFrame, height - 2 * kSizeableFrame - kCaptionHeight);
 }
 
-void TDialog::CentreOnScreen() {
-    const vesk::ui::DesktopSize screen = vesk::ui::GetDesktopSize();
-    SetPosition((screen.width - OuterWidth()) / 2, (screen.height - OuterHeight()) / 2);
-}
+int TDialog::OuterWidth() const { return vesk::ui::OuterWidthOf(*this); }
+int TDialog::OuterHeight() const { return vesk::ui::OuterHeightOf(*this); }
+
+void TDialog::CentreOnScreen() { vesk::ui::CentreWindowOnScreen(*this, vesk::ui::Halving::TowardZero); }
 
 int TDialog::ShowModal() {
     auto* dialog = WidgetAs<QDialog>(this);

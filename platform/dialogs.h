@@ -28,9 +28,10 @@ public:
     void SetClientSize(int width, int height);
     // An outer size of a sizeable window: the client area is what the frame leaves.
     void SetOuterSize(int width, int height);
-    int OuterWidth() const { return Width() + 2 * kSizeableFrame; }
-    int OuterHeight() const { return Height() + 2 * kSizeableFrame + kCaptionHeight; }
-    // Left := (screen width - window width) / 2, top likewise, truncated toward zero.
+    // The size with the frame (see platform/placement.h; designed with the sizeable one).
+    int OuterWidth() const;
+    int OuterHeight() const;
+    // Left := (screen width - outer width) / 2, top likewise, truncated toward zero.
     void CentreOnScreen();
 
     // Shows the window modally until Close() or the close box ends the run. A quit ends it as the

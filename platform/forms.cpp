@@ -24,6 +24,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/sjis.h"
+#include "platform/placement.h"
 #include "platform/qt/host.h"
 #include "platform/qt/modalrun.h"
 
@@ -351,8 +352,8 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
     if (shown) w->show();
 }
 
-int TForm::OuterWidth() const { return WidgetOf(this)->frameGeometry().width(); }
-int TForm::OuterHeight() const { return WidgetOf(this)->frameGeometry().height(); }
+int TForm::OuterWidth() const { return vesk::ui::OuterWidthOf(*this); }
+int TForm::OuterHeight() const { return vesk::ui::OuterHeightOf(*this); }
 
 void TForm::Close() { WidgetOf(this)->close(); }
 

@@ -135,7 +135,7 @@ public:
     // Changing the frame of a shown window shows it again.
     void SetBorderStyle(TFormBorderStyle style);
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
-    // The size with the frame the window manager gave it (the client size before it is shown).
+    // The size with the frame (see platform/placement.h).
     int OuterWidth() const;
     int OuterHeight() const;
     // Asks the window to close, as its close box does (OnClose runs).

@@ -5,7 +5,6 @@
 #include "engine/core/mainwindow.h"
 #include "engine/windows/boxcommon.h"
 #include "engine/windows/boxpictures.h"
-#include "platform/desktop.h"
 
 using vesk::boxes::Sjis;
 
@@ -64,8 +63,7 @@ void TAboutBox::FormCreate() {
     ProductName->AdjustSize();
     Label_version->SetCaption(Form1->VersionText);
     Label_version->AdjustSize();
-    const vesk::ui::DesktopSize screen = vesk::ui::GetDesktopSize();
-    SetPosition((screen.width - Width()) / 2, (screen.height - Height()) / 2);
+    CentreOnScreen();
 }
 
 // A link the desktop cannot open is ignored; the box stays open.

@@ -1,4 +1,5 @@
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include "engine/windows/quitbox.h"
 #include "engine/windows/versionbox.h"
 #include "platform/base/sjis.h"
+#include "platform/placement.h"
 #include "windows/boxes_fixture.h"
 #include "platform/testsupport/widgets.h"
 
@@ -183,13 +185,37 @@ TEST_F(BoxTest, QuestionLayoutAndPrefill) {
     EXPECT_EQ(Widget(box)->focusWidget(), Widget(box.Button_OK));
 }
 
-TEST_F(BoxTest, QuestionBoxIsCentredWhenShown) {
+// The question, quit and version boxes stand centred by the outer size they have on the screen,
+// frame included (the offscreen platform frames them with two pixels a side, not with the frame
+// they were designed with).
+TEST_F(BoxTest, BoxesAreCentredByTheirOuterSizeWhenShown) {
     vesk::ui::SetDesktopSizeForTests(1001, 701);
-    QPoint place;
-    Answer<TForm4>([&](TForm4& box) { place = Widget(box)->pos(); });
-    TForm4 box;
-    box.ShowModal();
-    EXPECT_EQ(place, QPoint((1001 - 295) / 2, (701 - 120) / 2));
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TDialog>()> make;
+    };
+    const Case cases[] = {
+        {"question box", [] { return std::unique_ptr<TDialog>(new TForm4); }},
+        {"quit box", [] { return std::unique_ptr<TDialog>(new TForm6); }},
+        {"version box", [] { return std::unique_ptr<TDialog>(new TAboutBox); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRect outer, client;
+        vesk::ui::SetModalHook([&](TDialog& box) {
+            QElapsedTimer waited;
+            waited.start();
+            while (vesk::ui::PlacementPending(box) && waited.elapsed() < 5000)
+                Application->ProcessMessagesAndIdle(5);
+            outer = Widget(box)->frameGeometry();
+            client = Widget(box)->geometry();
+            Widget(box)->close();
+        });
+        std::unique_ptr<TDialog> box = c.make();
+        box->ShowModal();
+        EXPECT_NE(outer.size(), client.size());
+        EXPECT_EQ(outer.topLeft(), QPoint((1001 - outer.width()) / 2, (701 - outer.height()) / 2));
+    }
 }
 
 TEST_F(BoxTest, QuestionAnswers) {

@@ -6,7 +6,7 @@
 #include "platform/base/fixedtext.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
-#include "platform/desktop.h"
+#include "platform/placement.h"
 #include "shared/settingskeys.h"
 
 namespace veskconf {
@@ -167,8 +167,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::PlaceOnScreen() {
-    vesk::ui::DesktopSize screen = vesk::ui::GetDesktopSize();
-    SetPosition((screen.width - OuterWidth()) >> 1, (screen.height - OuterHeight()) >> 1);
+    vesk::ui::CentreWindowOnScreen(*this, vesk::ui::Halving::ArithmeticShift);
 }
 
 void TForm1::ReadSettings() {
