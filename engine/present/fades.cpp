@@ -187,7 +187,11 @@ void GlyphFadeFrame(const TBitmap& screen, const TBitmap& picture, TBitmap& out,
 
 }  // namespace vesk::present
 
-bool TForm1::SkipKeyHeld() { return AnyAsyncKeyDown({VK_SHIFT, VK_SPACE, VK_RETURN, VK_MBUTTON}); }
+bool TForm1::SkipKeyHeld() {
+    // A pending quit ends a typed line, a fade or a wait as a held skip key does.
+    if (Application->Terminated()) return true;
+    return AnyAsyncKeyDown({VK_SHIFT, VK_SPACE, VK_RETURN, VK_MBUTTON});
+}
 
 void TForm1::CrossFade(uint32_t duration) {
     const int saved = adv_mode;
