@@ -12,6 +12,13 @@ namespace {
 
 QImage ViewOf(const TBitmap& b) { return QImage(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888); }
 
+// The part r of b, sharing its pixels: drawing it converts only those pixels.
+QImage ViewOf(const TBitmap& b, const QRect& r) {
+    const uchar* first =
+        b.Bits() + static_cast<size_t>(r.top()) * static_cast<size_t>(b.RowBytes()) + static_cast<size_t>(r.left()) * 3;
+    return QImage(first, r.width(), r.height(), b.RowBytes(), QImage::Format_BGR888);
+}
+
 bool PixelOf(const TImage& image, const QPoint& at, QPoint& pixel) {
     int x = 0, y = 0;
     if (!image.PixelAt(at.x(), at.y(), x, y)) return false;
@@ -27,17 +34,24 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter painter(this);
         TImage* image = ControlAs<TImage>();
+        const TBitmap* picture = image ? image->Picture() : nullptr;
+        const QRect shown = picture && !image->Scaled() ? QRect(0, 0, picture->Width(), picture->Height()) : QRect();
         // What the bitmap does not cover shows the window's background, black bars in full screen.
-        painter.fillRect(rect(), image && image->Scaled() ? QBrush(Qt::black) : palette().window());
-        if (!image || image->Picture()->Empty()) return;
+        if (!shown.contains(e->rect()))
+            painter.fillRect(rect(), image && image->Scaled() ? QBrush(Qt::black) : palette().window());
+        if (!image || picture->Empty()) return;
         if (image->Scaled()) {
             painter.translate(image->Mapping().left, image->Mapping().top);
             painter.scale(image->Mapping().factor, image->Mapping().factor);
+            painter.drawImage(QPoint(0, 0), ViewOf(*picture));
+        } else {
+            // Unscaled, only the part to be painted is converted and drawn.
+            const QRect part = e->rect() & shown;
+            if (!part.isEmpty()) painter.drawImage(part.topLeft(), ViewOf(*picture, part));
         }
-        painter.drawImage(QPoint(0, 0), ViewOf(*image->Picture()));
         const TBitmap& o = *image->Overlay();
         if (!image->OverlayShown() || o.Empty()) return;
         painter.drawImage(QPoint(image->OverlayLeft(), image->OverlayTop()), ViewOf(o));
@@ -85,6 +99,18 @@ TCanvas* TImage::Canvas() {
     if (bitmap_->Empty() && scaled_) bitmap_->SetSize(mapping_.stageWidth, mapping_.stageHeight);
     if (bitmap_->Empty() && Width() > 0 && Height() > 0) bitmap_->SetSize(Width(), Height());
     return bitmap_->Canvas();
+}
+
+void TImage::RepaintArea(const TRect& r) {
+    QWidget* w = vesk::ui::WidgetOf(this);
+    if (!w->isVisible()) return;
+    // Scaled, a bitmap pixel covers several of the control's; the whole stage is painted then.
+    if (scaled_) {
+        w->repaint();
+        return;
+    }
+    const QRect area = QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)) & w->rect();
+    if (!area.isEmpty()) w->repaint(area);
 }
 
 void TImage::ShowOverlay(int left, int top) {

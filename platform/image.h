@@ -24,6 +24,9 @@ public:
     TCanvas* Canvas();
     // Replaces the shown bitmap by a copy of other.
     void Assign(const TBitmap& other) { bitmap_->Assign(&other); }
+    // Paints the part of the control that shows the bitmap's rectangle r at once, as Repaint does
+    // for the whole control: a small change costs a small paint.
+    void RepaintArea(const TRect& r);
 
     // A picture painted over the shown bitmap with its top-left corner at (left, top), as part of
     // this control (so it scales with it): a playing movie. A click on it goes to OnOverlayClick.

@@ -73,14 +73,25 @@ xcb_key_symbols_t* KeySymbolsFor(xcb_connection_t* c) {
     return symbols;
 }
 
-bool XButtonDown(xcb_connection_t* c, int vk) {
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+bool IsMouseButton(int vk) { return vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON; }
+
+// The pointer query of the held buttons, sent; false without a screen.
+bool SendButtonQuery(xcb_connection_t* c, xcb_query_pointer_cookie_t& cookie) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!screen) return false;
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+    cookie = xcb_query_pointer(c, screen->root);
+    return true;
+}
+
+bool ButtonMaskOf(xcb_connection_t* c, xcb_query_pointer_cookie_t cookie, uint16_t& mask) {
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, cookie, nullptr);
     if (!reply) return false;
-    uint16_t mask = reply->mask;
+    mask = reply->mask;
     std::free(reply);
+    return true;
+}
+
+bool ButtonInMask(uint16_t mask, int vk) {
     switch (vk) {
         case VK_LBUTTON: return mask & XCB_KEY_BUT_MASK_BUTTON_1;
         case VK_MBUTTON: return mask & XCB_KEY_BUT_MASK_BUTTON_2;
@@ -89,22 +100,56 @@ bool XButtonDown(xcb_connection_t* c, int vk) {
     }
 }
 
-bool XKeyDown(xcb_connection_t* c, int vk) {
-    std::vector<xcb_keysym_t> syms = KeySymsOf(vk);
-    if (syms.empty()) return false;
-    xcb_key_symbols_t* symbols = KeySymbolsFor(c);
-    if (!symbols) return false;
-    xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
-    if (!keymap) return false;
-    bool down = false;
-    for (xcb_keysym_t sym : syms) {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, sym);
-        if (!codes) continue;
-        for (xcb_keycode_t* k = codes; *k != XCB_NO_SYMBOL; ++k)
-            if (keymap->keys[*k >> 3] & (1 << (*k & 7))) down = true;
-        std::free(codes);
+// The key codes of a key, looked up once per connection: the lookup walks the whole keyboard
+// mapping, and the effects ask for the skip keys many times a second.
+const std::vector<xcb_keycode_t>& KeyCodesOf(xcb_connection_t* c, int vk) {
+    static xcb_connection_t* owner = nullptr;
+    static std::array<std::vector<xcb_keycode_t>, 256> codes;
+    static std::array<bool, 256> known{};
+    if (owner != c) {
+        owner = c;
+        known.fill(false);
     }
-    std::free(keymap);
+    const size_t i = static_cast<size_t>(vk);
+    if (known[i]) return codes[i];
+    codes[i].clear();
+    xcb_key_symbols_t* symbols = KeySymbolsFor(c);
+    for (xcb_keysym_t sym : symbols ? KeySymsOf(vk) : std::vector<xcb_keysym_t>{}) {
+        xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, sym);
+        if (!found) continue;
+        for (xcb_keycode_t* k = found; *k != XCB_NO_SYMBOL; ++k) codes[i].push_back(*k);
+        std::free(found);
+    }
+    known[i] = symbols != nullptr;
+    return codes[i];
+}
+
+bool KeyInKeymap(xcb_connection_t* c, const xcb_query_keymap_reply_t& keymap, int vk) {
+    for (xcb_keycode_t k : KeyCodesOf(c, vk))
+        if (keymap.keys[k >> 3] & (1 << (k & 7))) return true;
+    return false;
+}
+
+// Whether any of the keys and buttons is held. The keyboard and the pointer query go out
+// together, so the answer costs one trip to the X server.
+bool AnyHeldOnX(xcb_connection_t* c, const int* vks, size_t count) {
+    bool keys = false, buttons = false;
+    for (size_t i = 0; i < count; ++i) (IsMouseButton(vks[i]) ? buttons : keys) = true;
+    xcb_query_keymap_cookie_t keymapCookie{};
+    xcb_query_pointer_cookie_t pointerCookie{};
+    if (keys) keymapCookie = xcb_query_keymap(c);
+    buttons = buttons && SendButtonQuery(c, pointerCookie);
+    bool down = false;
+    if (keys) {
+        xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(c, keymapCookie, nullptr);
+        for (size_t i = 0; keymap && i < count && !down; ++i)
+            down = !IsMouseButton(vks[i]) && KeyInKeymap(c, *keymap, vks[i]);
+        std::free(keymap);
+    }
+    uint16_t mask = 0;
+    // the pointer's answer is taken even when a key decided, so that no reply is left waiting
+    if (buttons && ButtonMaskOf(c, pointerCookie, mask))
+        for (size_t i = 0; i < count && !down; ++i) down = IsMouseButton(vks[i]) && ButtonInMask(mask, vks[i]);
     return down;
 }
 
@@ -169,17 +214,18 @@ void SetKeyDown(int vk, bool down) {
 void ReleaseAllKeys() { g_keyTable.fill(false); }
 }  // namespace vesk::keys
 
-int16_t GetAsyncKeyState(int vk) {
-    if (vk < 0 || vk > 255) return 0;
-    bool down = g_keyTable[static_cast<size_t>(vk)];
-    if (!down) {
-        if (xcb_connection_t* c = QtXConnection()) {
-            if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON) down = XButtonDown(c, vk);
-            else down = XKeyDown(c, vk);
-        }
+bool AnyAsyncKeyDown(std::initializer_list<int> vks) {
+    std::vector<int> asked;
+    for (int vk : vks) {
+        if (vk < 0 || vk > 255) continue;
+        if (g_keyTable[static_cast<size_t>(vk)]) return true;
+        asked.push_back(vk);
     }
-    return down ? static_cast<int16_t>(0x8000) : 0;
+    xcb_connection_t* c = asked.empty() ? nullptr : QtXConnection();
+    return c && AnyHeldOnX(c, asked.data(), asked.size());
 }
+
+int16_t GetAsyncKeyState(int vk) { return AnyAsyncKeyDown({vk}) ? static_cast<int16_t>(0x8000) : 0; }
 
 void PurgeQueuedInput(TControl* control) {
     QWidget* window = vesk::ui::WidgetOf(control);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 class TControl;
 
@@ -9,6 +10,9 @@ class TControl;
 // is set while it is held down. Key codes are the VK_* codes of platform/forms.h and 'A'..'Z',
 // '0'..'9'. On X11 the X server is asked; the in-process key table counts everywhere.
 int16_t GetAsyncKeyState(int vk);
+// Whether any of the keys or buttons is held now, as GetAsyncKeyState tells it for each; the X
+// server is asked once for all the keys and once for all the buttons.
+bool AnyAsyncKeyDown(std::initializer_list<int> vks);
 
 namespace vesk::keys {
 // The in-process key table (used by tests and where no X server answers).

@@ -18,17 +18,44 @@ namespace vesk {
 
 namespace {
 
-// One line at offset: up to kArchiveLineMax bytes, the last of them its LF.
-bool ReadArchiveLine(const ArchiveSource& source, uint64_t offset, std::string& line, uint64_t& next) {
-    char buf[kArchiveLineMax];
-    size_t got = source.ReadAt(offset, buf, sizeof buf);
-    const char* lf = static_cast<const char*>(std::memchr(buf, '\n', got));
-    if (!lf) return false;
-    size_t length = static_cast<size_t>(lf - buf);
-    // A CR can only stand in a damaged line; the line ends there as it would for the LF.
-    const char* cr = static_cast<const char*>(std::memchr(buf, '\r', length));
-    line.assign(buf, cr ? static_cast<size_t>(cr - buf) : length);
-    next = offset + length + 1;
+// One line of an entry, cut at its LF (or a CR before it).
+struct ArchiveLine {
+    char bytes[kArchiveLineMax];
+    size_t size = 0;
+    std::string_view View() const { return {bytes, size}; }
+    void Scramble(uint8_t key) { ScrambleBytes(bytes, size, key); }
+};
+
+// The line at from in view: at most kArchiveLineMax bytes, the last of them its LF. next is
+// where the line after it starts. A byte loop: entry lines are a few bytes long.
+bool CutLine(std::string_view view, size_t from, ArchiveLine& line, size_t& next) {
+    const size_t reach = std::min(view.size(), from + kArchiveLineMax);
+    size_t length = kArchiveLineMax;
+    for (size_t i = from; i < reach; ++i) {
+        const char c = view[i];
+        // A CR can only stand in a damaged line; the line ends there as it would for the LF.
+        if (c == '\r' && length == kArchiveLineMax) length = i - from;
+        if (c != '\n') continue;
+        line.size = std::min(length, i - from);
+        std::memcpy(line.bytes, view.data() + from, line.size);
+        next = i + 1;
+        return true;
+    }
+    return false;
+}
+
+// The name and size lines of the entry at offset, still scrambled, read in one view.
+struct EntryLines {
+    ArchiveLine name, size;
+    uint64_t dataOffset = 0;
+};
+bool ReadEntryLines(const ArchiveSource& source, uint64_t offset, EntryLines& lines) {
+    char scratch[2 * kArchiveLineMax];
+    const std::string_view view = source.ViewAt(offset, sizeof scratch, scratch);
+    size_t afterName = 0, afterSize = 0;
+    if (!CutLine(view, 0, lines.name, afterName)) return false;
+    if (!CutLine(view, afterName, lines.size, afterSize)) return false;
+    lines.dataOffset = offset + afterSize;
     return true;
 }
 
@@ -46,17 +73,16 @@ bool IsStrictSize(std::string_view text) {
 // The entry at offset, or false when none parses there.
 bool ReadEntryAt(const ArchiveSource& source, uint64_t offset, uint8_t key, bool strict, ArchiveEntry& entry,
                  uint64_t& next) {
-    std::string nameLine, sizeLine;
-    uint64_t afterName = 0, afterSize = 0;
-    if (!ReadArchiveLine(source, offset, nameLine, afterName)) return false;
-    if (!ReadArchiveLine(source, afterName, sizeLine, afterSize)) return false;
-    ScrambleBytes(sizeLine.data(), sizeLine.size(), key);
-    if (strict && !IsStrictSize(sizeLine)) return false;
-    int32_t size = ParseArchiveSize(sizeLine);
+    EntryLines lines;
+    if (!ReadEntryLines(source, offset, lines)) return false;
+    const uint64_t afterSize = lines.dataOffset;
+    lines.size.Scramble(key);
+    if (strict && !IsStrictSize(lines.size.View())) return false;
+    int32_t size = ParseArchiveSize(lines.size.View());
     if (size < 0) return false;
     if (afterSize > source.Size() || static_cast<uint64_t>(size) > source.Size() - afterSize) return false;
-    ScrambleBytes(nameLine.data(), nameLine.size(), key);
-    entry.name = std::string(ArchiveBareName(nameLine));
+    lines.name.Scramble(key);
+    entry.name.assign(ArchiveBareName(lines.name.View()));
     entry.offset = afterSize;
     entry.size = static_cast<uint32_t>(size);
     next = afterSize + static_cast<uint64_t>(size);
@@ -72,6 +98,11 @@ size_t ArchiveBytes::ReadAt(uint64_t offset, char* dst, size_t count) const {
     return n;
 }
 
+std::string_view ArchiveBytes::ViewAt(uint64_t offset, size_t count, char*) const {
+    if (offset >= bytes_.size()) return {};
+    return bytes_.substr(static_cast<size_t>(offset), count);
+}
+
 std::string ArchiveEntryLines(std::string_view name, uint32_t size, uint8_t key) {
     std::string out = ScrambledLine(std::string(name), key);
     out.push_back('\n');
@@ -80,12 +111,39 @@ std::string ArchiveEntryLines(std::string_view name, uint32_t size, uint8_t key)
     return out;
 }
 
-std::string_view ArchiveBareName(std::string_view path) { return BareFileName(path); }
+namespace {
+// Entry names are bare as a rule; only a name with a separator byte needs the double-byte walk.
+bool HasNameSeparator(std::string_view path) {
+    for (char c : path)
+        for (char separator : kNameSeparators)
+            if (c == separator) return true;
+    return false;
+}
+}  // namespace
+
+std::string_view ArchiveBareName(std::string_view path) { return HasNameSeparator(path) ? BareFileName(path) : path; }
+
+namespace {
+char FoldedByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool SameFoldedName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldedByte(a[i]) != FoldedByte(b[i])) return false;
+    return true;
+}
+
+// FNV-1a over the folded bytes.
+uint64_t FoldedNameHash(std::string_view name) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : name) h = (h ^ static_cast<uint8_t>(FoldedByte(c))) * 1099511628211ull;
+    return h;
+}
+}  // namespace
 
 std::string FoldArchiveName(std::string_view name) {
     std::string out(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    for (char& c : out) c = FoldedByte(c);
     return out;
 }
 
@@ -111,18 +169,34 @@ int32_t ParseArchiveSize(std::string_view text) {
     return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
 }
 
-ArchiveScan ScanArchive(const ArchiveSource& source, uint8_t key, bool strict) {
-    ArchiveScan scan;
+namespace {
+
+enum class WalkEnd { Stopped, Unparsed, Exactly };
+
+// Hands each entry from the start to visit (which returns false to stop) up to the first that
+// does not parse, and tells how the walk ended.
+template <class Visit>
+WalkEnd WalkArchive(const ArchiveSource& source, uint8_t key, bool strict, const Visit& visit) {
     uint64_t offset = 0;
     const uint64_t end = source.Size();
     ArchiveEntry entry;
     while (offset < end) {
         uint64_t next = 0;
-        if (!ReadEntryAt(source, offset, key, strict, entry, next)) return scan;
-        scan.entries.push_back(entry);
+        if (!ReadEntryAt(source, offset, key, strict, entry, next)) return WalkEnd::Unparsed;
+        if (!visit(entry)) return WalkEnd::Stopped;
         offset = next;
     }
-    scan.endsExactly = true;
+    return WalkEnd::Exactly;
+}
+
+}  // namespace
+
+ArchiveScan ScanArchive(const ArchiveSource& source, uint8_t key, bool strict) {
+    ArchiveScan scan;
+    scan.endsExactly = WalkArchive(source, key, strict, [&](ArchiveEntry& e) {
+                           scan.entries.push_back(std::move(e));
+                           return true;
+                       }) == WalkEnd::Exactly;
     return scan;
 }
 
@@ -150,14 +224,12 @@ bool NamesLookRight(const std::vector<ArchiveEntry>& entries) {
 // Our constant reads the first entry header when both lines are there and the size line is a
 // size as the builder writes it, or, that line being damaged, the name line is a file name.
 bool OurConstantReadsFirstHeader(const ArchiveSource& source) {
-    std::string nameLine, sizeLine;
-    uint64_t afterName = 0, afterSize = 0;
-    if (!ReadArchiveLine(source, 0, nameLine, afterName)) return false;
-    if (!ReadArchiveLine(source, afterName, sizeLine, afterSize)) return false;
-    ScrambleBytes(sizeLine.data(), sizeLine.size(), kScrambleKey);
-    if (IsStrictSize(sizeLine)) return true;
-    ScrambleBytes(nameLine.data(), nameLine.size(), kScrambleKey);
-    const std::string_view name = ArchiveBareName(nameLine);
+    EntryLines lines;
+    if (!ReadEntryLines(source, 0, lines)) return false;
+    lines.size.Scramble(kScrambleKey);
+    if (IsStrictSize(lines.size.View())) return true;
+    lines.name.Scramble(kScrambleKey);
+    const std::string_view name = ArchiveBareName(lines.name.View());
     return !HasControlByte(name) && HasDot(name);
 }
 
@@ -183,31 +255,42 @@ uint8_t FindArchiveKey(const ArchiveSource& source) {
 ArchiveIndex ArchiveIndex::Build(const ArchiveSource& source) {
     ArchiveIndex index;
     index.key_ = FindArchiveKey(source);
-    index.entries_ = ScanArchive(source, index.key_, false).entries;
-    index.byName_.reserve(index.entries_.size());
-    for (size_t i = 0; i < index.entries_.size(); ++i) index.byName_.emplace(FoldArchiveName(index.entries_[i].name), i);
+    // Entry numbers must stay below the free mark; no archive that fits in memory comes near it.
+    WalkArchive(source, index.key_, false, [&](ArchiveEntry& e) {
+        index.entries_.push_back(std::move(e));
+        return index.entries_.size() < kFreeSlot - 1;
+    });
+    size_t slots = 1;
+    while (slots < index.entries_.size() * 2) slots *= 2;
+    index.slots_.assign(slots, kFreeSlot);
+    for (size_t i = 0; i < index.entries_.size(); ++i) {
+        uint32_t& slot = index.slots_[index.SlotOf(index.entries_[i].name)];
+        if (slot == kFreeSlot) slot = static_cast<uint32_t>(i);  // else an earlier entry has the name
+    }
     return index;
 }
 
+size_t ArchiveIndex::SlotOf(std::string_view name) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = FoldedNameHash(name) & mask;; i = (i + 1) & mask) {
+        const uint32_t e = slots_[i];
+        if (e == kFreeSlot || SameFoldedName(entries_[e].name, name)) return i;
+    }
+}
+
 const ArchiveEntry* ArchiveIndex::Find(std::string_view path) const {
-    auto it = byName_.find(FoldArchiveName(ArchiveBareName(path)));
-    return it == byName_.end() ? nullptr : &entries_[it->second];
+    if (slots_.empty()) return nullptr;
+    const uint32_t e = slots_[SlotOf(ArchiveBareName(path))];
+    return e == kFreeSlot ? nullptr : &entries_[e];
 }
 
 bool FindArchiveEntryByRescan(const ArchiveSource& source, uint8_t key, std::string_view path, ArchiveEntry& found) {
-    const std::string wanted = FoldArchiveName(ArchiveBareName(path));
-    uint64_t offset = 0;
-    ArchiveEntry entry;
-    while (offset < source.Size()) {
-        uint64_t next = 0;
-        if (!ReadEntryAt(source, offset, key, false, entry, next)) return false;
-        if (FoldArchiveName(entry.name) == wanted) {
-            found = entry;
-            return true;
-        }
-        offset = next;
-    }
-    return false;
+    const std::string_view wanted = ArchiveBareName(path);
+    return WalkArchive(source, key, false, [&](ArchiveEntry& e) {
+               if (!SameFoldedName(e.name, wanted)) return true;
+               found = e;
+               return false;
+           }) == WalkEnd::Stopped;
 }
 
 bool ReadArchiveEntry(const ArchiveSource& source, const ArchiveEntry& entry, std::string& bytes) {
@@ -236,6 +319,20 @@ ArchiveFile::ArchiveFile(int fd) : fd_(fd) {
 
 ArchiveFile::~ArchiveFile() {
     if (fd_ >= 0) close(fd_);
+}
+
+std::string_view ArchiveFile::ViewAt(uint64_t offset, size_t count, char* scratch) const {
+    if (fd_ < 0 || offset >= size_) return {};
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));
+    const bool followsClosely = offset > lastView_ && offset - lastView_ < kArchiveReadAhead;
+    lastView_ = offset;
+    if (offset >= windowStart_ && offset - windowStart_ + want <= windowSize_)
+        return {window_.get() + (offset - windowStart_), want};
+    if (!followsClosely) return ArchiveSource::ViewAt(offset, count, scratch);
+    if (!window_) window_.reset(new char[kArchiveReadAhead]);
+    windowStart_ = offset;
+    windowSize_ = ReadAt(offset, window_.get(), kArchiveReadAhead);
+    return {window_.get(), std::min(want, windowSize_)};
 }
 
 size_t ArchiveFile::ReadAt(uint64_t offset, char* dst, size_t count) const {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +32,11 @@ public:
     virtual uint64_t Size() const = 0;
     // Copies up to count bytes from offset; fewer only at the end of the source or on an error.
     virtual size_t ReadAt(uint64_t offset, char* dst, size_t count) const = 0;
+    // Up to count bytes from offset, as ReadAt gives them: straight from the source where its
+    // bytes are in memory, else copied into scratch (room for count bytes).
+    virtual std::string_view ViewAt(uint64_t offset, size_t count, char* scratch) const {
+        return {scratch, ReadAt(offset, scratch, count)};
+    }
 };
 
 class ArchiveBytes : public ArchiveSource {
@@ -37,6 +44,7 @@ public:
     explicit ArchiveBytes(std::string_view bytes) : bytes_(bytes) {}
     uint64_t Size() const override { return bytes_.size(); }
     size_t ReadAt(uint64_t offset, char* dst, size_t count) const override;
+    std::string_view ViewAt(uint64_t offset, size_t count, char* scratch) const override;
 
 private:
     std::string_view bytes_;
@@ -82,18 +90,28 @@ public:
     size_t Count() const { return entries_.size(); }
 
 private:
+    static constexpr uint32_t kFreeSlot = UINT32_MAX;
+    // The slot that holds an entry named like name (letter case aside), or the free one where
+    // such an entry would go.
+    size_t SlotOf(std::string_view name) const;
+
     uint8_t key_ = kScrambleKey;
-    std::vector<ArchiveEntry> entries_;
-    std::unordered_map<std::string, size_t> byName_;
+    // Grown in blocks: no entry is ever copied again while the index is built.
+    std::deque<ArchiveEntry> entries_;
+    // Open addressing over entry numbers, hashed and compared with the letters folded, so that
+    // building it allocates nothing per entry.
+    std::vector<uint32_t> slots_;
 };
 
 // The plain reader: scans from the start, entry by entry, and returns the first entry whose
 // name matches the bare name of path. Kept as the reference the index must agree with.
-bool FindArchiveEntryByRescan(const ArchiveSource& source, uint8_t key, std::string_view path,
-                              ArchiveEntry& found);
+bool FindArchiveEntryByRescan(const ArchiveSource& source, uint8_t key, std::string_view path, ArchiveEntry& found);
 
 // Reads the bytes of an entry; false on a short read.
 bool ReadArchiveEntry(const ArchiveSource& source, const ArchiveEntry& entry, std::string& bytes);
+
+// How far ahead the archive file reader reads when entry lines follow each other closely.
+constexpr size_t kArchiveReadAhead = 256 * 1024;
 
 // An open archive file, read by offset; the size is the one it had when opened.
 class ArchiveFile : public ArchiveSource {
@@ -107,6 +125,9 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     uint64_t Size() const override { return size_; }
     size_t ReadAt(uint64_t offset, char* dst, size_t count) const override;
+    // Views of entry lines that follow each other closely come from one read ahead, so walking
+    // an archive of many small entries costs few system calls; far apart, each is read alone.
+    std::string_view ViewAt(uint64_t offset, size_t count, char* scratch) const override;
 
     // What tells a changed file: identity, size and the change times.
     struct Stamp {
@@ -123,6 +144,10 @@ private:
     int fd_ = -1;
     uint64_t size_ = 0;
     Stamp stamp_;
+    mutable std::unique_ptr<char[]> window_;
+    mutable uint64_t windowStart_ = 0;
+    mutable size_t windowSize_ = 0;
+    mutable uint64_t lastView_ = 0;
 };
 
 // The index of each archive file is built the first time it is read and reused while the file

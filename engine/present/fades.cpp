@@ -134,6 +134,8 @@ uint32_t FadeRatio(uint32_t elapsed, uint32_t step) {
     return a > 65536 ? 65536u : static_cast<uint32_t>(a);
 }
 
+uint32_t FadeLastFrameMs(uint32_t duration) { return ElapsedForRatio(65536, 65536 / MapFadeDuration(duration)); }
+
 TBitmap ToAreaSize(const TBitmap& picture) {
     TBitmap out(kAreaWidth, kAreaHeight);  // new pixels are white
     out.Canvas()->CopyRect(Rect(0, 0, kAreaWidth, kAreaHeight), *picture.Canvas(),
@@ -188,9 +190,7 @@ void GlyphFadeFrame(const TBitmap& screen, const TBitmap& picture, TBitmap& out,
 bool TForm1::SkipKeyHeld() {
     // A pending quit ends a typed line, a fade or a wait as a held skip key does.
     if (Application->Terminated()) return true;
-    for (int vk : {VK_SHIFT, VK_SPACE, VK_RETURN, VK_MBUTTON})
-        if (GetAsyncKeyState(vk) & 0x8000) return true;
-    return false;
+    return AnyAsyncKeyDown({VK_SHIFT, VK_SPACE, VK_RETURN, VK_MBUTTON});
 }
 
 void TForm1::CrossFade(uint32_t duration) {
@@ -209,21 +209,30 @@ void TForm1::CrossFade(uint32_t duration) {
     FadeBitmaps[2] = &frame;
     const uint32_t start = timeGetTime();
     const uint32_t step = 65536 / n;
+    bool showsBackBuffer = false;
     for (;;) {
         const uint32_t a = vesk::present::FadeRatio(timeGetTime() - start, step);
         if (SkipKeyHeld()) break;
         vesk::present::CrossFadeFrame(*from, *to, frame, a);
         RepaintNow();
-        if (a >= 65536) break;
-        vesk::present::AfterFrame(start, step, a, [this] { return SkipKeyHeld(); });
+        if (a >= 65536) {
+            showsBackBuffer = true;
+            break;
+        }
+        vesk::present::AfterFrame(start, step, a, [] { return SkipKeyHeld(); });
     }
     Image2->Assign(*to);
-    RepaintNow();
+    // The last frame is the back buffer already; painting it again would only lengthen the fade.
+    if (!showsBackBuffer) RepaintNow();
     FadeBitmaps[0] = FadeBitmaps[1] = FadeBitmaps[2] = nullptr;
     adv_mode = saved;
 }
 
 int TForm1::FadeInBitmap(int x, int y, TBitmap* picture, uint32_t duration) {
+    return FadeInBitmapSince(x, y, picture, duration, timeGetTime());
+}
+
+int TForm1::FadeInBitmapSince(int x, int y, TBitmap* picture, uint32_t duration, uint32_t start) {
     const int saved = adv_mode;
     adv_mode = Busy;
     const uint32_t n = vesk::present::MapFadeDuration(duration);
@@ -239,18 +248,20 @@ int TForm1::FadeInBitmap(int x, int y, TBitmap* picture, uint32_t duration) {
     frame->SetPixelFormat(pf24bit);
     FadeBitmaps[0] = screen.get();
     FadeBitmaps[2] = frame.get();
-    const uint32_t start = timeGetTime();
     const uint32_t step = 65536 / n;
-    for (;;) {
-        uint32_t a = vesk::present::FadeRatio(timeGetTime() - start, step);
+    // The first frame shows the fade's beginning even when it comes late to a start in the past:
+    // a late glyph then runs its fade in less time, and each glyph still begins at nothing.
+    for (bool first = true;; first = false) {
+        uint32_t a = first ? 0 : vesk::present::FadeRatio(timeGetTime() - start, step);
         if (SkipKeyHeld()) a = 65536;
         vesk::present::GlyphFadeFrame(*screen, glyph, *frame, a);
         Image2->Canvas()->CopyRect(target, *frame->Canvas(), Rect(0, 0, w, h));
-        RepaintNow();
+        // only the glyph's cell changed: painting the whole screen would cost more than the frame
+        Image2->RepaintArea(target);
         if (a >= 65536) break;
-        vesk::present::AfterFrame(start, step, a, [this] { return SkipKeyHeld(); });
+        vesk::present::AfterFrame(start, step, a, [] { return SkipKeyHeld(); });
     }
-    RepaintNow();
+    Image2->RepaintArea(target);
     FadeBitmaps[0] = FadeBitmaps[2] = nullptr;
     adv_mode = saved;
     return saved;

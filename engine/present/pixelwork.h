@@ -30,6 +30,8 @@ void BurnShadow(TBitmap& work, const TBitmap& shadow);
 uint32_t MapFadeDuration(uint32_t duration);
 // The 16.16 ratio reached e ms into a fade of step s = 65536 / N; never above 65536.
 uint32_t FadeRatio(uint32_t elapsed, uint32_t step);
+// Milliseconds from a fade's start to its last frame, the first with the whole ratio.
+uint32_t FadeLastFrameMs(uint32_t duration);
 
 // A copy of the picture at 640 x 480: cut at the right and bottom, or extended with white.
 TBitmap ToAreaSize(const TBitmap& picture);

@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     for (const Key& k : keys) {
         bool ok = Reads(k.vk, false);
         ok = ok && Xdotool(k.press) && Reads(k.vk, true) && !Held(k.other);
+        // asked together with keys and buttons that are up, in one trip to the X server
+        ok = ok && AnyAsyncKeyDown({VK_LBUTTON, k.other, k.vk}) && AnyAsyncKeyDown({k.vk, VK_RBUTTON}) &&
+             !AnyAsyncKeyDown({k.other, VK_RBUTTON}) && !AnyAsyncKeyDown({});
         const bool released = Xdotool(k.release) && Reads(k.vk, false);
         std::printf("%s: %s\n", k.name, ok && released ? "held and released as the X server has it" : "FAILED");
         if (!ok || !released) ++failures;

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 
 #include "engine/present/message.h"
+#include "engine/present/pixelwork.h"
 #include "platform/fonts.h"
 #include "present/message_fixture.h"
 
@@ -159,6 +160,34 @@ TEST_F(MessageWindow, TypedLineEqualsTheLineDrawnAtOnce) {
     const int ink = CountColour(Screen(), Rect(0, 348, 640, 474), clWhite);
     EXPECT_GT(ink, 100);
     EXPECT_EQ(ink + CountColour(Screen(), Rect(0, 348, 640, 474), clBlack), 640 * 126);
+}
+
+// Each glyph is due one fade after the one before: time a glyph's fade runs over (here the
+// frames come in coarse steps) is made up by the next, which still begins at nothing.
+TEST_F(MessageWindow, TypedLineTakesOneFadeLengthPerGlyph) {
+    struct Case {
+        int wait;
+        uint32_t frameStep;
+    };
+    const Case cases[] = {{10, 4}, {50, 20}, {100, 30}, {30, 1}};
+    const std::string text = "abcdefgh";
+    for (const Case& c : cases) {
+        BlackScreen();
+        int glyphs = 0;
+        vesk::present::SetFadeFrameObserver([&](uint32_t ratio) {
+            if (ratio == 0) ++glyphs;
+            vesk::clock::Advance(c.frameStep);
+        });
+        form->TELOWAIT = c.wait;
+        const uint32_t start = timeGetTime();
+        EXPECT_EQ(form->TypeTextLine(100, 100, text.c_str()), 0);
+        const uint32_t took = timeGetTime() - start;
+        const uint32_t line = static_cast<uint32_t>(text.size()) * vesk::present::FadeLastFrameMs(c.wait);
+        EXPECT_EQ(glyphs, static_cast<int>(text.size())) << "TELOWAIT " << c.wait;
+        EXPECT_GE(took, line) << "TELOWAIT " << c.wait;
+        EXPECT_LE(took, line + c.frameStep) << "TELOWAIT " << c.wait;
+    }
+    vesk::present::SetFadeFrameObserver(nullptr);
 }
 
 TEST_F(MessageWindow, LeadByteBeforeLineBreakKeepsTheBreak) {

@@ -286,4 +286,61 @@ TEST_F(ArchiveFileTest, FileCutShorterThanItsIndexGivesNone) {
     EXPECT_EQ(data, "AAAA");
 }
 
+// The file reader reads entry lines that follow closely in one read ahead and lines far apart
+// alone; whatever the mix of sizes, every entry is found with its bytes, entry lines that cross
+// the end of a read-ahead among them.
+TEST_F(ArchiveFileTest, EveryEntryIsFoundWhateverTheMixOfSizes) {
+    struct Layout { const char* what; std::vector<size_t> sizes; };
+    std::vector<size_t> small, alternating, creeping;
+    for (size_t i = 0; i < 400; ++i) small.push_back((i * 37) % 3000);
+    for (size_t i = 0; i < 12; ++i) alternating.push_back(i % 2 ? 300 * 1024 : i);
+    // sizes that move each entry line a few bytes further across the read-ahead's end
+    for (size_t i = 0; i < 300; ++i) creeping.push_back(1021 + i % 7);
+    std::vector<size_t> mixed = small;
+    mixed.insert(mixed.end(), alternating.begin(), alternating.end());
+    mixed.insert(mixed.end(), creeping.begin(), creeping.end());
+    const Layout layouts[] = {{"small", small}, {"alternating", alternating}, {"mixed", mixed}};
+    for (const Layout& layout : layouts) {
+        std::vector<Item> items;
+        for (size_t i = 0; i < layout.sizes.size(); ++i)
+            items.push_back({"Pic" + std::to_string(i) + ".BMP", std::string(layout.sizes[i], static_cast<char>('a' + i % 26))});
+        Write("veskadv.dat", MakeArchive(items));
+        vesk::ArchiveCache cache;
+        std::string data;
+        for (const Item& item : items) {
+            ASSERT_TRUE(cache.Read(dir_ + "/veskadv.dat", "pics\\" + vesk::FoldArchiveName(item.name), data))
+                << layout.what << ": " << item.name;
+            EXPECT_EQ(data, item.data) << layout.what << ": " << item.name;
+        }
+        EXPECT_FALSE(cache.Read(dir_ + "/veskadv.dat", "missing.bmp", data)) << layout.what;
+        EXPECT_EQ(cache.IndexBuilds(), 1u) << layout.what;
+    }
+}
+
+// The second entry's lines start a read-ahead; the third's lines are placed to start just before
+// its end, so that they are cut by it at every byte where that matters.
+TEST_F(ArchiveFileTest, EntryLinesCutByTheEndOfAReadAheadAreReadWhole) {
+    const std::string nameLine = ArchiveEntryLines("third.bmp", 3).substr(0, 10);  // "third.bmp" + LF
+    const size_t beforeEnd[] = {1, 2, 5, nameLine.size() - 1, nameLine.size(), nameLine.size() + 1,
+                                nameLine.size() + 2, 600};
+    for (size_t before : beforeEnd) {
+        const std::string secondLines = ArchiveEntryLines("second.bmp", static_cast<uint32_t>(vesk::kArchiveReadAhead));
+        const size_t secondData = vesk::kArchiveReadAhead - before - secondLines.size();
+        const std::vector<Item> items = {{"first.bmp", "1111"},
+                                         {"second.bmp", std::string(secondData, '2')},
+                                         {"third.bmp", "333"},
+                                         {"fourth.bmp", "4"}};
+        const std::string archive = MakeArchive(items);
+        const size_t secondAt = ArchiveEntryLines("first.bmp", 4).size() + 4;
+        ASSERT_EQ(archive.find(ArchiveEntryLines("third.bmp", 3)), secondAt + vesk::kArchiveReadAhead - before);
+        Write("veskadv.dat", archive);
+        vesk::ArchiveCache cache;
+        std::string data;
+        for (const Item& item : items) {
+            ASSERT_TRUE(cache.Read(dir_ + "/veskadv.dat", item.name, data)) << before << ": " << item.name;
+            EXPECT_EQ(data, item.data) << before << ": " << item.name;
+        }
+    }
+}
+
 }  // namespace
