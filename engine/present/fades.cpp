@@ -185,9 +185,10 @@ void GlyphFadeFrame(const TBitmap& screen, const TBitmap& picture, TBitmap& out,
 
 }  // namespace vesk::present
 
+// A tap between two polls counts as well: a loop that lets messages through (a movie) is given it.
 bool TForm1::SkipKeyHeld() {
     for (int vk : {VK_SHIFT, VK_SPACE, VK_RETURN, VK_MBUTTON})
-        if (GetAsyncKeyState(vk) & 0x8000) return true;
+        if (GetAsyncKeyState(vk) & (kKeyHeld | kKeyPressedSincePoll)) return true;
     return false;
 }
 
