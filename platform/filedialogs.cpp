@@ -23,7 +23,7 @@ OpenDialogHook& SaveHook() {
 void SetOpenDialogHook(OpenDialogHook hook) { Hook() = std::move(hook); }
 void SetSaveDialogHook(OpenDialogHook hook) { SaveHook() = std::move(hook); }
 
-std::string QtFilterFromVcl(const std::string& utf8Filter) {
+std::string QtFilterFromBarList(const std::string& utf8Filter) {
     std::string out;
     size_t pos = 0;
     while (pos <= utf8Filter.size()) {
@@ -52,7 +52,7 @@ bool TOpenDialog::Execute() {
         FileName = chosen;
         return true;
     }
-    const QString filter = QString::fromStdString(vesk::ui::QtFilterFromVcl(vesk::SjisToUtf8(Filter)));
+    const QString filter = QString::fromStdString(vesk::ui::QtFilterFromBarList(vesk::SjisToUtf8(Filter)));
     QFileDialog dialog(vesk::ui::WidgetOf(owner_), vesk::ui::FromSjis(Title), QString::fromStdString(InitialDir),
                        filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -10,7 +10,7 @@ class TControl;
 namespace vesk::ui {
 // Qt's filter for a filter text (both UTF-8): "A|*.a;*.b|B|*.c" gives "A (*.a *.b);;B (*.c)".
 // A last text without its patterns is dropped.
-std::string QtFilterFromVcl(const std::string& utf8Filter);
+std::string QtFilterFromBarList(const std::string& utf8Filter);
 
 // While a hook is set, Execute() asks it instead of showing the dialog: it gets the filter
 // (Shift-JIS) and fills in the chosen full path; false means cancelled.

@@ -46,7 +46,8 @@ void TForm1::ResetGameState() {
     TypingSkip = TypingIdle;
     MessageContinues = 0;
     scene[0] = picture[0] = bgm[0] = wav[0] = chara[0] = 0;
-    FRAME = skip_mode = select_number = select_now = wait_mode = CharaCount = message_exist = SelectLinesDrawn = 0;
+    FRAME = skip_mode = select_number = select_now = CharaCount = message_exist = SelectLinesDrawn = 0;
+    wait_mode = WaitIconOff;
     CharaCenterX[0] = CharaCenterX[1] = CharaCenterX[2] = 0;
     textcolor = 0xFFFFFF;          // white
     bgtextcolor = 0x000000;        // black

@@ -61,153 +61,15 @@ public:
     TForm1();
     ~TForm1() override;
 
-    // ---- components ----------------------------------------------------------------------------
-    TTimer* Timer1 = nullptr;
-    TImage* Image1 = nullptr;  // BackBuffer: hidden, scenes are composed here
-    TMediaPlayer* MediaPlayer1 = nullptr;
-    TImage* Image2 = nullptr;  // ScreenImage: what the player sees
-    TMediaPlayer* MediaPlayer2 = nullptr;
-    TNMHTTP* NMHTTP1 = nullptr;
-    TPanel* Panel_DISPLAY = nullptr;
-    TImage* Image_FONT = nullptr;
-    TImage* Image_CLOSE = nullptr;
-    TImage* Image_WAIT_END = nullptr;
-    TImage* Image_WAIT_NEXT = nullptr;
-    TImage* Image_WAIT_SELECT = nullptr;
-    TImage* Image_WAIT_MOUSE = nullptr;
-
-    // ---- scenario and position -------------------------------------------------------------------
-    char script[256] = {};
-    char MAIN_SCENARIO[256] = {};
-    std::vector<char> ScriptBuffer;  // zero-terminated; empty = no scenario loaded
-    size_t ScriptPos = kNoPosition;  // offset of the next line to run; kNoPosition = none
-    uint32_t ScriptGeneration = 0;   // grows with every scenario load, saved-game load and reset
-    char scene[256] = {};
-    char picture[512] = {};
-    char bgm[512] = {};
-    char wav[512] = {};
-    char chara[512] = {};
-    int CharaCount = 0;
-    int CharaCenterX[3] = {};
-    TBitmap* CharaBackground[3] = {};
-    int FRAME = 0;
-    TBitmap* FrameBackground = nullptr;
-
-    // ---- run state -------------------------------------------------------------------------------
-    int adv_mode = Ready;
-    int skip_mode = 0;
-    int TypingSkip = TypingIdle;
-    int SavePermission = SaveOffered;
-    int DebugMonitorState = MonitorNone;
-    char JumpRequest[256] = {};
-    int WindowRequest = WindowNone;
-
-    // ---- message window --------------------------------------------------------------------------
-    int MESSAGEX = 0;
-    int MESSAGEY = 0;
-    int MESSAGELINE = 0;
-    int MESSAGEMOJISUU = 0;
-    int MESSAGEWIDTH = 0;
-    char MessageText[2048] = {};
-    int MessageRest = -1;  // offset into MessageText of the next page; -1 = none
-    int MessageContinues = 0;
-    TBitmap* bMESSAAGE_BAK = nullptr;
-    int message_exist = 0;
-    int TELOWAIT = 0;
-
-    // ---- choice list -----------------------------------------------------------------------------
-    char select_text[1024] = {};
-    int select_number = 0;
-    int select_now = 0;
-    int select_x = 0;
-    int select_y = 0;
-    int SelectLinesDrawn = 0;
-    TBitmap* SelectBackground = nullptr;
-
-    // ---- wait icons ------------------------------------------------------------------------------
-    char WaitIconNextFile[256] = {};
-    char WaitIconEndFile[256] = {};
-    char WaitIconMouseFile[256] = {};
-    char WaitIconSelectFile[256] = {};
-    int MESSAGE_INTERVAL = 0;
-    int MESSAGEPX = 0;
-    int MESSAGEPY = 0;
-    uint32_t WaitIconShownAt = 0;
-    int WaitIconInterval = 0;
-    int WaitIconX = 0;
-    int WaitIconY = 0;
-    int wait_mode = WaitIconOff;
-    TBitmap* wait_bmp = nullptr;  // one of the four icon pictures, or none
-    TBitmap* WaitIconBackground = nullptr;
-    TBitmap* WaitIconNext = nullptr;
-    TBitmap* WaitIconEnd = nullptr;
-    TBitmap* WaitIconSelect = nullptr;
-    TBitmap* WaitIconMouse = nullptr;
-    TRect WaitIconSourceRect;
-    TRect WaitIconRect;
-
-    // ---- colours (red + green * 256 + blue * 65536) ------------------------------------------------
-    int textcolor = 0;
-    int bgtextcolor = 0;
-    int graphicbrushcolor = 0;
-    int graphicpencolor = 0;
-    int selectcolor = 0;
-    int selectbackcolor = 0;
-    int selecttextcolor = 0;
-
-    // ---- sound and closing -----------------------------------------------------------------------
-    int NormalVolume = 0;
-    int MusicFadeCounter = 0;
-    int MusicFadeDirection = 0;
-    int soundfadetime = 0;
-    char QueuedMusic[512] = {};
-    int BGMLOOP = 0;
-    int WAVLOOP = 0;
-    char CDDRIVE[12] = {};
-    char END_BGM[512] = {};
-    char END_PIC[512] = {};
-    char EndingSound[512] = {};
-    char EndingPicture[512] = {};
-
-    // ---- timing ----------------------------------------------------------------------------------
-    uint32_t TickTime = 0;
-    uint32_t StartTime = 0;
-    int UntilMark = 0;
-    int WaitRemaining = 0;
-
-    // ---- screen and settings ---------------------------------------------------------------------
-    int SCREEN_FULL = 0;
-    int POS_TOP = 0;
-    int POS_LEFT = 0;
-    int DEBUG_X = 0;
-    int DEBUG_Y = 0;
-    int SCENARIOSET = 0;
-    char FILE_DATA[512] = {};
-    TBitmap* FadeBitmaps[3] = {};
-    char SystemName[100] = {};
-    char VersionText[12] = {};
-
-    // ---- variables and dialog hand-over ------------------------------------------------------------
-    VariableSlot VariableTable[kVariableCount] = {};
-    int MouseVarX = -1;  // slot index of the variable that receives the click's x; -1 = none
-    int MouseVarY = -1;
-    int DialogRequest = DialogNothing;
-    char RequestFileName[512] = {};
-    char AskVariableName[256] = {};
-    char AskPrompt[256] = {};
-    char AskAnswer[256] = {};
-    uint64_t RandomState = 0;  // the generator that RND draws from, seeded by ResetGameState
-
-    // =============================================================================================
-    // Methods, grouped by area. Each area's declarations stay in its own section.
+    // Each area below holds its fields and then its methods, and names the file that carries them.
 
     // ---- state and reset (mainwindow.cpp) --------------------------------------------------------
+    int adv_mode = Ready;
+    int skip_mode = 0;
+    uint32_t ScriptGeneration = 0;  // grows with every scenario load, saved-game load and reset
     void ResetGameState();
     // Marks that the script or the game was replaced: loops waiting on the old one end.
     void BumpGeneration() { ++ScriptGeneration; }
-
-    // Creates the picture components (Image1, Image2, Image_FONT, Image_CLOSE, Image_WAIT_*).
-    void CreateImageComponents();
 
     // ---- start-up and shut-down (startup.cpp) ----------------------------------------------------
     void FormCreate();
@@ -218,8 +80,12 @@ public:
     bool TakeCommandLineArgument();
 
     // ---- settings (settings.cpp) -----------------------------------------------------------------
-    // The debug monitor window (Form_DEBUG) while it exists: its position is written at exit.
-    TForm* DebugMonitorWindow = nullptr;
+    // The settings read here that belong to one area (message window, wait icons, music, screen,
+    // debug monitor, closing, archive) stand in that area.
+    char MAIN_SCENARIO[256] = {};
+    int SCENARIOSET = 0;
+    char END_BGM[512] = {};
+    char END_PIC[512] = {};
     // FormCreate's reading of razezivi.ini, in the listed order, with the steps between the reads
     // (ending copies, 640x480 desktop, client area before the TOP/LEFT defaults, select_y, script).
     void ReadSettings();
@@ -229,6 +95,10 @@ public:
     std::string ScenarioSettingAtExit() const;
 
     // ---- main loop (mainloop.cpp) ----------------------------------------------------------------
+    TTimer* Timer1 = nullptr;
+    uint32_t TickTime = 0;
+    char JumpRequest[256] = {};
+    int WindowRequest = WindowNone;
     void Timer1Timer();
     void StepDebugMonitorRequest();  // opens or closes the debug monitor; with the monitor window
     void StepMusicFadeOfTick();      // one music-fade step; with the music
@@ -249,6 +119,9 @@ public:
     void RunRightButtonMenu(int screenModeBefore);
 
     // ---- save and load requests (saveload.cpp) ---------------------------------------------------
+    // What a closed window asks for, and the file it names.
+    int DialogRequest = DialogNothing;
+    char RequestFileName[512] = {};
     // Each opens its window with Timer1 stopped and carries out what the window left in
     // DialogRequest and RequestFileName.
     void RunSaveLoadWindow();  // S, the menu, WindowRequest 3
@@ -260,6 +133,8 @@ public:
 
     // ---- script lines and arguments (script.cpp) -------------------------------------------------
     // Positions are offsets into ScriptBuffer; kNoPosition = none.
+    std::vector<char> ScriptBuffer;  // zero-terminated; empty = no scenario loaded
+    size_t ScriptPos = kNoPosition;  // offset of the next line to run; kNoPosition = none
     static bool IsLeadByte(uint8_t b) { return vesk::IsScriptLeadByte(b); }
     const char* ScriptText() const;  // the zero-terminated script; "" when none is loaded
     void NextScriptLine();
@@ -281,6 +156,8 @@ public:
     int ParseColor(const char* text);
 
     // ---- variables and expressions (variables.cpp) -----------------------------------------------
+    VariableSlot VariableTable[kVariableCount] = {};
+    uint64_t RandomState = 0;  // the generator that RND draws from, seeded by ResetGameState
     int FindVariableSlot(const char* name);   // slot 0..511, or -1 (table full, empty name)
     char* VariableValue(const char* name);    // the 256-byte value, created when absent; nullptr if full
     int GetVariableNumber(const char* name) const;  // never creates
@@ -313,6 +190,19 @@ public:
     int ScriptStepDepth = 0;
     // Counts the steps begun, so a step can tell that others ran inside it while it waited.
     uint32_t ScriptStepCount = 0;
+    // The waits' marks on the clock.
+    uint32_t StartTime = 0;
+    int UntilMark = 0;
+    int WaitRemaining = 0;
+    int SavePermission = SaveOffered;
+    // The colours the colour rows set (red + green * 256 + blue * 65536).
+    int textcolor = 0;
+    int bgtextcolor = 0;
+    int graphicbrushcolor = 0;
+    int graphicpencolor = 0;
+    int selectcolor = 0;
+    int selectbackcolor = 0;
+    int selecttextcolor = 0;
 
     void ExecuteScriptStep();
     // "next line" inside a row: moves ScriptPos on and notes that the row has done so.
@@ -352,6 +242,7 @@ public:
     void CmdSave(CommandStep& step);
 
     // ---- resources and archive (resources.cpp) ---------------------------------------------------
+    char FILE_DATA[512] = {};           // the data archive's file name
     vesk::ArchiveCache ArchiveIndexes;  // the data archive's index, kept while the file is unchanged
     // The entry named like the bare file name of path in the data archive (FILE_DATA).
     bool ReadArchiveFile(const char* path, std::string& bytes);
@@ -361,6 +252,8 @@ public:
     std::unique_ptr<TMemoryStream> OpenResourceStream(const char* name);
 
     // ---- scenario loading (scenario.cpp) ---------------------------------------------------------
+    char script[256] = {};  // the scenario's name as loaded
+    TNMHTTP* NMHTTP1 = nullptr;
     bool DownloadInProgress = false;  // a scenario download waits; loads started meanwhile are refused
     bool DownloadFailed = false;      // the server answered the running download with a failure status
     // Base letters of the letter text being decoded: ours, unless the saved game being read was
@@ -375,13 +268,24 @@ public:
     // Called with a saved game's first encoded line before it is decoded.
     void UseSavedGameLetterBases(const char* firstLineLetters);
 
-    // ---- pictures, characters, frame, fades, wait icons (engine/present) ---------------------------
-    // Image1, Image2, Image_FONT, Image_CLOSE and the wait-icon images (images.cpp).
+    // ---- pictures (engine/present/images.cpp, pictures.cpp) ------------------------------------
+    TImage* Image1 = nullptr;  // BackBuffer: hidden, scenes are composed here
+    TImage* Image2 = nullptr;  // ScreenImage: what the player sees
+    TImage* Image_FONT = nullptr;
+    TImage* Image_CLOSE = nullptr;
+    TImage* Image_WAIT_END = nullptr;
+    TImage* Image_WAIT_NEXT = nullptr;
+    TImage* Image_WAIT_SELECT = nullptr;
+    TImage* Image_WAIT_MOUSE = nullptr;
+    char scene[256] = {};
+    char picture[512] = {};
+    // images.cpp: Image1, Image2, Image_FONT, Image_CLOSE and the wait-icon images.
+    void CreateImageComponents();
     void CreateWorkBitmaps();  // the eleven work bitmaps of FormCreate, in their order
     void FreeWorkBitmaps();
-    // Reads a picture file named by a resolved path into out (24-bit pixels); the kind comes from
-    // the extension. Returns the kind read, or PictureNone when the file is missing or of another
-    // kind (out is then untouched). A damaged file raises EngineError.
+    // pictures.cpp. Reads a picture file named by a resolved path into out (24-bit pixels); the
+    // kind comes from the extension. Returns the kind read, or PictureNone when the file is
+    // missing or of another kind (out is then untouched). A damaged file raises EngineError.
     enum PictureKind : int { PictureNone = 0, PictureBmp = 1, PictureJpeg = 2 };
     static PictureKind PictureKindOfPath(const char* path);
     PictureKind ReadPictureFile(const char* path, TBitmap& out);
@@ -394,21 +298,52 @@ public:
     void DrawPicture(int x, int y, const char* name);
     int LoadPictureIntoBitmap(TBitmap* bitmap, const char* name);
     void RepaintNow();  // repaints the window at once
-    // characters.cpp
+
+    // ---- characters (engine/present/characters.cpp) ----------------------------------------------
+    char chara[512] = {};
+    int CharaCount = 0;
+    int CharaCenterX[3] = {};
+    TBitmap* CharaBackground[3] = {};
     void DrawKeyedPicture(int x, int y, int t, const char* name);
     void ShowCharacters(const char* argument);
     void DrawCharacter(int cx, int bottomOffset, TBitmap* background, const char* name);
     void RemoveCharacter(int cx, int bottomOffset, TBitmap* background);
     void DrawKeyedInto(int left, int top, int t, const TBitmap& picture);
-    // frame.cpp
+
+    // ---- frame (engine/present/frame.cpp) --------------------------------------------------------
+    int FRAME = 0;
+    TBitmap* FrameBackground = nullptr;
     void DrawFrame();
     void RemoveFrame();
     void DrawFrameShadow(int x, const char* name);
-    // fades.cpp
+
+    // ---- fades (engine/present/fades.cpp) --------------------------------------------------------
+    TBitmap* FadeBitmaps[3] = {};
     void CrossFade(uint32_t duration);
     int FadeInBitmap(int x, int y, TBitmap* picture, uint32_t duration);
     static bool SkipKeyHeld();
-    // waiticons.cpp
+
+    // ---- wait icons (engine/present/waiticons.cpp) -----------------------------------------------
+    char WaitIconNextFile[256] = {};
+    char WaitIconEndFile[256] = {};
+    char WaitIconMouseFile[256] = {};
+    char WaitIconSelectFile[256] = {};
+    int MESSAGE_INTERVAL = 0;
+    int MESSAGEPX = 0;
+    int MESSAGEPY = 0;
+    uint32_t WaitIconShownAt = 0;
+    int WaitIconInterval = 0;
+    int WaitIconX = 0;
+    int WaitIconY = 0;
+    int wait_mode = WaitIconOff;
+    TBitmap* wait_bmp = nullptr;  // one of the four icon pictures, or none
+    TBitmap* WaitIconBackground = nullptr;
+    TBitmap* WaitIconNext = nullptr;
+    TBitmap* WaitIconEnd = nullptr;
+    TBitmap* WaitIconSelect = nullptr;
+    TBitmap* WaitIconMouse = nullptr;
+    TRect WaitIconSourceRect;
+    TRect WaitIconRect;
     void LoadWaitIcons();
     void ShowWaitIcon();
     void HideWaitIcon();
@@ -434,18 +369,39 @@ public:
     // without a comma); false when a comma stands without a second one.
     static bool SplitPicturePosition(const char* argument, int& x, int& y, std::string& file);
 
-    // ---- message window, free text, choice list (engine/present) ---------------------------------
-    // message.cpp. Page positions are offsets into MessageText; -1 = none.
+    // ---- message window (engine/present/message.cpp) ---------------------------------------------
+    // Page positions are offsets into MessageText; -1 = none.
+    int MESSAGEX = 0;
+    int MESSAGEY = 0;
+    int MESSAGELINE = 0;
+    int MESSAGEMOJISUU = 0;
+    int MESSAGEWIDTH = 0;
+    char MessageText[2048] = {};
+    int MessageRest = -1;  // offset into MessageText of the next page; -1 = none
+    int MessageContinues = 0;
+    TBitmap* bMESSAAGE_BAK = nullptr;
+    int message_exist = 0;
+    int TELOWAIT = 0;
+    int TypingSkip = TypingIdle;
     void SetMessageFont(TCanvas* canvas, int colour);  // "ＭＳ ゴシック", 21 px, clear brush
     int LayoutMessagePage(int p);
     void ShowPageWaitIcon();
     void RestoreMessageBackground();
     void DrawMessageText(const char* text, uint32_t delay);
     int TypeTextLine(int x, int y, const char* text);  // 1 when a skip key cut it short
-    // freetext.cpp
+
+    // ---- free text (engine/present/freetext.cpp) -------------------------------------------------
     void DrawBackText(int x, int y, const char* text);
     void DrawScreenText(int x, int y, const char* text);
-    // choices.cpp
+
+    // ---- choice list (engine/present/choices.cpp) ------------------------------------------------
+    char select_text[1024] = {};
+    int select_number = 0;
+    int select_now = 0;
+    int select_x = 0;
+    int select_y = 0;
+    int SelectLinesDrawn = 0;
+    TBitmap* SelectBackground = nullptr;
     void LayoutSelectionList(const char* text);
     void DrawSelectionList(int n);
     void HighlightSelection(int n);
@@ -453,13 +409,15 @@ public:
     int SelectionItemAt(int X, int Y) const;  // the item in the list's click area, or 0
 
     // ---- text and choice commands (textcommands.cpp) ---------------------------------------------
+    int MouseVarX = -1;  // slot index of the variable that receives the click's x; -1 = none
+    int MouseVarY = -1;
+    // The names MouseVarX and MouseVarY were bound with: a slot counts only while it holds them.
+    char MouseVarNameX[64] = {};
+    char MouseVarNameY[64] = {};
     void ShowText(const char* text);
     void ShowTextNoWait(const char* text);
     void ShowSelection(const char* text);
     void BindMouseVariables(const char* text);
-    // The names MouseVarX and MouseVarY were bound with: a slot counts only while it holds them.
-    char MouseVarNameX[64] = {};
-    char MouseVarNameY[64] = {};
     bool MouseVariableBound(int slot, const char* name) const;
     void CmdMouse(CommandStep& step);
     void CmdBText(CommandStep& step);
@@ -481,17 +439,28 @@ public:
     int WaitIconKindOf(const TBitmap* icon) const;
     TBitmap* WaitIconOfKind(int kind) const;  // wait_bmp itself for a number outside 1..4
 
-    // ---- music and sound (engine/present/media.cpp) -----------------------------------------------
+    // ---- music, sound, movies and master volume (engine/present/media.cpp, volume.cpp) ----------
+    TMediaPlayer* MediaPlayer1 = nullptr;  // music and movies
+    TMediaPlayer* MediaPlayer2 = nullptr;  // sound effects
+    TPanel* Panel_DISPLAY = nullptr;       // the movie's place on the screen
+    char bgm[512] = {};
+    char wav[512] = {};
+    int BGMLOOP = 0;
+    int WAVLOOP = 0;
+    char CDDRIVE[12] = {};
+    int NormalVolume = 0;
+    int MusicFadeCounter = 0;
+    int MusicFadeDirection = 0;
+    int soundfadetime = 0;
+    char QueuedMusic[512] = {};
+    // Grows with every start and stop of MediaPlayer1's music, so a movie's wait knows its own play.
+    uint32_t MusicPlayNumber = 0;
     bool MusicPlayingNow();              // MediaPlayer1 in the playing mode (the variable MUSIC)
     bool SoundEffectPlayingNow() const;  // MediaPlayer2 in the playing mode
     // A restored game's music and sound start again; one that does not open shows its error.
     void RestartSavedMusic(const char* name);
     void RestartSavedSoundEffect(const char* name);
     void EndMusicFadeForLoad();
-
-    // ---- music, sound, movies and master volume (engine/present/media.cpp, volume.cpp) ----------
-    // Grows with every start and stop of MediaPlayer1's music, so a movie's wait knows its own play.
-    uint32_t MusicPlayNumber = 0;
     void CreateMediaPlayers();
     void FreeMediaPlayers();
     void StopMediaPlayer(TMediaPlayer* player, bool closeWhenStopped);
@@ -506,6 +475,7 @@ public:
     void MediaPlayer1Notify();
     void MediaPlayer2Notify();
     void Panel_DISPLAYClick();
+    // volume.cpp
     int OpenMixer();
     void CloseMixer();
     int FindVolumeControl();
@@ -515,8 +485,9 @@ public:
     void StepMusicFade();
     void FinishMusicFadeOut();
     void ResetMusicVolume();
-    // The sound rows (soundcommands.cpp): a medium that does not open shows its error and the
-    // script goes on.
+
+    // ---- sound commands (soundcommands.cpp) ------------------------------------------------------
+    // A medium that does not open shows its error and the script goes on.
     void CmdBgm(CommandStep& step);
     void CmdBgmFadeIn(CommandStep& step);
     void CmdBgmFadeOut(CommandStep& step);
@@ -524,10 +495,15 @@ public:
     void CmdWav(CommandStep& step);
 
     // ---- screen mode (engine/present/screenmode.cpp) -----------------------------------------------
+    int SCREEN_FULL = 0;
+    int POS_TOP = 0;   // the window mode's place
+    int POS_LEFT = 0;
     void EnterFullScreen();
     void LeaveFullScreen();
 
     // ---- closing sequence (engine/present/closing.cpp) ---------------------------------------------
+    char EndingSound[512] = {};
+    char EndingPicture[512] = {};
     void RunEnding();
     bool StartEndingSound(uint32_t& lengthMs);
     bool EndingSoundPlaying();
@@ -536,22 +512,32 @@ public:
     void RequestClose();
 
     // ---- engine boxes (engine/windows/versionbox.cpp, quitbox.cpp, menubox.cpp) ---------------------
+    char SystemName[100] = {};  // the version box's texts, set at start
+    char VersionText[12] = {};
     void ShowAboutBox();   // the version box
     void ConfirmQuit();    // the quit box; the closing sequence when the player confirmed
     void RunMenuBox();     // the pop-up menu's modal run; its opener carries out DialogRequest
 
     // ---- question, scenario and end commands (scenariocommands.cpp) ---------------------------------
+    char AskVariableName[256] = {};
+    char AskPrompt[256] = {};
+    char AskAnswer[256] = {};
     void AskVariable(const char* text);
     void CmdGet(CommandStep& step);
     void CmdEnd(CommandStep& step);
     void CmdLoad(CommandStep& step);
 
     // ---- debug monitor (engine/windows/debugmonitor.cpp) ---------------------------------------------
+    int DebugMonitorState = MonitorNone;
+    // The monitor window (Form_DEBUG) while it exists: its position is written at exit.
+    TForm* DebugMonitorWindow = nullptr;
+    int DEBUG_X = 0;  // where the monitor opens
+    int DEBUG_Y = 0;
     // Opens Form_DEBUG at DEBUG_X, DEBUG_Y; FreeDebugMonitor frees it (none open: nothing happens).
     void OpenDebugMonitor();
     void FreeDebugMonitor();
 
-    // ---- end of the method areas -----------------------------------------------------------------
+    // ---- end of the areas ------------------------------------------------------------------------
 };
 
 extern TForm1* Form1;

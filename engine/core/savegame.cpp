@@ -234,7 +234,7 @@ void TForm1::RestoreSavedGame(const vesk::savegame::LoadedGame& game, const std:
     CharaCount = 0;
     if (chara[0] != 0) ShowCharacters(chara);
     if (game.FRAME != 0) DrawFrame();
-    if (game.wait_mode != 0) ShowWaitIcon();
+    if (game.wait_mode != WaitIconOff) ShowWaitIcon();
     BGMLOOP = game.BGMLOOP;
     WAVLOOP = game.WAVLOOP;
     adv_mode = game.adv_mode;

@@ -68,7 +68,7 @@ void TForm1::FormCreate() {
 
     ReadSettings();
     PlaceWindow();
-    if (SCREEN_FULL != 0 && DebugMonitorState == 0) EnterFullScreen();
+    if (SCREEN_FULL != 0 && DebugMonitorState == MonitorNone) EnterFullScreen();
     StoreText(WaitIconNextFile, "wait_next.bmp");
     StoreText(WaitIconEndFile, "wait_ent.bmp");
     StoreText(WaitIconMouseFile, "wait_mouse.bmp");

@@ -181,7 +181,7 @@ void TForm_DEBUG::Timer1Timer() {
     std::snprintf(time, sizeof time, "%8d", static_cast<int>(f->TickTime));
     Label_TIME->SetCaption(time);
     Label_UNTIL->SetCaption(WaitStateText(f->WaitRemaining, f->UntilMark));
-    Label_SAVE->SetCaption(Sjis(f->SavePermission != 0 ? "セーブ可能" : "セーブ禁止"));
+    Label_SAVE->SetCaption(Sjis(f->SavePermission != SaveNotOffered ? "セーブ可能" : "セーブ禁止"));
     Label_SENARIO->SetCaption(f->scene);
     if (f->ScriptPos != kNoPosition) Label_SCRIPT->SetCaption(ScriptExcerpt(f->ScriptText(), f->ScriptPos));
     Label_PICTURE->SetCaption(BareFileName(f->picture));

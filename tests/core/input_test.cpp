@@ -158,7 +158,7 @@ TEST_F(Input, ShiftAndClickCutTypingShort) {
         {"left click", [this] { Click(5, 5); }},
     };
     for (const Case& c : cases) {
-        form->TypingSkip = -1;
+        form->TypingSkip = TypingRunning;
         c.input();
         EXPECT_EQ(form->TypingSkip, 1) << c.what;
         form->TypingSkip = 0;

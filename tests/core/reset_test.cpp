@@ -37,7 +37,7 @@ protected:
         f.UntilMark = 2;
         f.WaitRemaining = 3;
         f.BGMLOOP = f.WAVLOOP = 1;
-        f.TypingSkip = -1;
+        f.TypingSkip = TypingRunning;
         f.MessageContinues = 1;
         for (char* t : {f.scene, f.picture, f.bgm, f.wav, f.chara}) std::strcpy(t, "#x");
         f.FRAME = f.skip_mode = f.select_number = f.select_now = f.wait_mode = 1;

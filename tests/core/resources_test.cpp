@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/resources_form.h"
 #include "platform/base/sjis.h"
 #include "shared/archive.h"
+#include "support/engine_form.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ std::string Archive(const std::vector<std::pair<std::string, std::string>>& item
     return out;
 }
 
-class ResourcesTest : public ::testing::Test, public vesk::test::FormFixture {};
+class ResourcesTest : public ::testing::Test, public vesk::test::EngineForm {};
 
 TEST_F(ResourcesTest, LooseFilesAreFoundAsAWindowsGameNamesThem) {
     folder.Write("Frame/FRAME.BMP", "frame");

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "core/resources_form.h"
 #include "core/scenario_httpserver.h"
 #include "engine/core/savegame.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/jpeg.h"
+#include "support/engine_form.h"
 
 namespace sg = vesk::savegame;
 
@@ -44,13 +44,7 @@ bool Near(TColor a, TColor b) {
     return true;
 }
 
-std::string Var(const TForm1& form, const char* name) {
-    for (const VariableSlot& slot : form.VariableTable)
-        if (std::strcmp(slot.name, name) == 0) return slot.value;
-    return "<none>";
-}
-
-class SaveGameTest : public ::testing::Test, public vesk::test::FormFixture {
+class SaveGameTest : public ::testing::Test, public vesk::test::EngineForm {
 protected:
     void SetUp() override {
         form->Timer1->SetEnabled(false);
@@ -121,7 +115,7 @@ protected:
         o.scene = form->scene;
         o.picture = form->picture;
         o.chara = form->chara;
-        o.var = Var(*form, "flag");
+        o.var = Var("flag");
         o.pos = form->ScriptPos;
         o.adv_mode = form->adv_mode;
         o.textcolor = form->textcolor;
@@ -187,10 +181,10 @@ TEST_F(SaveGameTest, AFullGameComesBackThroughAFile) {
     EXPECT_EQ(form->adv_mode, SelectWait);
     EXPECT_NE(form->wait_mode, 0);
     EXPECT_EQ(form->wait_bmp, form->WaitIconSelect);
-    EXPECT_EQ(Var(*form, "flag"), "12");
-    EXPECT_EQ(Var(*form, "name"), "a=b");
-    EXPECT_EQ(Var(*form, "empty"), "");
-    EXPECT_EQ(Var(*form, "stale"), "<none>");
+    EXPECT_EQ(Var("flag"), "12");
+    EXPECT_EQ(Var("name"), "a=b");
+    EXPECT_EQ(Var("empty"), "");
+    EXPECT_EQ(Var("stale"), "<none>");
     // The pictures: the back buffer with the character drawn again over it, the screen, the
     // area under the message window.
     EXPECT_TRUE(Near(form->Image1->Canvas()->GetPixel(5, 5), RGBColor(0, 0, 255)));
@@ -329,7 +323,7 @@ TEST_F(SaveGameTest, PlainFormAndAnOffsetBeyondTheText) {
     EXPECT_EQ(form->adv_mode, Busy);
     EXPECT_EQ(form->wait_bmp, form->WaitIconNext);
     EXPECT_NE(form->wait_mode, 0);
-    EXPECT_EQ(Var(*form, "v"), "say ");  // the quoted form ends the value at a quote
+    EXPECT_EQ(Var("v"), "say ");  // the quoted form ends the value at a quote
 }
 
 TEST_F(SaveGameTest, ASavedScenarioThatCannotBeOpenedRaisesItsErrorAndRestoresNothing) {
@@ -353,7 +347,7 @@ TEST_F(SaveGameTest, LongTextsAreCutAtACharacter) {
 
 TEST_F(SaveGameTest, AnIconInItsVisiblePhaseIsTakenOffForTheSnapshot) {
     PrepareGame();
-    form->wait_mode = 2;
+    form->wait_mode = WaitIconDueToHide;
     form->SaveGame("blink", SelectWait);
     EXPECT_EQ(form->wait_mode, 1);
     sg::LoadedGame game;
@@ -376,7 +370,7 @@ TEST_F(SaveGameTest, ASaveBeforeAnyMessageHasAnEmptyMessagePicture) {
 }
 
 // The ".znd" argument at start restores the saved game and its run state.
-class SaveGameStartTest : public ::testing::Test, public vesk::test::FormFixture {
+class SaveGameStartTest : public ::testing::Test, public vesk::test::EngineForm {
 protected:
     void TearDown() override { Application->Arguments.clear(); }
 };
@@ -391,7 +385,7 @@ TEST_F(SaveGameStartTest, ASavedGameNamedOnTheCommandLineIsRestored) {
     EXPECT_EQ(form->ScriptPos, 7u);
     EXPECT_EQ(form->adv_mode, TextWait);
     EXPECT_STREQ(form->scene, "#START");
-    EXPECT_EQ(Var(*form, "flag"), "5");
+    EXPECT_EQ(Var("flag"), "5");
 }
 
 TEST_F(SaveGameStartTest, AMissingSavedGameLeavesTheEngineBusyWithoutAScenario) {

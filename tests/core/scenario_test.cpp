@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include "core/resources_form.h"
 #include "core/scenario_httpserver.h"
 #include "engine/core/scenariotext.h"
 #include "platform/graphics.h"
@@ -12,6 +11,7 @@
 #include "platform/image.h"
 #include "shared/letterpair.h"
 #include "platform/testsupport/widgets.h"
+#include "support/engine_form.h"
 
 using vesk::testsupport::Widget;
 
@@ -116,7 +116,7 @@ TEST(ScenarioText, UrlsAreTellByTheirFirstFiveBytes) {
     EXPECT_FALSE(vesk::IsScenarioUrl("game.zns"));
 }
 
-class ScenarioLoadTest : public ::testing::Test, public vesk::test::FormFixture {
+class ScenarioLoadTest : public ::testing::Test, public vesk::test::EngineForm {
 protected:
     std::string Script() const {
         return form->ScriptBuffer.empty() ? "<none>" : std::string(form->ScriptBuffer.data());
@@ -206,8 +206,7 @@ TEST_F(ScenarioLoadTest, AFirstScenarioThatIsNoFileLeavesTheWhiteWindow) {
     for (const char* name : {"missing.zns", "folder.zns", "fifo.zns"}) {
         SCOPED_TRACE(name);
         folder.Write("razezivi.ini", std::string("[SCREEN]\r\nFULL=0\r\n[MAIN]\r\nSCENARIO=") + name + "\r\n");
-        form.reset();
-        form = std::make_unique<TForm1>();
+        NewForm();
         form->Timer1->SetEnabled(false);
         int closed = 0;
         form->OnClose = [&] { ++closed; };
@@ -333,7 +332,7 @@ TEST_F(ScenarioLoadTest, LetterTextMethodsRoundTripAndDecodePairwise) {
 
 namespace {
 
-class ClosingTest : public ::testing::Test, public vesk::test::FormFixture {};
+class ClosingTest : public ::testing::Test, public vesk::test::EngineForm {};
 
 TEST_F(ClosingTest, ClosingSequenceClosesTheWindowOnceBackInTheMessageLoop) {
     int closed = 0;

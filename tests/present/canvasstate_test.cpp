@@ -63,7 +63,7 @@ TEST_F(CanvasStateTest, EveryFillCoversTheBackBufferAfterAnyDrawingCommand) {
     EXPECT_TRUE(messages.empty());
 }
 
-// The brush of the model: a colour makes a clear brush solid again; a copy is a brush of its own.
+// The canvas brush: a colour makes a clear brush solid again; a copy is a brush of its own.
 TEST(Brush, SettingTheColourMakesAClearBrushSolid) {
     TBitmap b(4, 4);
     TCanvas& c = *b.Canvas();

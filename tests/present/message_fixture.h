@@ -14,17 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "support/qt_app.h"
-#include "engine/core/mainwindow.h"
-#include "engine/present/fadehooks.h"
-#include "platform/base/clock.h"
 #include "platform/base/sjis.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
-#include "platform/keys.h"
-#include "platform/tempfolder.h"
-#include "shared/resolvepath.h"
 #include "platform/testsupport/widgets.h"
+#include "support/engine_form.h"
 
 using vesk::testsupport::Widget;
 
@@ -42,26 +36,12 @@ inline TColor PatternColour(int x, int y) {
 
 inline std::string Sjis(const char* utf8) { return vesk::Utf8ToSjis(utf8); }
 
-class TextTest : public ::testing::Test {
+class TextTest : public ::testing::Test, public EngineForm {
 protected:
     void SetUp() override {
-        TestApplication();
-        vesk::clock::UseVirtualClock(true, 100000);
-        vesk::keys::ReleaseAllKeys();
-        Application->ResetTerminated();
-        vesk::SetProgramFolder(folder.Path());
-        vesk::ui::SetMessageHook([this](const std::string& text, bool) { messages.push_back(text); });
-        form = std::make_unique<TForm1>();
         form->CreateWorkBitmaps();
         form->ResetGameState();
-        form->MESSAGEX = 12;
-        form->MESSAGEY = 348;
-        form->MESSAGELINE = 6;
-        form->MESSAGEMOJISUU = 56;
-        form->MESSAGEWIDTH = 630;
-        form->MESSAGEPX = 604;
-        form->MESSAGEPY = 442;
-        form->MESSAGE_INTERVAL = 500;
+        UseDefaultMessageWindow();
         form->select_x = 32;
         form->select_y = 348;
         form->TELOWAIT = 0;
@@ -77,39 +57,13 @@ protected:
         form->adv_mode = Ready;
         form->Timer1->SetEnabled(false);
     }
-    void TearDown() override {
-        vesk::present::SetFadeFrameObserver(nullptr);
-        form->FreeWorkBitmaps();
-        form.reset();
-        vesk::ui::SetMessageHook(nullptr);
-        vesk::keys::ReleaseAllKeys();
-        vesk::clock::UseVirtualClock(false);
-    }
+    void TearDown() override { form->FreeWorkBitmaps(); }
 
     static void SolidIcon(TBitmap* icon, TColor colour) {
         icon->SetSize(32, 32);
         icon->Canvas()->Brush.Color = colour;
         icon->Canvas()->Brush.Style = bsSolid;
         icon->Canvas()->FillRect(Rect(0, 0, 32, 32));
-    }
-
-    void Load(const std::string& text) {
-        form->ScriptBuffer.assign(text.begin(), text.end());
-        form->ScriptBuffer.push_back(0);
-        form->ScriptPos = 0;
-        form->BumpGeneration();
-    }
-    // 1-based line of ScriptPos.
-    int Line() const {
-        int line = 1;
-        for (size_t i = 0; i < form->ScriptPos && i < form->ScriptBuffer.size(); ++i)
-            if (form->ScriptBuffer[i] == '\n') ++line;
-        return line;
-    }
-    std::string Var(const char* name) const {
-        for (const VariableSlot& slot : form->VariableTable)
-            if (std::string(slot.name) == name) return slot.value;
-        return "<none>";
     }
 
     // Lets the event loop run a few passes, as it does between ticks: showing a wait icon drops
@@ -180,9 +134,6 @@ protected:
         view.save(QString::fromStdString(std::string(VESK_BINARY_DIR) + "/" + name));
     }
 
-    TempFolder folder;
-    std::unique_ptr<TForm1> form;
-    std::vector<std::string> messages;
 };
 
 }  // namespace vesk::test

@@ -313,9 +313,9 @@ TEST_F(BuilderTest, OpenDialogChoices) {
 }
 
 TEST(OpenDialogFilter, QtFormOfTheFilter) {
-    EXPECT_EQ(vesk::ui::QtFilterFromVcl("A|*.dat;*.lst|B|*.dat"), "A (*.dat *.lst);;B (*.dat)");
-    EXPECT_EQ(vesk::ui::QtFilterFromVcl("A|*.x|dangling"), "A (*.x)");
-    EXPECT_EQ(vesk::ui::QtFilterFromVcl(""), "");
+    EXPECT_EQ(vesk::ui::QtFilterFromBarList("A|*.dat;*.lst|B|*.dat"), "A (*.dat *.lst);;B (*.dat)");
+    EXPECT_EQ(vesk::ui::QtFilterFromBarList("A|*.x|dangling"), "A (*.x)");
+    EXPECT_EQ(vesk::ui::QtFilterFromBarList(""), "");
 }
 
 }  // namespace

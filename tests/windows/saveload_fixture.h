@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/resources_form.h"
 #include "engine/windows/loadwindow.h"
 #include "engine/windows/saveloadwindow.h"
 #include "engine/windows/savewindow.h"
@@ -20,12 +19,13 @@
 #include "platform/filedialogs.h"
 #include "platform/inputquery.h"
 #include "platform/testsupport/widgets.h"
+#include "support/engine_form.h"
 
 namespace vesk::test {
 
 inline std::string S(const char* utf8) { return vesk::Utf8ToSjis(utf8); }
 
-class SaveLoadTest : public ::testing::Test, public FormFixture {
+class SaveLoadTest : public ::testing::Test, public EngineForm {
 protected:
     void SetUp() override {
         form->CreateWorkBitmaps();

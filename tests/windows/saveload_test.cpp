@@ -400,14 +400,7 @@ TEST_F(SaveLoadTest, LoadWindowOtherFile) {
 class SaveLoadRun : public SaveLoadTest {
 protected:
     void StartGame() {
-        form->MESSAGEX = 12;
-        form->MESSAGEY = 348;
-        form->MESSAGELINE = 6;
-        form->MESSAGEMOJISUU = 56;
-        form->MESSAGEWIDTH = 630;
-        form->MESSAGEPX = 604;
-        form->MESSAGEPY = 442;
-        form->MESSAGE_INTERVAL = 500;
+        UseDefaultMessageWindow();
         folder.Write("game.zns", kScript);
         ASSERT_EQ(form->LoadScenario("game.zns"), 0);
         form->ResetGameState();
@@ -418,11 +411,6 @@ protected:
         for (int i = 0; i < 50 && form->adv_mode == Ready; ++i) form->Timer1Timer();
     }
     std::string Step() { return Var("step"); }
-    std::string Var(const char* name) {
-        for (const VariableSlot& slot : form->VariableTable)
-            if (std::string(slot.name) == name) return slot.value;
-        return "<none>";
-    }
 };
 
 TEST_F(SaveLoadRun, SavedBySKeyAndLoadedByTheLoadWindow) {

@@ -1,7 +1,6 @@
 // The title window: its fades and stay on the virtual clock, its settings, its pictures.
 #include <gtest/gtest.h>
 
-#include "core/resources_form.h"
 #include "engine/windows/titletimeline.h"
 #include "engine/windows/titlewindow.h"
 #include "platform/base/clock.h"
@@ -9,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
+#include "support/engine_form.h"
 
 namespace vesk::test {
 namespace {
@@ -56,7 +56,7 @@ TEST(TitleTimeline, BlendWeightsSumTo65535AndStay) {
     EXPECT_TRUE(vesk::title::StayIsOver(100, 100, -1)) << "a negative stay: the fade-out follows at once";
 }
 
-class TitleWindow : public ::testing::Test, public FormFixture {
+class TitleWindow : public ::testing::Test, public EngineForm {
 protected:
     void SetUp() override {
         vesk::keys::ReleaseAllKeys();
