@@ -9,10 +9,6 @@
 #include <memory>
 #include <string>
 
-extern "C" {
-#include <jpeglib.h>
-}
-
 #include "bench/ratio.h"
 #include "engine/core/mainwindow.h"
 #include "platform/base/atomicfile.h"
@@ -21,6 +17,7 @@ extern "C" {
 #include "platform/forms.h"
 #include "platform/image.h"
 #include "platform/programstart.h"
+#include "platform/testsupport/barejpeg.h"
 #include "shared/resolvepath.h"
 
 namespace {
@@ -40,28 +37,8 @@ void PaintScene(TBitmap& b, int seed) {
 }
 
 size_t BareEncode(const TBitmap& b) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(b.Width());
-    info.image_height = static_cast<JDIMENSION>(b.Height());
-    info.input_components = 3;
-    info.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[1] = {const_cast<uint8_t*>(b.ScanLine(static_cast<int>(info.next_scanline)))};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return size;
+    return vesk::testsupport::BareJpegEncode(b.Width(), b.Height(), 3, JCS_EXT_BGR, 90, [&](int y) { return b.ScanLine(y); })
+        .size();
 }
 
 }  // namespace

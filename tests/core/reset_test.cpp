@@ -5,24 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "support/qt_app.h"
-#include "engine/core/mainwindow.h"
-#include "platform/base/clock.h"
+#include "support/engine_form.h"
 
 namespace {
 
-class ResetTest : public ::testing::Test {
+class ResetTest : public ::testing::Test, public vesk::test::EngineForm {
 protected:
-    void SetUp() override {
-        TestApplication();
-        vesk::clock::UseVirtualClock(true, 5000);
-        form = std::make_unique<TForm1>();
-        form->Timer1->SetEnabled(false);
-    }
-    void TearDown() override {
-        form.reset();
-        vesk::clock::UseVirtualClock(false);
-    }
+    void SetUp() override { form->Timer1->SetEnabled(false); }
     // Every field the reset touches, and many it must leave alone, away from their start values.
     void DirtyEveryField() {
         TForm1& f = *form;
@@ -69,7 +58,6 @@ protected:
         StoreText(f.AskAnswer, "answer");
         StoreText(f.MAIN_SCENARIO, "first.zns");
     }
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(ResetTest, StartValuesForANewGame) {
@@ -131,7 +119,7 @@ TEST_F(ResetTest, KeepsRunStateSettingsAndHandOverFields) {
 TEST_F(ResetTest, TheBuiltInsComeBackOnFirstUse) {
     DirtyEveryField();
     form->ResetGameState();
-    EXPECT_EQ(form->EvaluateExpression("TIME"), 5000);
+    EXPECT_EQ(form->EvaluateExpression("TIME"), static_cast<int>(kClockStart));
     EXPECT_STREQ(form->VariableTable[0].name, "MUSIC");
     EXPECT_STREQ(form->VariableTable[1].name, "TIME");
     EXPECT_EQ(form->GetVariableNumber("SELECT"), 0);

@@ -6,9 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/mainwindow.h"
-#include "platform/base/clock.h"
-#include "support/qt_app.h"
+#include "support/engine_form.h"
 
 namespace {
 
@@ -296,24 +294,9 @@ TEST_F(ScriptTest, Colors) {
 
 // ---- the TForm1 methods over ScriptBuffer -------------------------------------------------------
 
-class ScriptFormTest : public ::testing::Test {
+class ScriptFormTest : public ::testing::Test, public vesk::test::EngineForm {
 protected:
-    static void SetUpTestSuite() { TestApplication(); }
-    void SetUp() override {
-        vesk::clock::UseVirtualClock(true, 5000);
-        form = new TForm1();
-        form->ResetGameState();
-    }
-    void TearDown() override {
-        delete form;
-        vesk::clock::UseVirtualClock(false);
-    }
-    void Load(const std::string& text) {
-        form->ScriptBuffer.assign(text.begin(), text.end());
-        form->ScriptBuffer.push_back(0);
-        form->ScriptPos = 0;
-    }
-    TForm1* form = nullptr;
+    void SetUp() override { form->ResetGameState(); }
 };
 
 TEST_F(ScriptFormTest, NoScriptIsHarmless) {
@@ -359,7 +342,7 @@ TEST_F(ScriptFormTest, TextBlockUsesSceneAndBuiltIns) {
     vesk::StoreText(form->scene, "#start");
     char arg[2048];
     form->CollectScriptText(6, arg);
-    EXPECT_STREQ(arg, "start at 5000 music 0");
+    EXPECT_EQ(std::string(arg), "start at " + std::to_string(kClockStart) + " music 0");
     EXPECT_STREQ(form->VariableTable[0].name, "MUSIC");
     EXPECT_STREQ(form->VariableTable[1].name, "TIME");
 }

@@ -8,15 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "support/qt_app.h"
-#include "engine/core/mainwindow.h"
-#include "platform/base/clock.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
 #include "platform/desktop.h"
-#include "platform/tempfolder.h"
-#include "shared/resolvepath.h"
 #include "platform/testsupport/widgets.h"
+#include "support/engine_form.h"
 
 using vesk::testsupport::Widget;
 
@@ -27,23 +23,16 @@ std::string Golden(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public ::testing::Test, public vesk::test::EngineForm {
 protected:
-    void SetUp() override {
-        TestApplication();
-        vesk::clock::UseVirtualClock(true, 100000);
-        Application->ResetTerminated();
-        savedFolder_ = vesk::ProgramFolder();
-        vesk::SetProgramFolder(game.Path());
+    // The window is made on a 1024x768 desktop.
+    SettingsTest() {
         vesk::ui::SetDesktopSizeForTests(1024, 768);
-        form = std::make_unique<TForm1>();
+        NewForm();
     }
     void TearDown() override {
         form.reset();
         vesk::ui::SetDesktopSizeForTests(0, 0);
-        vesk::SetProgramFolder(savedFolder_);
-        Application->ResetTerminated();
-        vesk::clock::UseVirtualClock(false);
     }
     // What the start-up does with the position once the settings are read.
     void ReadAndPlace() {
@@ -53,13 +42,7 @@ protected:
         else
             form->SetPosition(form->POS_LEFT, form->POS_TOP);
     }
-    std::string Ini() const { return game.Read("razezivi.ini"); }
-
-    vesk::test::TempFolder game;
-    std::unique_ptr<TForm1> form;
-
-private:
-    std::string savedFolder_;
+    std::string Ini() const { return Read("razezivi.ini"); }
 };
 
 TEST_F(SettingsTest, FirstStartWithoutAFileTakesEveryDefault) {
@@ -96,7 +79,7 @@ TEST_F(SettingsTest, FirstStartWithoutAFileTakesEveryDefault) {
 }
 
 TEST_F(SettingsTest, ReadsValuesAndTheStepsBetweenThem) {
-    game.Write("RAZEZIVI.INI",  // found without regard to case
+    folder.Write("RAZEZIVI.INI",  // found without regard to case
                "[system]\ndebug=7\ndebug_x=-5\n"
                "[BGM]\nCDDRIVE=/dev/cdrom-and-more\n"
                "[END]\nBGM=se\\bye.wav\nPIC=end.bmp\n"
@@ -128,7 +111,7 @@ TEST_F(SettingsTest, ReadsValuesAndTheStepsBetweenThem) {
 
 TEST_F(SettingsTest, LongTextsAreCutAtACharacterBoundary) {
     std::string name = std::string(254, 'a') + "\x82\xA0" + ".zns";  // a character across byte 255
-    game.Write("razezivi.ini", "[MAIN]\r\nSCENARIO=" + name + "\r\n");
+    folder.Write("razezivi.ini", "[MAIN]\r\nSCENARIO=" + name + "\r\n");
     form->ReadSettings();
     EXPECT_EQ(std::string(form->MAIN_SCENARIO), std::string(254, 'a'));
     EXPECT_EQ(std::string(form->script), std::string(254, 'a'));
@@ -148,7 +131,7 @@ TEST_F(SettingsTest, DesktopSizeDecidesFullScreenAndTheCentredDefaults) {
         {1920, 1080, "", 1, 300, 640},
     };
     for (const auto& c : cases) {
-        game.Write("razezivi.ini", c.file);
+        folder.Write("razezivi.ini", c.file);
         vesk::ui::SetDesktopSizeForTests(c.width, c.height);
         form->ReadSettings();
         EXPECT_EQ(form->SCREEN_FULL, c.full) << c.width << "x" << c.height;
@@ -158,16 +141,16 @@ TEST_F(SettingsTest, DesktopSizeDecidesFullScreenAndTheCentredDefaults) {
 }
 
 TEST_F(SettingsTest, ExitFromNoFileWritesExactlyTheWriteList) {
-    game.Write("razezivi.ini", "[SCREEN]\r\nFULL=0\r\n");
+    folder.Write("razezivi.ini", "[SCREEN]\r\nFULL=0\r\n");
     ReadAndPlace();
-    game.Write("razezivi.ini", "");
-    std::filesystem::remove(game / "razezivi.ini");
+    folder.Write("razezivi.ini", "");
+    std::filesystem::remove(folder / "razezivi.ini");
     ASSERT_TRUE(form->WriteSettings());
     EXPECT_EQ(Ini(), Golden("from_no_file.ini"));
 }
 
 TEST_F(SettingsTest, ExitKeepsGameKeysCommentsAndReadOnlyKeys) {
-    game.Write("razezivi.ini", Golden("game_keys_before.ini"));
+    folder.Write("razezivi.ini", Golden("game_keys_before.ini"));
     ReadAndPlace();
     EXPECT_EQ(form->MESSAGEY, 360);
     EXPECT_EQ(form->POS_LEFT, 20);
@@ -176,7 +159,7 @@ TEST_F(SettingsTest, ExitKeepsGameKeysCommentsAndReadOnlyKeys) {
 }
 
 TEST_F(SettingsTest, DebugModeWritesTheMonitorsPosition) {
-    game.Write("razezivi.ini", Golden("debug_before.ini"));
+    folder.Write("razezivi.ini", Golden("debug_before.ini"));
     ReadAndPlace();
     ASSERT_EQ(form->DebugMonitorState, MonitorRequested);
     EXPECT_EQ(form->SCREEN_FULL, 1);
@@ -189,7 +172,7 @@ TEST_F(SettingsTest, DebugModeWritesTheMonitorsPosition) {
 }
 
 TEST_F(SettingsTest, DebugKeysGoWhenDebugModeEndedAndStayWhileNoMonitorExists) {
-    game.Write("razezivi.ini", "[SYSTEM]\r\nDEBUG=1\r\nDEBUG_X=1\r\nDEBUG_Y=2\r\nOTHER=3\r\n");
+    folder.Write("razezivi.ini", "[SYSTEM]\r\nDEBUG=1\r\nDEBUG_X=1\r\nDEBUG_Y=2\r\nOTHER=3\r\n");
     form->ReadSettings();
     // No monitor yet (closed before the first tick): DEBUG is written, its position stays as read.
     ASSERT_TRUE(form->WriteSettings());
@@ -220,9 +203,9 @@ TEST_F(SettingsTest, ValuesInUseAreWrittenBack) {
 }
 
 TEST_F(SettingsTest, ScenarioRuleAtExit) {
-    game.Write("Story.zns", "x");
-    game.Write("Data/Chapter2.ZNS", "x");
-    game.Write(vesk::SjisToUtf8("\x91\xE6\x88\xEA\x8F\xCD") + ".zns", "x");  // 第一章.zns on a UTF-8 disk
+    folder.Write("Story.zns", "x");
+    folder.Write("Data/Chapter2.ZNS", "x");
+    folder.Write(vesk::SjisToUtf8("\x91\xE6\x88\xEA\x8F\xCD") + ".zns", "x");  // 第一章.zns on a UTF-8 disk
     vesk::test::TempFolder elsewhere;
     elsewhere.Write("Far.zns", "x");
     // Both folders stand in the same temporary folder: one step up, then down into the other.
@@ -257,7 +240,7 @@ TEST_F(SettingsTest, ScenarioRuleAtExit) {
 
 TEST_F(SettingsTest, FailedWriteAtExitLeavesTheFileUntouched) {
     const std::string old = Golden("game_keys_before.ini");
-    game.Write("razezivi.ini", old);
+    folder.Write("razezivi.ini", old);
     ReadAndPlace();
     form->TELOWAIT = 1;
     {
@@ -265,17 +248,17 @@ TEST_F(SettingsTest, FailedWriteAtExitLeavesTheFileUntouched) {
         EXPECT_FALSE(form->WriteSettings());
     }
     EXPECT_EQ(Ini(), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.Path()), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 TEST_F(SettingsTest, ReadOnlyFolderAtExit) {
     if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
     const std::string old = "[MAIN]\r\nSCENARIO=a.zns\r\n";
-    game.Write("razezivi.ini", old);
+    folder.Write("razezivi.ini", old);
     form->ReadSettings();
-    chmod(game.Path().c_str(), 0555);
+    chmod(folder.Path().c_str(), 0555);
     EXPECT_FALSE(form->WriteSettings());
-    chmod(game.Path().c_str(), 0755);
+    chmod(folder.Path().c_str(), 0755);
     EXPECT_EQ(Ini(), old);
 }
 
@@ -296,7 +279,7 @@ TEST_F(SettingsTest, BadFilesGiveDefaultsAndAreNeverDamaged) {
         {"huge", huge, 348},
     };
     for (const auto& c : cases) {
-        game.Write("razezivi.ini", c.bytes);
+        folder.Write("razezivi.ini", c.bytes);
         form->ReadSettings();
         EXPECT_EQ(form->MESSAGEY, c.messageY) << c.name;
         EXPECT_EQ(form->MESSAGEX, 12) << c.name;  // a number too long for 32 bits is no number
@@ -315,8 +298,8 @@ TEST_F(SettingsTest, BadFilesGiveDefaultsAndAreNeverDamaged) {
 // The whole road: the engine window starts on a game folder, the player moves it and closes it
 // with the window's close button, and the settings hold what the exit wrote.
 TEST_F(SettingsTest, EngineWindowWritesTheSettingsWhenItCloses) {
-    game.Write("story.zns", "#START\n");
-    game.Write("razezivi.ini", "[SCREEN]\r\nFULL=0\r\n[TEXT]\r\nTELOWAIT=10\r\n[GAME]\r\nOWN=1\r\n");
+    folder.Write("story.zns", "#START\n");
+    folder.Write("razezivi.ini", "[SCREEN]\r\nFULL=0\r\n[TEXT]\r\nTELOWAIT=10\r\n[GAME]\r\nOWN=1\r\n");
     form->FormCreate();
     ASSERT_EQ(form->adv_mode, Ready);
     EXPECT_EQ(form->TELOWAIT, 10);
@@ -335,7 +318,7 @@ TEST_F(SettingsTest, EngineWindowWritesTheSettingsWhenItCloses) {
     Widget(*form)->close();
     ASSERT_TRUE(destroyed);
 
-    TIniFile ini(game / "razezivi.ini");
+    TIniFile ini(folder / "razezivi.ini");
     EXPECT_EQ(ini.ReadInteger("SCREEN", "FULL", -1), 0);
     EXPECT_EQ(ini.ReadInteger("TEXT", "TELOWAIT", -1), 25);
     EXPECT_EQ(ini.ReadInteger("POS", "LEFT", -1), 50);

@@ -17,11 +17,8 @@
 #include "platform/jpeg.h"
 #include "platform/keys.h"
 
-extern "C" {
-#include <jpeglib.h>
-}
-
 #include "support/qt_app.h"
+#include "platform/testsupport/barejpeg.h"
 #include "platform/testsupport/widgets.h"
 
 using vesk::testsupport::Widget;
@@ -245,31 +242,9 @@ TEST(Jpeg, EncodesBaselineAndDecodesTo24Bits) {
 
 // A grayscale JPEG written straight with libjpeg: one component, as scanners and editors save them.
 std::string GrayJpeg(int w, int h) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(w);
-    info.image_height = static_cast<JDIMENSION>(h);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
     std::vector<uint8_t> row(static_cast<size_t>(w));
-    while (info.next_scanline < info.image_height) {
-        for (int x = 0; x < w; ++x) row[static_cast<size_t>(x)] = x < w / 2 ? 40 : 220;
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<const char*>(buffer), size);
-    std::free(buffer);
-    return bytes;
+    for (int x = 0; x < w; ++x) row[static_cast<size_t>(x)] = x < w / 2 ? 40 : 220;
+    return vesk::testsupport::BareJpegEncode(w, h, 1, JCS_GRAYSCALE, 95, [&](int) { return row.data(); });
 }
 
 TEST(Jpeg, GrayscaleDecodesToEqualChannels) {

@@ -129,6 +129,56 @@ TEST(KeyedBlend, InPlaceMatchesTheBlendThroughAWorkBitmapAtAnyPlace) {
     }
 }
 
+// A picture of w x h whose key pixels come in horizontal runs of random length, about one pixel
+// in keyPercent of every hundred; its corner pixel is the key colour. Long runs make whole blocks of
+// key pixels and whole plain blocks; short ones make single key pixels between opaque ones.
+TBitmap RunsPicture(std::mt19937& random, int w, int h, int keyPercent, int meanRun) {
+    std::uniform_int_distribution<int> percent(0, 99), run(1, 2 * meanRun), byte(0, 255);
+    TBitmap picture = MakeBitmap(w, h, [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w;) {
+            const int n = run(random);
+            const bool key = percent(random) < keyPercent;
+            for (int i = 0; i < n && x < w; ++i, ++x)
+                if (key) picture.Canvas()->SetPixel(x, y, kKey);
+        }
+    picture.Canvas()->SetPixel(0, 0, kKey);
+    // colours one channel away from the key are no key pixels
+    picture.Canvas()->SetPixel(w / 2, h / 2, RGBColor(0, 255, 1));
+    return picture;
+}
+
+TEST(KeyedBlend, MatchesThePlainBlendForEveryDensityPlaceAndTranslucency) {
+    struct Density {
+        int keyPercent, meanRun;
+    } densities[] = {{0, 1}, {3, 1}, {20, 4}, {50, 2}, {50, 40}, {90, 12}, {100, 1}};
+    const int translucencies[] = {0, 1, 50, 99, 100};
+    const int kScreenW = 160, kScreenH = 90;
+    std::mt19937 random(1402);
+    std::uniform_int_distribution<int> side(1, 140), byte(0, 255);
+    for (const Density& d : densities)
+        for (int t : translucencies)
+            for (int round = 0; round < 12; ++round) {
+                const TBitmap picture = RunsPicture(random, side(random), side(random) % 70 + 1, d.keyPercent, d.meanRun);
+                const int w = picture.Width(), h = picture.Height();
+                // inside, and over each edge and corner of the screen, and wholly outside it
+                const int lefts[] = {(kScreenW - w) / 2, -w / 2, kScreenW - w / 2, -w - 1, 0, kScreenW - w};
+                const int tops[] = {(kScreenH - h) / 2, -h / 2, kScreenH - h / 2, kScreenH, 0, kScreenH - h};
+                const int left = lefts[round % 6], top = tops[(round / 2 + round) % 6];
+                const TBitmap screen =
+                    MakeBitmap(kScreenW, kScreenH, [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
+                TBitmap plain = screen, work(w, h);
+                const TRect there = vesk::present::RectAt(left, top, w, h);
+                work.Canvas()->CopyRect(Rect(0, 0, w, h), *plain.Canvas(), there);
+                PlainKeyedBlend(work, picture, t);
+                plain.Canvas()->CopyRect(there, *work.Canvas(), Rect(0, 0, w, h));
+                TBitmap fast = screen;
+                vesk::present::KeyedBlendAt(fast, left, top, picture, t);
+                ASSERT_TRUE(SamePixels(fast, plain)) << w << "x" << h << " at " << left << "," << top << " t " << t
+                                                     << " key " << d.keyPercent << "% runs " << d.meanRun;
+            }
+}
+
 TEST(CharacterNames, SplitAtCommasSkippingBlanksAfterThem) {
     using V = std::vector<std::string>;
     EXPECT_EQ(vesk::present::SplitCharacterNames("a.bmp"), V{"a.bmp"});

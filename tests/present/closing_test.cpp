@@ -146,7 +146,7 @@ TEST_F(ClosingSequenceTest, ADamagedPictureStillEndsTheProgram) {
     SetEndingPicture("bad.bmp");
     RunHandler([&] { form->RunEnding(); });
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].second);
+    EXPECT_TRUE(IsError(0)) << messages[0];
     QCoreApplication::processEvents();
     EXPECT_EQ(closed, 1);
 }

@@ -102,9 +102,6 @@ protected:
         QCoreApplication::sendEvent(Widget(form->Image2), &move);
     }
 
-    TBitmap& Screen() { return *form->Image2->Picture(); }
-    TBitmap& Back() { return *form->Image1->Picture(); }
-    TColor ScreenPixel(int x, int y) { return Screen().Canvas()->GetPixel(x, y); }
 
     // Pixels of a rectangle of a bitmap, for byte-exact comparisons.
     static std::string Area(const TBitmap& b, int left, int top, int width, int height) {

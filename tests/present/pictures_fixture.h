@@ -1,5 +1,5 @@
-// An offscreen TForm1 on the virtual clock whose program folder is a temporary folder, with
-// helpers that write picture files and read pixels of the back buffer and the screen.
+// The engine form with its work pictures and a white screen, with helpers that write picture
+// files and read pixels of the back buffer and the screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,17 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "support/qt_app.h"
-#include "engine/core/mainwindow.h"
-#include "engine/present/fadehooks.h"
-#include "platform/base/clock.h"
 #include "platform/base/sjis.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/jpeg.h"
-#include "platform/keys.h"
-#include "platform/tempfolder.h"
-#include "shared/resolvepath.h"
+#include "support/engine_form.h"
 
 namespace vesk::test {
 
@@ -70,36 +64,18 @@ protected:
     }
 };
 
-class PicturesTest : public ::testing::Test {
+class PicturesTest : public ::testing::Test, public EngineForm {
 protected:
+    using EngineForm::Run;  // not the test's own Run
+
     void SetUp() override {
-        TestApplication();
-        vesk::clock::UseVirtualClock(true, 100000);
-        vesk::keys::ReleaseAllKeys();
-        vesk::SetProgramFolder(folder.Path());
-        vesk::ui::SetMessageHook([this](const std::string& text, bool isError) {
-            messages.push_back({text, isError});
-        });
-        form = std::make_unique<TForm1>();
         form->CreateWorkBitmaps();
         form->ResetGameState();
         form->adv_mode = Ready;
         form->FillBackBuffer(clWhite);
         form->FlipBackBuffer();
     }
-    void TearDown() override {
-        vesk::present::SetFadeFrameObserver(nullptr);
-        form->FreeWorkBitmaps();
-        form.reset();
-        vesk::ui::SetMessageHook(nullptr);
-        vesk::keys::ReleaseAllKeys();
-        vesk::clock::UseVirtualClock(false);
-    }
-
-    TBitmap& Back() { return *form->Image1->Picture(); }
-    TBitmap& Screen() { return *form->Image2->Picture(); }
-    TColor BackPixel(int x, int y) { return Back().Canvas()->GetPixel(x, y); }
-    TColor ScreenPixel(int x, int y) { return Screen().Canvas()->GetPixel(x, y); }
+    void TearDown() override { form->FreeWorkBitmaps(); }
 
     // The back buffer filled with a pattern that differs at every place.
     void PatternBack() {
@@ -108,23 +84,6 @@ protected:
         });
         form->Image1->Assign(scene);
     }
-
-    void Write(const std::string& name, const std::string& bytes) { folder.Write(name, bytes); }
-
-    // Runs the script's lines from its first one for as long as the run state stays Ready.
-    void Run(const std::string& text) {
-        form->ScriptBuffer.assign(text.begin(), text.end());
-        form->ScriptBuffer.push_back(0);
-        form->ScriptPos = 0;
-        form->BumpGeneration();
-        form->adv_mode = Ready;
-        for (int i = 0; i < 100 && form->adv_mode == Ready && form->ScriptBuffer[form->ScriptPos] != 0; ++i)
-            RunHandler([this] { form->ExecuteScriptStep(); });
-    }
-
-    TempFolder folder;
-    std::unique_ptr<TForm1> form;
-    std::vector<std::pair<std::string, bool>> messages;
 };
 
 }  // namespace vesk::test

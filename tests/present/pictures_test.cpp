@@ -133,12 +133,12 @@ TEST_F(PicturesTest, DamagedPicturesRaiseTheLibraryErrorAndDrawNothing) {
         messages.clear();
         RunHandler([&] { form->DrawPicture(0, 0, name); });
         ASSERT_EQ(messages.size(), 1u) << name;
-        EXPECT_TRUE(messages[0].second);
+        EXPECT_TRUE(IsError(0)) << messages[0];
         EXPECT_TRUE(SamePixels(Back(), before)) << name;
     }
     messages.clear();
     RunHandler([&] { form->DrawPicture(0, 0, "bad.jpg"); });
-    EXPECT_EQ(messages.at(0).first.rfind(vesk::Utf8ToSjis("JPEG エラー #"), 0), 0u);
+    EXPECT_EQ(MessageText(0).rfind(vesk::Utf8ToSjis("JPEG エラー #"), 0), 0u);
 }
 
 }  // namespace

@@ -5,23 +5,20 @@
 #include <QImage>
 #include <QMouseEvent>
 
-#include "support/qt_app.h"
-#include "engine/core/mainwindow.h"
 #include "platform/base/stagemapping.h"
 #include "platform/desktop.h"
 #include "platform/image.h"
 #include "platform/testsupport/widgets.h"
+#include "support/engine_form.h"
 
 using vesk::testsupport::Widget;
 
 namespace vesk::test {
 namespace {
 
-class ScreenModeTest : public ::testing::Test {
+class ScreenModeTest : public ::testing::Test, public EngineForm {
 protected:
     void SetUp() override {
-        TestApplication();
-        form = std::make_unique<TForm1>();
         form->SetClientSize(640, 480);
         form->POS_LEFT = 37;
         form->POS_TOP = 21;
@@ -33,7 +30,6 @@ protected:
         vesk::ui::SetDesktopSizeForTests(0, 0);
     }
     bool Borderless() const { return Widget(*form)->windowFlags().testFlag(Qt::FramelessWindowHint); }
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(ScreenModeTest, FullScreenOnlyWhereTheDesktopHolds640By480) {

@@ -15,6 +15,8 @@
 #include "engine/core/mainwindow.h"
 #include "engine/present/fadehooks.h"
 #include "platform/base/clock.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
 #include "platform/keys.h"
 #include "platform/tempfolder.h"
 #include "shared/resolvepath.h"
@@ -119,6 +121,12 @@ public:
             if (std::string(slot.name) == name) return slot.value;
         return "<none>";
     }
+    // The back buffer, where scenes are composed, and the screen the player sees.
+    TBitmap& Back() { return *form->Image1->Picture(); }
+    TBitmap& Screen() { return *form->Image2->Picture(); }
+    TColor BackPixel(int x, int y) { return Back().Canvas()->GetPixel(x, y); }
+    TColor ScreenPixel(int x, int y) { return Screen().Canvas()->GetPixel(x, y); }
+
     // Whether the message at index was an error box.
     bool IsError(size_t index) const { return messages.at(index).rfind(kErrorPrefix, 0) == 0; }
     // The message at index without its error mark.

@@ -1,11 +1,16 @@
 #include <QDropEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QTableWidget>
 #include <QUrl>
 #include <sys/stat.h>
 
 #include <cstdio>
 
-#include "veskpack/wavfile.h"
+#include "media_fixtures.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/jpeg.h"
@@ -261,7 +266,7 @@ TEST_F(BuilderTest, PreviewPictures) {
 }
 
 TEST_F(BuilderTest, PreviewSoundPlaysUntilTheNextPreview) {
-    folder.Write("s.WAV", MakeWav(3000));
+    folder.Write("s.WAV", vesk::test::MakeToneWav(3000));
     folder.Write("gone.mid", "MThd");
     folder.Write("p.bmp", BmpBytes(2, 2, clWhite));
     Start();
@@ -316,6 +321,61 @@ TEST(OpenDialogFilter, QtFormOfTheFilter) {
     EXPECT_EQ(vesk::ui::QtFilterFromBarList("A|*.dat;*.lst|B|*.dat"), "A (*.dat *.lst);;B (*.dat)");
     EXPECT_EQ(vesk::ui::QtFilterFromBarList("A|*.x|dangling"), "A (*.x)");
     EXPECT_EQ(vesk::ui::QtFilterFromBarList(""), "");
+}
+
+// ---- the grid and the menu, driven as the user drives them ----------------------------------------
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint at) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void Click(QWidget* w, QPoint at) {
+    SendMouse(w, QEvent::MouseButtonPress, at);
+    SendMouse(w, QEvent::MouseButtonRelease, at);
+}
+
+void DoubleClick(QWidget* w, QPoint at) {
+    Click(w, at);
+    SendMouse(w, QEvent::MouseButtonDblClick, at);
+    SendMouse(w, QEvent::MouseButtonRelease, at);
+}
+
+TEST_F(BuilderTest, ClicksOnTheGridSelectAndPreview) {
+    TBitmap b(4, 4);
+    auto bytes = b.SaveToBytes();
+    folder.Write("a.bmp", std::string(bytes.begin(), bytes.end()));
+    folder.Write("b.bmp", std::string(bytes.begin(), bytes.end()));
+    Start();
+    form->AddFile("a.bmp");
+    form->AddFile("b.bmp");
+    Widget(*form)->show();
+    auto* grid = vesk::testsupport::WidgetAs<QTableWidget>(*form->StringGrid1);
+    QWidget* cells = grid->viewport();
+    const QPoint cell21 = grid->visualRect(grid->model()->index(2, 1)).center();
+    Click(cells, cell21);
+    EXPECT_EQ(form->SelectedRow, 2);
+    EXPECT_EQ(form->SelectedCol, 1);
+    EXPECT_EQ(form->StatusBar1->PanelText(0), "[1,2] " + folder / "b.bmp");
+    DoubleClick(cells, cell21);
+    EXPECT_EQ(form->Image1->Picture()->Width(), 4);
+    EXPECT_TRUE(errors.empty());
+    // A header cell is not selected and editing never starts.
+    Click(cells, grid->visualRect(grid->model()->index(0, 2)).center());
+    EXPECT_EQ(form->SelectedRow, 2);
+    EXPECT_TRUE(grid->findChildren<QLineEdit*>().isEmpty());
+}
+
+TEST_F(BuilderTest, MenuActionsRunTheirHandlers) {
+    folder.Write("a.bmp", "x");
+    Start();
+    form->AddFile("a.bmp");
+    form->StringGrid1->SelectCell(1, 1);
+    vesk::testsupport::ActionOf(*form->Delete1)->trigger();
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(vesk::testsupport::BarOf(*form->MainMenu1)->actions().size(), 2);
+    EXPECT_EQ(vesk::testsupport::MenuOf(*form->F1)->title().toStdString(), "ファイル(&F)");
 }
 
 }  // namespace

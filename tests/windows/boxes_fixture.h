@@ -1,4 +1,4 @@
-// An offscreen TForm1 for the boxes to report to, and a way to answer a modal box from a test.
+// The engine form for the boxes to report to, and a way to answer a modal box from a test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,21 +8,18 @@
 #include <functional>
 #include <memory>
 
-#include "support/qt_app.h"
-#include "engine/core/mainwindow.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/testsupport/widgets.h"
+#include "support/engine_form.h"
 
 using vesk::testsupport::Widget;
 
 namespace vesk::test {
 
-class BoxTest : public ::testing::Test {
+class BoxTest : public ::testing::Test, public EngineForm {
 protected:
     void SetUp() override {
-        TestApplication();
-        form = std::make_unique<TForm1>();
         form->Timer1->SetEnabled(false);
         vesk::ui::SetDesktopSizeForTests(1024, 768);
     }
@@ -57,7 +54,6 @@ protected:
         PressKey(focused ? focused : Widget(box), qtKey);
     }
 
-    std::unique_ptr<TForm1> form;
     int shown = 0;
 };
 

@@ -4,21 +4,19 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/mainwindow.h"
 #include "engine/windows/debugmonitor.h"
 #include "platform/base/atomicfile.h"
-#include "platform/base/clock.h"
 #include "platform/base/files.h"
 #include "platform/base/sjis.h"
-#include "platform/tempfolder.h"
-#include "support/qt_app.h"
 #include "shared/letterpair.h"
 #include "shared/resolvepath.h"
 #include "platform/testsupport/widgets.h"
+#include "support/engine_form.h"
 
 using vesk::testsupport::Widget;
 
 using namespace vesk::debugmonitor;
+using vesk::test::EngineForm;
 using vesk::test::TempFolder;
 
 namespace {
@@ -69,31 +67,11 @@ TEST(DebugMonitorTexts, EncodedFileHasOneLetterLinePerScriptLine) {
     EXPECT_EQ(EncodedScenarioFile("[end]"), "X" + EncodeLetterPairs("[end]\n") + "\r\n");
 }
 
-class DebugMonitorTest : public ::testing::Test {
+class DebugMonitorTest : public ::testing::Test, public EngineForm {
 protected:
-    void SetUp() override {
-        TestApplication();
-        vesk::clock::UseVirtualClock(true, 1000);
-        vesk::SetProgramFolder(folder.Path());
-        Application->ResetTerminated();
-        form = std::make_unique<TForm1>();
-        form->Timer1->SetEnabled(false);
-        form->adv_mode = Busy;
-    }
-    void TearDown() override {
-        form->FreeDebugMonitor();
-        form.reset();
-        vesk::clock::UseVirtualClock(false);
-    }
+    void SetUp() override { form->Timer1->SetEnabled(false); }
+    void TearDown() override { form->FreeDebugMonitor(); }
 
-    void Write(const std::string& name, const std::string& bytes) {
-        ASSERT_TRUE(vesk::WriteFileAtomic(folder / name, bytes));
-    }
-    std::string Read(const std::string& name) {
-        std::string bytes;
-        vesk::ReadWholeFile(folder / name, bytes);
-        return bytes;
-    }
     void OpenByTick() {
         form->DebugMonitorState = MonitorRequested;
         form->Timer1Timer();
@@ -105,9 +83,6 @@ protected:
         Application->ProcessMessages();
     }
     std::string ScriptBufferText() const { return form->ScriptText(); }
-
-    TempFolder folder;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(DebugMonitorTest, TickOpensTheMonitorAtItsPlaceAndClosesItAtStateThree) {
@@ -287,7 +262,7 @@ TEST_F(DebugMonitorTest, FreeingTheMainWindowTakesTheMonitorWithIt) {
     OpenByTick();
     form.reset();
     EXPECT_EQ(Form_DEBUG, nullptr);
-    form = std::make_unique<TForm1>();
+    NewForm();
 }
 
 }  // namespace
