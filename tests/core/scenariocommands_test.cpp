@@ -37,12 +37,6 @@ protected:
             if (Widget(dialog)->isVisible()) Widget(dialog)->close();
         });
     }
-    std::string Var(const char* name) {
-        for (const VariableSlot& slot : form->VariableTable)
-            if (std::string(slot.name) == name) return slot.value;
-        return "<absent>";
-    }
-
     int boxes = 0;
     std::string shownPrompt, shownAnswer;
     int modeWhileOpen = -1;
@@ -98,7 +92,7 @@ TEST_F(ScenarioCommandsTest, GetWithoutTwoCommasShowsNoBoxAndStoresNothing) {
         Load(std::string(line) + "[skip]\n");
         Step();
         EXPECT_EQ(boxes, 0);
-        EXPECT_EQ(Var("name"), "<absent>");
+        EXPECT_EQ(Var("name"), "<none>");
         EXPECT_EQ(Line(), 2);
         EXPECT_EQ(form->adv_mode, Ready);
     }
@@ -121,7 +115,7 @@ TEST_F(ScenarioCommandsTest, GetWithEveryVariableSlotTakenStoresNothing) {
     Load("[get]extra,Q,A\n[skip]\n");
     Step();
     EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(Var("extra"), "<absent>");
+    EXPECT_EQ(Var("extra"), "<none>");
     EXPECT_EQ(Line(), 2);
 }
 
@@ -142,10 +136,10 @@ TEST_F(ScenarioCommandsTest, LoadStartsTheNewScenarioWithAFreshState) {
     EXPECT_EQ(form->adv_mode, Ready);
     EXPECT_EQ(form->ScriptPos, 0u);
     EXPECT_EQ(Rest(), "[set]fresh=1");
-    EXPECT_EQ(Var("old"), "<absent>");
+    EXPECT_EQ(Var("old"), "<none>");
     Step();
     EXPECT_EQ(Var("fresh"), "1");
-    EXPECT_EQ(Var("after"), "<absent>");
+    EXPECT_EQ(Var("after"), "<none>");
 }
 
 class CloseCounter : public QObject {
@@ -168,7 +162,7 @@ TEST_F(ScenarioCommandsTest, EndRunsTheClosingSequenceAndTheStepEndsAsUsual) {
     EXPECT_EQ(form->adv_mode, Ready);
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.closes, 1);
-    EXPECT_EQ(Var("after"), "<absent>");
+    EXPECT_EQ(Var("after"), "<none>");
     Widget(*form)->removeEventFilter(&counter);
 }
 

@@ -123,7 +123,7 @@ TEST_F(TextCommands, MouseBindingThatCannotHoldWritesNothing) {
         ASSERT_EQ(form->adv_mode, MouseWait) << c.what;
         Click(10, 20);
         EXPECT_EQ(form->adv_mode, Ready) << c.what;
-        EXPECT_EQ(form->wait_mode, 0) << c.what << ": no icon left on the screen";
+        EXPECT_EQ(form->wait_mode, WaitIconOff) << c.what << ": no icon left on the screen";
         EXPECT_FALSE(IconShown(kMouseIconColour)) << c.what;
         for (const VariableSlot& slot : form->VariableTable) {
             EXPECT_STRNE(slot.value, "10") << c.what << " wrote into " << slot.name;

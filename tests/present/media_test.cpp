@@ -42,10 +42,7 @@ protected:
         ASSERT_TRUE(vesk::media::WriteColourMovie(folder / name, 320, 240, 25, colours, false));
     }
     void Load(const std::string& text) {
-        form->ScriptBuffer.assign(text.begin(), text.end());
-        form->ScriptBuffer.push_back(0);
-        form->ScriptPos = 0;
-        form->BumpGeneration();
+        EngineForm::Load(text);
         form->adv_mode = Ready;
     }
     // Lets time pass on the virtual clock with the messages processed, as the main loop would.
