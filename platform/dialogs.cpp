@@ -12,6 +12,7 @@
 #include "platform/desktop.h"
 #include "platform/forms.h"
 #include "platform/qt/host.h"
+#include "platform/qt/modalrun.h"
 
 using vesk::ui::WidgetAs;
 using vesk::ui::WidgetOf;
@@ -111,13 +112,13 @@ void TDialog::CentreOnScreen() {
 
 int TDialog::ShowModal() {
     auto* dialog = WidgetAs<QDialog>(this);
-    if (Hook()) {
+    if (Hook() && !Application->Terminated()) {
         QPointer<QDialog> alive(dialog);
         QTimer::singleShot(0, dialog, [this, alive] {
-            if (alive && Hook()) Hook()(*this);
+            if (alive && alive->isVisible() && Hook()) Hook()(*this);
         });
     }
-    return dialog->exec();
+    return vesk::ui::ExecModal(*dialog);
 }
 
 void TDialog::Close() { WidgetAs<QDialog>(this)->done(0); }

@@ -33,7 +33,8 @@ public:
     // Left := (screen width - window width) / 2, top likewise, truncated toward zero.
     void CentreOnScreen();
 
-    // Shows the window modally until Close() or the close box ends the run.
+    // Shows the window modally until Close() or the close box ends the run. A quit ends it as the
+    // close box does; once the application is quitting the window is not shown and 0 returns.
     int ShowModal();
     void Close();
 

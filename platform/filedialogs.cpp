@@ -4,7 +4,9 @@
 #include <QFileInfo>
 
 #include "platform/base/sjis.h"
+#include "platform/forms.h"
 #include "platform/qt/host.h"
+#include "platform/qt/modalrun.h"
 
 namespace vesk::ui {
 
@@ -45,6 +47,7 @@ std::string QtFilterFromBarList(const std::string& utf8Filter) {
 }  // namespace vesk::ui
 
 bool TOpenDialog::Execute() {
+    if (Application->Terminated()) return false;
     const vesk::ui::OpenDialogHook& hook = Saving() ? vesk::ui::SaveHook() : vesk::ui::Hook();
     if (hook) {
         std::string chosen;
@@ -60,7 +63,7 @@ bool TOpenDialog::Execute() {
     dialog.setAcceptMode(Saving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (Saving()) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!DefaultExt.empty()) dialog.setDefaultSuffix(vesk::ui::FromSjis(DefaultExt));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    if (vesk::ui::ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     const std::string utf8 = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toStdString();
     // The program works on Shift-JIS texts; a name with no Shift-JIS form stays as the disk has it.
     std::string sjis;

@@ -33,7 +33,8 @@ public:
     std::string DefaultExt;  // added to a typed name without an extension ("znd"); empty: none
     std::string Title;       // Shift-JIS; empty: Qt's own
 
-    // Shows the dialog modally; true when a file was chosen.
+    // Shows the dialog modally; true when a file was chosen. A quit cancels it, and once quitting
+    // it does not open.
     bool Execute();
 
 protected:

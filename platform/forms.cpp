@@ -16,12 +16,16 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <QPointer>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 #include "platform/base/clock.h"
 #include "platform/base/sjis.h"
 #include "platform/qt/host.h"
+#include "platform/qt/modalrun.h"
 
 using vesk::ui::FromSjis;
 using vesk::ui::WidgetAs;
@@ -30,6 +34,10 @@ using vesk::ui::WidgetOf;
 namespace {
 vesk::ui::MessageHook g_messageHook;
 std::vector<TTimer*> g_timers;
+// Set from a signal handler, so nothing but a flag of this type.
+volatile std::sig_atomic_t g_quitSignalled = 0;
+// The dialogs whose modal loops are running, the outermost first.
+std::vector<QPointer<QDialog>> g_modalRuns;
 
 QString ApplicationTitle() {
     QString t = QApplication::applicationDisplayName();
@@ -41,26 +49,48 @@ namespace vesk::ui {
 void SetMessageHook(MessageHook hook) { g_messageHook = std::move(hook); }
 }  // namespace vesk::ui
 
-void ShowMessage(const std::string& sjisText) {
+namespace {
+// A box that a quit keeps from opening still leaves its text on standard error.
+void ShowBox(QMessageBox::Icon icon, const std::string& sjisText, bool isError) {
     if (g_messageHook) {
-        g_messageHook(sjisText, false);
+        g_messageHook(sjisText, isError);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), FromSjis(sjisText), QMessageBox::Ok);
+    if (isError || Application->Terminated()) std::fprintf(stderr, "%s\n", vesk::SjisToUtf8(sjisText).c_str());
+    if (Application->Terminated()) return;
+    QMessageBox box(icon, ApplicationTitle(), FromSjis(sjisText), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    vesk::ui::ExecModal(box);
+}
+}  // namespace
+
+void ShowMessage(const std::string& sjisText) { ShowBox(QMessageBox::NoIcon, sjisText, false); }
+
+void ShowErrorBox(const std::string& sjisText) { ShowBox(QMessageBox::Critical, sjisText, true); }
+
+namespace vesk::ui {
+
+int ExecModal(QDialog& dialog) {
+    if (Application->Terminated()) return QDialog::Rejected;
+    g_modalRuns.emplace_back(&dialog);
+    struct Leave {
+        ~Leave() { g_modalRuns.pop_back(); }
+    } leave;
+    // A quit asked for while the dialog was being shown (by its own show handler, say) comes
+    // before the loop runs; the first pass of the loop closes it then.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (Application->Terminated()) dialog.done(QDialog::Rejected);
+    });
+    return dialog.exec();
 }
 
-void ShowErrorBox(const std::string& sjisText) {
-    if (g_messageHook) {
-        g_messageHook(sjisText, true);
-        return;
-    }
-    std::fprintf(stderr, "%s\n", vesk::SjisToUtf8(sjisText).c_str());
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), FromSjis(sjisText), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+void CloseModalRuns() {
+    const std::vector<QPointer<QDialog>> runs = g_modalRuns;
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        if (*it) (*it)->done(QDialog::Rejected);
 }
+
+}  // namespace vesk::ui
 
 // ---------------------------------------------------------------------------------------------
 // TApplication
@@ -101,8 +131,18 @@ void TApplication::ProcessMessagesAndIdle(uint32_t maxMs) {
     }
 }
 
+bool TApplication::Terminated() const { return terminated_ || g_quitSignalled != 0; }
+
+void TApplication::ResetTerminated() {
+    terminated_ = false;
+    g_quitSignalled = 0;
+}
+
+void TApplication::NoteQuitSignal() { g_quitSignalled = 1; }
+
 void TApplication::Terminate() {
     terminated_ = true;
+    vesk::ui::CloseModalRuns();
     if (QCoreApplication::instance()) QCoreApplication::quit();
 }
 

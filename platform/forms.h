@@ -17,6 +17,7 @@ public:
 };
 
 // The application's standard exception box, and the plain message box (texts are Shift-JIS).
+// Once a quit has been asked for they no longer open; their text goes to standard error.
 void ShowMessage(const std::string& sjisText);
 void ShowErrorBox(const std::string& sjisText);
 
@@ -49,10 +50,16 @@ public:
     // Like ProcessMessages, then waits at most maxMs for the next event so a polling loop does not
     // spin a core. With the virtual clock it advances the clock by maxMs instead of waiting.
     void ProcessMessagesAndIdle(uint32_t maxMs);
+    // Asks the application to quit: the message loop and every running modal window end (a
+    // modal window as its Cancel would end it), and none opens any more.
     void Terminate();
-    bool Terminated() const { return terminated_; }
+    // A quit has been asked for, by Terminate() or by a terminate signal not yet delivered to the
+    // message loop. Loops that process no messages read it each frame, as they read the keys.
+    bool Terminated() const;
+    // For a signal handler: makes Terminated() true at once; nothing else is safe to do there.
+    static void NoteQuitSignal();
     // Tests that run several windows one after another start each with a fresh quit state.
-    void ResetTerminated() { terminated_ = false; }
+    void ResetTerminated();
     // The title of the application's message boxes (Shift-JIS); the program's name when unset.
     void SetTitle(const std::string& sjisTitle);
 

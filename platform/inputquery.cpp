@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 
 #include "platform/base/sjis.h"
+#include "platform/forms.h"
+#include "platform/qt/modalrun.h"
 
 namespace vesk::ui {
 namespace {
@@ -21,6 +23,7 @@ void SetInputQueryHook(InputQueryHook hook) { Hook() = std::move(hook); }
 }  // namespace vesk::ui
 
 bool InputQuery(const std::string& sjisCaption, const std::string& sjisPrompt, std::string& value) {
+    if (Application->Terminated()) return false;
     if (vesk::ui::Hook()) return vesk::ui::Hook()(sjisCaption, sjisPrompt, value);
     QDialog box;
     box.setWindowTitle(vesk::ui::FromSjis(sjisCaption));
@@ -35,7 +38,7 @@ bool InputQuery(const std::string& sjisCaption, const std::string& sjisPrompt, s
     layout->addWidget(prompt);
     layout->addWidget(edit);
     layout->addWidget(buttons);
-    if (box.exec() != QDialog::Accepted) return false;
+    if (vesk::ui::ExecModal(box) != QDialog::Accepted) return false;
     // Characters that Shift-JIS cannot hold read as '?', as in every edit of the engine.
     value = vesk::Utf8ToSjis(edit->text().toStdString());
     return true;

@@ -6,7 +6,7 @@
 #include <string>
 
 // True when the player confirmed; value then holds the edit text (possibly empty). Cancel or the
-// close box leave value as it was.
+// close box leave value as it was; so does a quit, and once quitting the box does not open.
 bool InputQuery(const std::string& sjisCaption, const std::string& sjisPrompt, std::string& value);
 
 namespace vesk::ui {

@@ -1,6 +1,7 @@
 #include "platform/programstart.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <xcb/xcb.h>
 
@@ -32,11 +33,26 @@ bool XDisplayAnswers() {
 }
 
 int g_signalPipe[2] = {-1, -1};
+QSocketNotifier* g_signalNotifier = nullptr;
+QPointer<QWidget> g_closedOnSignal;
 
+// The flag makes loops that process no messages stop at their next frame; the byte wakes the
+// message loop, which then ends the modal runs and closes the main window.
 void OnTerminateSignal(int) {
+    TApplication::NoteQuitSignal();
     char c = 1;
     ssize_t ignored = write(g_signalPipe[1], &c, 1);
     (void)ignored;
+}
+
+void DeliverTerminateSignal() {
+    char buf[16];
+    ssize_t ignored = read(g_signalPipe[0], buf, sizeof buf);
+    (void)ignored;
+    // The window's own close handler quits as a close box does; the application quits in any
+    // case, also before the window exists.
+    if (g_closedOnSignal) g_closedOnSignal->close();
+    Application->Terminate();
 }
 
 }  // namespace
@@ -79,12 +95,13 @@ struct ProgramStart::Impl {
 // No application display name: on X11 Qt appends it to every window caption.
 ProgramStart::ProgramStart(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
     InitProgram(argc, argv);
+    WatchTerminateSignals();
 }
 
 ProgramStart::~ProgramStart() = default;
 
 void CatchTerminateSignals() {
-    if (pipe(g_signalPipe) != 0) return;
+    if (g_signalPipe[0] >= 0 || pipe(g_signalPipe) != 0) return;
     struct sigaction sa {};
     sa.sa_handler = OnTerminateSignal;
     sigemptyset(&sa.sa_mask);
@@ -93,16 +110,14 @@ void CatchTerminateSignals() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-void CloseOnTerminateSignals(TForm& window) {
-    if (g_signalPipe[0] < 0) return;
-    QWidget* widget = WidgetOf(&window);
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, widget);
-    QObject::connect(notifier, &QSocketNotifier::activated, widget, [widget] {
-        char buf[16];
-        ssize_t ignored = read(g_signalPipe[0], buf, sizeof buf);
-        (void)ignored;
-        widget->close();
-    });
+void WatchTerminateSignals() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (g_signalPipe[0] < 0 || !app || g_signalNotifier) return;
+    g_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, app);
+    QObject::connect(g_signalNotifier, &QSocketNotifier::activated, app, [] { DeliverTerminateSignal(); });
+    QObject::connect(g_signalNotifier, &QObject::destroyed, [] { g_signalNotifier = nullptr; });
 }
+
+void CloseOnTerminateSignals(TForm& window) { g_closedOnSignal = WidgetOf(&window); }
 
 }  // namespace vesk::ui

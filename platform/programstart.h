@@ -1,6 +1,6 @@
 // What the three programs do first: make sure a display can be opened (the toolkit aborts
 // otherwise), make the application object, and take the program folder, the arguments and the
-// fonts. Ctrl+C and SIGTERM close the main window the ordinary way.
+// fonts. Ctrl+C and SIGTERM end every loop and close the main window the ordinary way.
 #pragma once
 
 #include <memory>
@@ -31,10 +31,13 @@ private:
 // Program folder, arguments and font substitutions, for an application object made elsewhere.
 void InitProgram(int argc, char** argv);
 
-// Catches SIGINT and SIGTERM from the very start of main(); a signal that comes before the
-// window exists closes it as soon as the message loop runs.
+// Catches SIGINT and SIGTERM from the very start of main(). A caught signal makes
+// Application->Terminated() true at once; once the message loop runs (a nested one too) it ends
+// every modal run, closes the window named below and quits the application.
 void CatchTerminateSignals();
-// The caught signals close this window, so its settings are written.
+// Lets the message loop see the caught signals; ProgramStart does it for its application object.
+void WatchTerminateSignals();
+// The caught signals close this window, so its close handler runs as for the close box.
 void CloseOnTerminateSignals(TForm& window);
 
 }  // namespace vesk::ui

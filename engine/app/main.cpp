@@ -9,9 +9,9 @@ int main(int argc, char** argv) {
     if (!vesk::ui::DisplayAvailable("veskadv")) return 1;
     vesk::ui::ProgramStart start(argc, argv);
 
-    // The title comes and goes before the main window exists.
+    // The title comes and goes before the main window exists. A quit during the title still
+    // reads and writes the settings as any other run does; the window is then never shown.
     RunHandler([] { vesk::title::ShowTitleWindow(); });
-    if (Application->Terminated()) return 0;
     auto* form = new TForm1();
     // Closing only ends the message loops; the shut-down runs once they have all returned, so a
     // step or tick still on the stack never sees its pictures or script freed under it.

@@ -17,7 +17,9 @@ namespace {
 // The seconds clock of the stay, on the same clock as the fades (tests run it virtually).
 int64_t NowSecond() { return timeGetTime() / 1000; }
 
+// A pending quit ends a fade as the skip keys do.
 bool TitleSkipKeyHeld() {
+    if (Application->Terminated()) return true;
     for (int vk : {VK_SPACE, VK_RETURN, VK_MBUTTON})
         if (GetAsyncKeyState(vk) & 0x8000) return true;
     return false;
