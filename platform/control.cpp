@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 #include <QVariant>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -105,6 +107,11 @@ void TControl::AdjustSize() { WidgetOf(this)->adjustSize(); }
 
 bool TControl::Visible() const { return !WidgetOf(this)->isHidden(); }
 bool TControl::Showing() const { return WidgetOf(this)->isVisible(); }
+bool TControl::OnScreen() const {
+    const QWidget* w = WidgetOf(this);
+    const QWindow* window = w->window()->windowHandle();
+    return w->isVisible() && window && window->isExposed();
+}
 void TControl::SetVisible(bool on) { WidgetOf(this)->setVisible(on); }
 void TControl::BringToFront() { WidgetOf(this)->raise(); }
 void TControl::SendToBack() { WidgetOf(this)->lower(); }

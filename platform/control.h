@@ -37,6 +37,9 @@ public:
     bool Visible() const;
     // Visible on the screen: its own flag and every parent's.
     bool Showing() const;
+    // Showing, and its window exposed by the window system. A window manager may take a while to
+    // map a shown window; what is painted before then never reaches the screen.
+    bool OnScreen() const;
     void SetVisible(bool on);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }

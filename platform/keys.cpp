@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -12,6 +14,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include "platform/base/clock.h"
 #include "platform/forms.h"
 #include "platform/qt/host.h"
 
@@ -25,6 +28,66 @@ constexpr xcb_keysym_t XK_BackSpace = 0xff08, XK_Tab = 0xff09, XK_Return = 0xff0
                        XK_space = 0x0020, XK_F1 = 0xffbe;
 
 std::array<bool, 256> g_keyTable{};
+
+// What each key's polls need to tell a tap between two of them: when it was polled last, and
+// whether the application was given a press of it since.
+struct PollWatch {
+    bool polled = false;
+    uint32_t lastPoll = 0;
+    bool pressed = false;
+};
+std::array<PollWatch, 256> g_pollWatch{};
+
+void NotePress(int vk) {
+    if (vk > 0 && vk < 256) g_pollWatch[static_cast<size_t>(vk)].pressed = true;
+}
+
+int ButtonCodeOf(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton: return VK_LBUTTON;
+        case Qt::MiddleButton: return VK_MBUTTON;
+        case Qt::RightButton: return VK_RBUTTON;
+        default: return 0;
+    }
+}
+
+// Sees every key and button press the application is given, whichever window it goes to; it
+// takes nothing away from the window.
+class PressRecorder : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            NotePress(vesk::ui::VirtualKeyFromQt(static_cast<QKeyEvent*>(e)->key()));
+        } else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+            NotePress(ButtonCodeOf(static_cast<QMouseEvent*>(e)->button()));
+        }
+        return QObject::eventFilter(target, e);
+    }
+};
+
+// Installed by the first poll; it goes with the application object.
+void RecordPresses() {
+    static QPointer<PressRecorder> recorder;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || recorder) return;
+    recorder = new PressRecorder(app);
+    app->installEventFilter(recorder);
+}
+
+// Whether a press came since this key's previous poll, if that poll belongs to the same loop;
+// this poll becomes the previous one.
+bool PressedSinceLastPoll(int vk) {
+    PollWatch& watch = g_pollWatch[static_cast<size_t>(vk)];
+    const uint32_t now = timeGetTime();
+    const bool tapped = watch.pressed && watch.polled && now - watch.lastPoll <= kPollLoopGapMs;
+    watch.pressed = false;
+    watch.polled = true;
+    watch.lastPoll = now;
+    return tapped;
+}
 
 std::vector<xcb_keysym_t> KeySymsOf(int vk) {
     switch (vk) {
@@ -211,10 +274,14 @@ namespace vesk::keys {
 void SetKeyDown(int vk, bool down) {
     if (vk >= 0 && vk < 256) g_keyTable[static_cast<size_t>(vk)] = down;
 }
-void ReleaseAllKeys() { g_keyTable.fill(false); }
+void ReleaseAllKeys() {
+    g_keyTable.fill(false);
+    g_pollWatch.fill(PollWatch{});
+}
 }  // namespace vesk::keys
 
-bool AnyAsyncKeyDown(std::initializer_list<int> vks) {
+namespace {
+bool AnyHeldNow(std::initializer_list<int> vks) {
     std::vector<int> asked;
     for (int vk : vks) {
         if (vk < 0 || vk > 255) continue;
@@ -225,7 +292,24 @@ bool AnyAsyncKeyDown(std::initializer_list<int> vks) {
     return c && AnyHeldOnX(c, asked.data(), asked.size());
 }
 
-int16_t GetAsyncKeyState(int vk) { return AnyAsyncKeyDown({vk}) ? static_cast<int16_t>(0x8000) : 0; }
+}  // namespace
+
+bool AnyAsyncKeyDown(std::initializer_list<int> vks) {
+    bool any = AnyHeldNow(vks);
+    RecordPresses();
+    // every key is asked, so each one's poll time moves on and no tap is counted twice
+    for (int vk : vks)
+        if (vk >= 0 && vk < 256 && PressedSinceLastPoll(vk)) any = true;
+    return any;
+}
+
+int16_t GetAsyncKeyState(int vk) {
+    if (vk < 0 || vk > 255) return 0;
+    const bool down = AnyHeldNow({vk});
+    RecordPresses();
+    const bool tapped = PressedSinceLastPoll(vk);
+    return static_cast<int16_t>((down ? kKeyHeld : 0) | (tapped ? kKeyPressedSincePoll : 0));
+}
 
 void PurgeQueuedInput(TControl* control) {
     QWidget* window = vesk::ui::WidgetOf(control);

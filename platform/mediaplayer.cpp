@@ -343,6 +343,16 @@ namespace {
     throw EngineError("Cannot open the file \"" + name + "\": " + why);
 }
 
+// The file is opened and closed here: the mixer's own loader leaves the file it opened behind
+// when the bytes are no sound it knows.
+Mix_Chunk* LoadChunk(const std::string& path) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(file, 0);
+    SDL_RWclose(file);
+    return chunk;
+}
+
 uint32_t ChunkLengthMs(const Mix_Chunk* chunk) {
     const uint64_t frameBytes = uint64_t(SDL_AUDIO_BITSIZE(g_audio.format) / 8) * std::max(1, g_audio.channels);
     if (frameBytes == 0 || g_audio.frequency <= 0) return 0;
@@ -386,7 +396,7 @@ void TMediaPlayer::Open() {
         return;
     }
     if (d.output == TMediaOutput::EffectChannel) {
-        d.chunk = Mix_LoadWAV(found.c_str());
+        d.chunk = LoadChunk(found);
         if (!d.chunk) RaiseOpenError(FileName, Mix_GetError());
         d.lengthMs = ChunkLengthMs(d.chunk);
         return;

@@ -187,6 +187,7 @@ void GlyphFadeFrame(const TBitmap& screen, const TBitmap& picture, TBitmap& out,
 
 }  // namespace vesk::present
 
+// A tap between two polls counts as well: a loop that lets messages through (a movie) is given it.
 bool TForm1::SkipKeyHeld() {
     // A pending quit ends a typed line, a fade or a wait as a held skip key does.
     if (Application->Terminated()) return true;

@@ -98,6 +98,9 @@ void TForm3::Timer1Timer() {
         return;
     }
     if (FirstTick == 1) {
+        // Fade frames painted before a window manager has mapped the window would never be seen;
+        // the fade-in waits for it, two seconds at the most.
+        if (!OnScreen() && ++TicksBeforeOnScreen < kMaxTicksBeforeOnScreen) return;
         FirstTick = 0;
         if (TitleFade > 0) {
             Timer1->SetEnabled(false);

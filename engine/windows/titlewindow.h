@@ -15,6 +15,7 @@ class TForm3 : public TDialog {
 public:
     static constexpr int kWidth = 205;
     static constexpr int kHeight = 203;
+    static constexpr int kMaxTicksBeforeOnScreen = 20;
 
     TForm3();  // FormCreate runs here
     ~TForm3() override;
@@ -30,6 +31,7 @@ public:
     std::unique_ptr<TTimer> Timer1;
 
     int FirstTick = 1;
+    int TicksBeforeOnScreen = 0;
     int WindowLeft = 0;
     int WindowTop = 0;
     int SkipRequested = 0;

@@ -46,20 +46,7 @@ def main():
 
 
 def closewait_run(args, runner):
-    report = harness.Report(args.out, args.run)
-    try:
-        folder = harness.copy_game(args, runner.root)
-        with open(os.path.join(folder, "story.zns"), "wb") as f:
-            f.write(SCENARIO)
-        runner.start_xvfb()
-        close_during_wait(harness.Session(args, report, harness.Engine(args, runner, folder)), folder)
-    except harness.Skipped as e:
-        report.skip(args.run + "-rest", str(e))
-    except harness.Reported:
-        pass
-    except xsession.Failed as e:  # not printed yet: e.g. the window never opened
-        report.fail(args.run, str(e))
-    return report.status()
+    return harness.scenario_run(args, runner, SCENARIO, close_during_wait)
 
 
 if __name__ == "__main__":

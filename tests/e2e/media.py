@@ -88,24 +88,13 @@ def main():
 
 
 def media_run(args, runner):
-    report = harness.Report(args.out, args.run)
-    try:
-        folder = harness.copy_game(args, runner.root)
-        with open(os.path.join(folder, "story.zns"), "wb") as f:
-            f.write(SCENARIO)
+    def media_files(folder):
         with open(os.path.join(folder, "beep.wav"), "wb") as f:
             f.write(wav(1500))
         subprocess.run([args.movie_maker, "--blue", "320", "240", "20", os.path.join(folder, "op.mpg")], check=True,
                        timeout=120)
-        runner.start_xvfb()
-        play(harness.Session(args, report, harness.Engine(args, runner, folder)))
-    except harness.Skipped as e:
-        report.skip(args.run + "-rest", str(e))
-    except harness.Reported:
-        pass
-    except xsession.Failed as e:
-        report.fail(args.run, str(e))
-    return report.status()
+    return harness.scenario_run(args, runner, SCENARIO, lambda s, folder: play(s), media_files)
+
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -18,11 +18,16 @@ if(TARGET veskadv AND VESK_XVFB AND VESK_XDOTOOL AND VESK_IMPORT AND VESK_XWININ
     add_executable(e2e_closewindow ${CMAKE_CURRENT_LIST_DIR}/closewindow.cpp)
     target_link_libraries(e2e_closewindow PRIVATE PkgConfig::XCB)
 
+    # A plain coloured window in place of a desktop, under the title window.
+    add_executable(e2e_colourwindow ${CMAKE_CURRENT_LIST_DIR}/colourwindow.cpp)
+    target_link_libraries(e2e_colourwindow PRIVATE PkgConfig::XCB)
+
     set(VESK_E2E_ARGS
         --veskadv $<TARGET_FILE:veskadv>
         --game ${CMAKE_SOURCE_DIR}/games/sample
         --out ${CMAKE_BINARY_DIR}/e2e-screenshots
-        --closer $<TARGET_FILE:e2e_closewindow>)
+        --closer $<TARGET_FILE:e2e_closewindow>
+        --painter $<TARGET_FILE:e2e_colourwindow>)
     # Packs the sample's pictures into a data archive with the builder's writer, for the archive run.
     if(TARGET veskpack_lib)
         add_executable(e2e_packarchive ${CMAKE_CURRENT_LIST_DIR}/packarchive.cpp)
@@ -32,7 +37,7 @@ if(TARGET veskadv AND VESK_XVFB AND VESK_XDOTOOL AND VESK_IMPORT AND VESK_XWININ
     find_program(VESK_OPENBOX openbox)
     set(VESK_E2E_RUNS startup sigterm play archive keys quit saveload fullscreen smallscreen commandline)
     if(VESK_OPENBOX)
-        list(APPEND VESK_E2E_RUNS wm)
+        list(APPEND VESK_E2E_RUNS wm wmsaveload title)
     endif()
     foreach(run ${VESK_E2E_RUNS})
         add_test(NAME e2e.sample.${run}

@@ -21,9 +21,9 @@ import tempfile
 PICTURE_COMMANDS = ("pic", "p", "picture", "chara", "bpic", "bpicture", "endpic")
 MEDIA_COMMANDS = ("bgm", "bgmfadein", "bgmfadeout", "wav", "endbgm")
 SCENARIOS = ("story.zns", "ending.zns")
-# Commands the sample may leave out: sound, and the ones that open the save and load windows.
+# Commands the sample may leave out: sound, and "save" (the SAVE/LOAD window, which S opens too).
 NOT_REQUIRED = {"bgm", "bgmfadein", "bgmfadeout", "bgmfadetime", "cd", "wav", "bgmloop", "wavloop", "endbgm",
-                "savewin", "loadwin", "save"}
+                "save"}
 FIXED_PICTURES = ["frame\\frame.bmp", "frame\\frame2.bmp", "wait_next.bmp", "wait_ent.bmp", "wait_mouse.bmp",
                   "wait_q.bmp"]
 

@@ -11,7 +11,10 @@ Runs (--run):
   startup   window, caption, client size, placement; closing the window writes
             razezivi.ini back with the game's own keys kept
   sigterm   SIGTERM ends the engine the same way
-  play      plays the sample game with mouse and keys and checks what it shows
+  play      plays the sample game with mouse and keys and checks what it shows; on the second
+            walk the rest point saves through "savewin" and loads back through "loadwin",
+            and after the ending the engine starts again and L loads that save: the scene
+            and the variables come back
   archive   the same play with the pictures packed into veskadv.dat by the
             archive writer and the loose pictures removed
   wm        the same play under a window manager (openbox)
@@ -20,6 +23,9 @@ Runs (--run):
   quit      Q opens the quit box: "考え直す" goes back to the game, "ゲームをやめる" ends it
   saveload  the right button's menu at the pointer; S saves to DATA1 through the SAVE/LOAD and
             save windows, L loads it back through the load window
+  wmsaveload  the same under a window manager (openbox)
+  title     under openbox, over a coloured window standing for the desktop: the title window
+            shows the capture of that colour, fades the art in over it and out again
   commandline started by its bare name found on PATH from inside the game folder, with
             a scenario named on the command line: that one is played
   fullscreen  FULL=1 under openbox: a window without title bar covers the 1600x1000 screen,
@@ -42,6 +48,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 
 CAPTION = "VESK Adventure SYSTEM"
+# Runs under a window manager (openbox): it places the windows and gives the focus on activation.
+WM_RUNS = ("wm", "wmsaveload", "title", "fullscreen")
 SCREEN_W, SCREEN_H = 1024, 768
 BIG_SCREEN = (1600, 1000)
 CLIENT_W, CLIENT_H = 640, 480
@@ -85,16 +93,7 @@ PACKED_PICTURES = ["bg/sky.bmp", "bg/sea.jpg", "bg/forest.jpg", "chara/girl.bmp"
                    "wait_mouse.bmp", "wait_q.bmp"]
 
 
-class CheckFailed(xsession.Failed):
-    pass
-
-
-class Reported(CheckFailed):
-    """A failed check that has been printed already."""
-
-
-class Skipped(Exception):
-    pass
+CheckFailed, Reported, Skipped = xsession.CheckFailed, xsession.Reported, xsession.Skipped
 
 
 # --- pictures ----------------------------------------------------------------
@@ -186,7 +185,7 @@ def run(cmd, timeout=20, check=True, env=None):
 class Engine:
     """The engine running in a temporary copy of the game, and its window."""
 
-    def __init__(self, args, runner, folder):
+    def __init__(self, args, runner, folder, name="engine"):
         self.args, self.folder = args, folder
         self.env = runner.env(runner.xvfb.display)
         self.env["QT_QPA_PLATFORM"] = "xcb"
@@ -196,7 +195,7 @@ class Engine:
             os.remove(os.path.join(folder, "veskadv"))
             self.env["PATH"] = os.path.dirname(os.path.abspath(args.veskadv)) + os.pathsep + self.env.get("PATH", "")
             command = ["veskadv", "--unused", EXTRA_SCENARIO_ARG, "story.zns"]
-        self.proc = runner.start("engine", command, cwd=folder, env=self.env)
+        self.proc = runner.start(name, command, cwd=folder, env=self.env)
         self.window = None
         self.seen = {}
 
@@ -232,6 +231,17 @@ class Engine:
             time.sleep(0.05)
         raise CheckFailed("no viewable window named %r within %d s" % (caption, timeout))
 
+    def outer_corner(self, wid):
+        """The window's outer top-left corner on the screen: that of the frame a window manager
+        has put around it (as _NET_FRAME_EXTENTS tells), else the window's own."""
+        info = self.window_info(wid)
+        left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+        out = self.x("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS", check=False).stdout
+        if "=" in out:
+            extents = [int(v) for v in out.split("=", 1)[1].split(",")]
+            left, top = left - extents[0], top - extents[2]
+        return left, top
+
     def window_info(self, wid):
         out = self.x("xwininfo", "-id", str(wid), check=False).stdout
         info = {}
@@ -258,7 +268,7 @@ class Engine:
 
     def focus(self):
         self.move(CLIENT_W // 2, 120)
-        self.x("xdotool", "windowactivate" if self.args.run == "wm" else "windowfocus", self.window, check=False)
+        self.x("xdotool", "windowactivate" if self.args.run in WM_RUNS else "windowfocus", self.window, check=False)
 
     def key(self, name):
         self.x("xdotool", "key", name)
@@ -439,7 +449,7 @@ def window_checks(s):
         size[0], size[1], CLIENT_W, CLIENT_H))
     pos = (info.get("Absolute upper-left X"), info.get("Absolute upper-left Y"))
     want = (str((SCREEN_W - CLIENT_W) // 2), str((SCREEN_H - CLIENT_H) // 2))
-    if s.args.run == "wm":
+    if s.args.run in WM_RUNS:
         s.report.skip("window-centred", "the window manager places the window")
     elif "settings" in NOT_YET:
         s.report.skip("window-centred", NOT_YET["settings"])
@@ -515,12 +525,12 @@ def save_and_load(s, folder):
 
     engine.move(300, 200)
     engine.x("xdotool", "click", "3")
-    menu, menu_info = engine.find_named(MENU_CAPTION)
+    menu, _ = engine.find_named(MENU_CAPTION)
     main = engine.window_info(engine.window)
     pointer = (int(main["Absolute upper-left X"]) + 300, int(main["Absolute upper-left Y"]) + 200)
-    at = (int(menu_info["Absolute upper-left X"]), int(menu_info["Absolute upper-left Y"]))
-    s.check("menu-at-pointer", at == pointer, "the right button opened %r at %s, the pointer is at %s" % (
-        MENU_CAPTION, at, pointer))
+    at = engine.outer_corner(menu)
+    s.check("menu-at-pointer", at == pointer, "the right button opened %r with its outer corner at %s, the pointer"
+            " is at %s" % (MENU_CAPTION, at, pointer))
     click_in(engine, menu, *MENU_BACK)
     s.check("menu-closes", wait_gone(engine, menu), "戻る closes the menu")
 
@@ -528,24 +538,185 @@ def save_and_load(s, folder):
     engine.key("s")
     box, _ = engine.find_named("SAVE/LOAD")
     click_in(engine, box, *SAVELOAD_SAVE)
-    save, _ = engine.find_named("SAVE")
-    click_in(engine, save, *SAVE_SLOT1)
-    click_in(engine, save, *SAVE_OK)
-    path = os.path.join(folder, "DATA1.znd")
-    deadline = time.monotonic() + 20
-    while not os.path.exists(path) and time.monotonic() < deadline:
-        time.sleep(0.1)
-    s.check("saved-to-slot", os.path.exists(path), "DATA1.znd written by S, SAVE, DATA1, OK")
+    save = save_in_first_slot(s, "S, SAVE")
     s.check("windows-close", wait_gone(engine, save) and wait_gone(engine, box), "the save windows are gone")
 
     engine.focus()
     # Keys given while a text is typed are dropped when its icon comes, so L waits for the icon.
     s.advance("game-goes-on", lambda: engine.key("Return"), s.icon_test("end"), when="after Enter")
     engine.key("l")
+    load_first_save(s, "load-window-closes", "L")
+    s.wait_for("loaded-back", s.both(lambda sh: same_line(sh, first_line, "after the load"), s.icon_test("end")))
+    engine.proc.send_signal(signal.SIGTERM)
+    status = engine.wait_exit(30)
+    s.check("engine-exits", status == 0, "SIGTERM: the engine ended with status %s, want 0" % status)
+
+
+# The rest point of "#REST": its first text, then "savewin"; the diary line after it names the
+# player and the walk; its choice offers "日記を読みかえす" ("loadwin") and "歩きだす".
+def rest(s):
+    """"ひと休みする" from the last choice: the save window that "savewin" opens writes DATA1, the
+    load window of "loadwin" reads it back. Gives the diary line's white pixels."""
+    engine = s.engine
+    shot = s.advance("rest-text", lambda: engine.click(100, choice_row(4)[1] + 10), s.text_lines_test([1]),
+                     s.icon_test("end"), when="after choosing the rest")
+    before = shot.points(line_region(1), is_white)
+    engine.key("Return")
+    save = save_in_first_slot(s, "\"savewin\" after the rest's text")
+    s.check("save-window-closes", wait_gone(engine, save), "the save window is gone after OK")
+    engine.focus()
+    shot = s.wait_for("diary-after-save", s.both(lambda sh: different_line(sh, before, "after the save"),
+                                                  s.background_test("bg/sea.jpg"), s.icon_test("end")))
+    diary = shot.points(line_region(1), is_white)
+    s.advance("diary-choice", lambda: engine.key("Return"), s.icon_test("select"))
+    engine.click(100, choice_row(2)[1] + 10)
+    load_first_save(s, "loadwin-load-window", "\"日記を読みかえす\" reaching \"loadwin\"")
+    engine.focus()
+    # The saved game resumes at the line after "savewin": the diary again, waiting for a click,
+    # where the choice stood before the load.
+    s.wait_for("diary-read-back", s.both(lambda sh: same_line(sh, diary, "after the load"), s.icon_test("end")))
+    s.advance("diary-choice-again", lambda: engine.key("Return"), s.icon_test("select"))
+    return diary
+
+
+def load_after_restart(s, folder, diary):
+    """The engine started again in the same folder: L at the first text loads DATA1, and the rest
+    point comes back on the sea with the diary line naming the same player and walk."""
+    s.engine = Engine(s.args, s.runner, folder, name="engine-again")
+    engine = s.engine
+    window_checks(s)
+    engine.focus()
+    s.wait_for("restart-first-text", s.both(s.background_test("bg/sky.bmp"), s.text_lines_test([1, 2]),
+                                              s.icon_test("end")))
+    engine.key("l")
+    load_first_save(s, "restart-load-window", "L after the restart")
+    engine.focus()
+
+    def diary_back(sh):
+        now = sh.points(line_region(1), is_white)
+        same = len(now & diary) / (len(now | diary) or 1)
+        # Without the saved variables the line would lack the player's name and show another walk.
+        return len(diary) >= 40 and same >= 0.98, "message line 1 has %d white pixels, %.1f%% the same as the " \
+            "diary line before the restart (want 98%%)" % (len(now), 100 * same)
+    s.wait_for("restart-load-brings-the-rest-back", s.both(diary_back, s.background_test("bg/sea.jpg"),
+                                                           s.icon_test("end")))
+    s.advance("restart-game-goes-on", lambda: engine.key("Return"), s.icon_test("select"), when="after Enter")
+    engine.proc.send_signal(signal.SIGTERM)
+    status = engine.wait_exit(30)
+    s.check("restarted-engine-exits", status == 0, "SIGTERM: the engine ended with status %s, want 0" % status)
+
+
+def save_in_first_slot(s, how):
+    """In the save window that how opened: slot DATA1 and OK write DATA1.znd. Gives the window."""
+    engine = s.engine
+    save, _ = engine.find_named("SAVE")
+    click_in(engine, save, *SAVE_SLOT1)
+    click_in(engine, save, *SAVE_OK)
+    path = os.path.join(engine.folder, "DATA1.znd")
+    deadline = time.monotonic() + 30
+    while not os.path.exists(path) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    s.check("saved-to-slot", os.path.exists(path), "DATA1.znd written by %s, DATA1, OK" % how)
+    return save
+
+
+def load_first_save(s, name, how):
+    """In the load window that how opened: the first saved game and OK; the window goes."""
+    engine = s.engine
     load, _ = engine.find_named("LOAD")
     click_in(engine, load, *LOAD_FIRST_SAVE)
     click_in(engine, load, *LOAD_OK)
-    s.wait_for("loaded-back", s.both(lambda sh: same_line(sh, first_line, "after the load"), s.icon_test("end")))
+    s.check(name, wait_gone(engine, load), "%s opened the load window %s; after the first save and OK it is gone" % (
+        how, load))
+
+
+# The title run: a coloured window covers the screen before the engine starts, standing for the
+# desktop; the title window's first frames show its capture, then the art fades in over it and
+# out again.
+DESKTOP_COLOUR = (220, 40, 150)
+TITLE_FADE, TITLE_TIME = 8000, 2  # long fades: screenshots are slow on a loaded machine
+TITLE_ART_REGION = (100, 60, 90, 60)  # sky of the art, away from its texts and its hill
+
+
+def title_art_mean():
+    """The art's sky gradient over TITLE_ART_REGION, as the engine draws it, at full weight."""
+    x0, y0, w, h = TITLE_ART_REGION
+    rows = []
+    for y in range(y0, y0 + h):
+        shade = 255 - y // 2
+        rows.append((shade // 2, shade * 3 // 4, shade))
+    return tuple(round(sum(r[i] for r in rows) / len(rows)) - 1 for i in range(3))
+
+
+def desktop_colour_window(s, runner):
+    if not s.args.painter:
+        raise Skipped("no colour window helper given (--painter)")
+    env = runner.env(runner.xvfb.display)
+    runner.start("desktop", [s.args.painter, "%02x%02x%02x" % DESKTOP_COLOUR, "%dx%d+0+0" % (SCREEN_W, SCREEN_H)],
+                 env=env)
+    deadline = time.monotonic() + 60
+    while True:
+        data = subprocess.run(["import", "-window", "root", "-crop", "16x16+%d+%d" % (SCREEN_W // 2, SCREEN_H // 2),
+                               "+repage", "-depth", "8", "ppm:-"], capture_output=True, timeout=30, env=env).stdout
+        got = Shot(data, "root").mean((0, 0, 16, 16)) if data else None
+        if got and near(got, DESKTOP_COLOUR, 4):
+            print("the desktop window shows %s at the screen's centre" % (got,))
+            return
+        if time.monotonic() > deadline:
+            raise CheckFailed("the coloured desktop window never showed: the centre is %s" % (got,))
+        time.sleep(0.1)
+
+
+def title_over_desktop(s, folder):
+    engine = s.engine
+    deadline = time.monotonic() + 60
+    title = None
+    while title is None:
+        if engine.proc.poll() is not None or time.monotonic() > deadline:
+            raise CheckFailed("no viewable %dx%d title window" % TITLE_SIZE)
+        for wid in engine.x("xdotool", "search", "--onlyvisible", "--name", ".", check=False).stdout.split():
+            info = engine.window_info(wid)
+            if (info.get("Width"), info.get("Height")) == tuple(str(v) for v in TITLE_SIZE):
+                title = wid
+                engine.seen.setdefault((info.get("Width"), info.get("Height")), info)
+        time.sleep(0.02)
+    art = title_art_mean()
+    # How far a frame has come from the capture (0) to the art (1), by each channel that differs:
+    # a blend of the desktop's colour and the art gives the same on every channel, a blend with
+    # anything else (a black capture) does not.
+    channels = [i for i in range(3) if abs(art[i] - DESKTOP_COLOUR[i]) >= 40]
+
+    def progress(mean):
+        return [(mean[i] - DESKTOP_COLOUR[i]) / (art[i] - DESKTOP_COLOUR[i]) for i in channels]
+    phases, frames, strays = [], [], []
+    while engine.window_info(title).get("Map State") == "IsViewable":
+        try:
+            data = subprocess.run(["import", "-window", title, "-depth", "8", "ppm:-"], capture_output=True,
+                                  timeout=10, env=engine.env, check=True).stdout
+            shot = Shot(data, "title window %s" % title)
+        except (subprocess.CalledProcessError, subprocess.TimeoutExpired, CheckFailed):
+            break  # closed meanwhile
+        if (shot.w, shot.h) != TITLE_SIZE:
+            break
+        by_channel = progress(shot.mean(TITLE_ART_REGION))
+        p = sum(by_channel) / len(by_channel)
+        frames.append("%.2f" % p)
+        if max(by_channel) - min(by_channel) > 0.12:
+            strays.append("%s" % (shot.mean(TITLE_ART_REGION),))
+            s.report.last_shot = shot
+        phase = "capture" if p < 0.1 else "art" if p > 0.95 else "fading" if 0.15 < p < 0.85 else None
+        if phase and (not phases or phases[-1] != phase):
+            phases.append(phase)
+    print("title frames, 0 the capture to 1 the art: %s" % " ".join(frames))
+    s.check("title-blends-the-desktop", frames and not strays,
+            "%d title frames, each a blend of the desktop's colour %s and the art %s; frames that are not: %s" % (
+                len(frames), DESKTOP_COLOUR, art, ", ".join(strays) or "none"))
+    # A window without fades would jump between the capture and the art.
+    core = [p for p in phases if p != "capture"]
+    s.check("title-shows-capture-and-fades", "capture" in phases and core[:3] == ["fading", "art", "fading"],
+            "phases seen in the title window: %s; want the desktop's colour, the fade in, the art, the fade out" % (
+                " > ".join(phases) or "none"))
+    window_checks(s)
     engine.proc.send_signal(signal.SIGTERM)
     status = engine.wait_exit(30)
     s.check("engine-exits", status == 0, "SIGTERM: the engine ended with status %s, want 0" % status)
@@ -709,8 +880,13 @@ def play(s, folder):
     s.advance("final-choice", lambda: engine.key("Return"), s.icon_test("select"))
     engine.move(100, choice_row(3)[1] + 10)
     s.wait_for("final-highlight", highlight_test(choice_row(3), choice_row(2), BLOSSOM_HIGHLIGHT))
+    diary = rest(s)
+    s.advance("thanks-after-rest", lambda: engine.click(100, choice_row(3)[1] + 10), s.icon_test("end"),
+              when="after walking on")
+    s.advance("final-choice-after-rest", lambda: engine.key("Return"), s.icon_test("select"))
     engine.click(100, choice_row(3)[1] + 10)
     ending(s)
+    load_after_restart(s, folder, diary)
 
 
 # The opening of "#MENU": the back buffer filled pale pink with the title in the free-text colour,
@@ -811,7 +987,7 @@ def name_question(s):
     box, info = engine.find_named(QUESTION_CAPTION)
     s.check("question-box", True, "window %s named %r, %sx%s" % (box, QUESTION_CAPTION, info.get("Width"),
                                                                   info.get("Height")))
-    engine.x("xdotool", "windowactivate" if s.args.run == "wm" else "windowfocus", box, check=False)
+    engine.x("xdotool", "windowactivate" if s.args.run in WM_RUNS else "windowfocus", box, check=False)
     engine.x("xdotool", "mousemove", "--window", box, *map(str, QUESTION_EDIT), "click", "1")
     engine.x("xdotool", "key", "ctrl+a")
     engine.x("xdotool", "type", TYPED_NAME)
@@ -1066,6 +1242,8 @@ RUNS = {
     "play": play,
     "archive": play,
     "wm": play,
+    "wmsaveload": save_and_load,
+    "title": title_over_desktop,
     "keys": skip_keys,
     "quit": quit_box,
     "saveload": save_and_load,
@@ -1083,6 +1261,7 @@ def main():
     parser.add_argument("--out", required=True, help="folder for the screenshots of failed checks")
     parser.add_argument("--closer", help="the e2e_closewindow helper")
     parser.add_argument("--packer", help="command that writes an archive: <packer> <archive> <files...>")
+    parser.add_argument("--painter", help="the e2e_colourwindow helper")
     parser.add_argument("--keep-shots", action="store_true", help="save the screenshot of every check")
     parser.add_argument("--all", action="store_true", help="run the checks of areas that are not in yet too")
     args = parser.parse_args()
@@ -1092,27 +1271,45 @@ def main():
     return xsession.run_script(lambda runner: play_run(args, runner))
 
 
+def scenario_run(args, runner, scenario, play, prepare=None):
+    """A run on a copy of the game whose story.zns is scenario, on a bare X server: prepare(folder)
+    adds what else the scenario needs, then play(session, folder) checks the engine started there;
+    the run's exit status is returned."""
+    report = Report(args.out, args.run)
+
+    def steps():
+        folder = copy_game(args, runner.root)
+        with open(os.path.join(folder, "story.zns"), "wb") as f:
+            f.write(scenario)
+        if prepare:
+            prepare(folder)
+        runner.start_xvfb()
+        play(Session(args, report, Engine(args, runner, folder)), folder)
+    return xsession.run_checks(report, steps)
+
+
 def play_run(args, runner):
     report = Report(args.out, args.run)
     report.keep_all = args.keep_shots
-    try:
+
+    def steps():
         folder = copy_game(args, runner.root)
         s = Session(args, report, None)
+        s.runner = runner
         if args.run == "archive":
             pack_archive(s, folder)
         if args.run == "fullscreen":
             set_ini_value(os.path.join(folder, "razezivi.ini"), "SCREEN", "FULL", "1")
+        if args.run == "title":
+            set_ini_value(os.path.join(folder, "razezivi.ini"), "TITLE", "FADE", str(TITLE_FADE))
+            set_ini_value(os.path.join(folder, "razezivi.ini"), "TITLE", "TIME", str(TITLE_TIME))
         runner.start_xvfb({"smallscreen": (CLIENT_W, CLIENT_H), "fullscreen": BIG_SCREEN}.get(args.run, (SCREEN_W, SCREEN_H)),
-                          window_manager=args.run in ("wm", "fullscreen"))
+                          window_manager=args.run in WM_RUNS)
+        if args.run == "title":
+            desktop_colour_window(s, runner)
         s.engine = Engine(args, runner, folder)
         RUNS[args.run](s, folder)
-    except Skipped as e:
-        report.skip(args.run + "-rest", str(e))
-    except Reported:
-        pass
-    except xsession.Failed as e:  # not printed yet: e.g. the window never opened
-        report.fail(args.run, str(e))
-    return report.status()
+    return xsession.run_checks(report, steps)
 
 
 if __name__ == "__main__":

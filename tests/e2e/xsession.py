@@ -20,6 +20,18 @@ class Failed(Exception):
     pass
 
 
+class CheckFailed(Failed):
+    pass
+
+
+class Reported(CheckFailed):
+    """A failed check that has been printed already."""
+
+
+class Skipped(Exception):
+    """The rest of a run cannot be checked here (a tool or an area is missing)."""
+
+
 def check(ok, what):
     print(("ok    " if ok else "FAIL  ") + what, flush=True)
     if not ok:
@@ -193,6 +205,21 @@ def run_script(body, prefix="vesk-e2e-"):
         status = 1
     sys.stdout.flush()
     return status
+
+
+def run_checks(report, steps):
+    """Runs steps(), the checks of one run printing into report, and gives the run's exit status:
+    a skip counts as one skipped check for the rest of the run, a failure printed already as
+    nothing more, any other failure (the window never opened, a tool broke) as a failed check."""
+    try:
+        steps()
+    except Skipped as e:
+        report.skip(report.run_name + "-rest", str(e))
+    except Reported:
+        pass
+    except Failed as e:
+        report.fail(report.run_name, str(e))
+    return report.status()
 
 
 def game_folder(runner, program, name):

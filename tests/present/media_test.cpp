@@ -1,6 +1,7 @@
 // Music, CD tracks, sound effects, movies, master volume and fades through the engine's own
 // operations, on the virtual clock and SDL's dummy driver, with media files made here.
 #include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <vector>
 
@@ -9,10 +10,13 @@
 #include "platform/forms.h"
 #include "platform/mediaplayer.h"
 #include "platform/moviewriter.h"
+#include "platform/testsupport/widgets.h"
 #include "present/pictures_fixture.h"
 
 namespace vesk::test {
 namespace {
+
+using vesk::testsupport::Widget;
 
 class MediaCommandTest : public PicturesTest {
 protected:
@@ -119,6 +123,27 @@ TEST_F(MediaCommandTest, AMovieIsDrawnInsideTheStageAndASkipKeyEndsIt) {
     EXPECT_NEAR(static_cast<int>((c >> 16) & 0xFF), 200, 24);
     EXPECT_FALSE(form->Image2->OverlayShown());
     EXPECT_EQ(std::string(form->bgm), folder / "op.mpg");
+    EXPECT_EQ(Music(), mpStopped);
+}
+
+// A Space tap the player gives while a movie plays reaches the window between two of the
+// movie's key polls, pressed and released again before the next: it still ends the movie.
+TEST_F(MediaCommandTest, ASpaceTapBetweenTwoPollsEndsAMovie) {
+    WriteMovie("op.mpg", 100);
+    int ticks = 0;
+    form->Timer1->OnTimer = [&] {
+        if (++ticks != 10) return;
+        QCoreApplication::postEvent(Widget(form.get()), new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+        QCoreApplication::postEvent(Widget(form.get()),
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier));
+    };
+    form->Timer1->SetEnabled(true);
+    const uint32_t start = timeGetTime();
+    form->PlayMusic("op.mpg");
+    form->Timer1->SetEnabled(false);
+    EXPECT_GE(ticks, 10);
+    EXPECT_LT(timeGetTime() - start, 1000u);  // a 4 s movie, ended by the tap after 10 ticks
+    EXPECT_FALSE(form->Image2->OverlayShown());
     EXPECT_EQ(Music(), mpStopped);
 }
 
