@@ -124,6 +124,14 @@ def main_then(keys=(), caption=None, clicks=()):
 def via_saveload(button, caption):
     def reach(run):
         box = main_then(keys=["s"], caption="SAVE/LOAD")(run)
+        # a click that comes before the new window takes input is lost on a loaded machine: click again
+        for _ in range(4):
+            run.click(box, *button)
+            try:
+                return run.wait_named(caption, seconds=10)
+            except xsession.Failed:
+                if run.proc.poll() is not None:
+                    raise
         run.click(box, *button)
         return run.wait_named(caption)
     return reach
