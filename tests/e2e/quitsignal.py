@@ -95,8 +95,9 @@ class Run:
                                      self.caption(w) == MAIN_CAPTION)
         return self.main
 
-    def wait_named(self, caption):
-        return self.wait_window("a window named %r" % caption, lambda w: w != self.main and self.caption(w) == caption)
+    def wait_named(self, caption, seconds=60):
+        return self.wait_window("a window named %r" % caption,
+                                lambda w: w != self.main and self.caption(w) == caption, seconds)
 
     def key(self, wid, name):
         self.x("xdotool", "windowfocus", "--sync", wid)
