@@ -92,8 +92,7 @@ int main() {
     // the budget of 2 ms, as a baseline that takes just that long
     auto twoMilliseconds = [] {
         const double until = vesk::bench::Now() + 0.002;
-        while (vesk::bench::Now() < until) {
-        }
+        while (vesk::bench::Now() < until) {}
     };
     vesk::bench::CompareRatio(
         "archive_index_build_10000_entries_vs_2ms", 1.0,

@@ -58,8 +58,7 @@ inline RatioFigures MinAndMedian(std::vector<double> ratios) {
 
 // measured / baseline over repetitions, each timed as above; prints the figure's line.
 inline RatioFigures CompareRatio(const std::string& name, double goal, const std::function<void()>& measured,
-                                 const std::function<void()>& baseline, int repetitions = 7,
-                                 double minSeconds = 0.01) {
+                                 const std::function<void()>& baseline, int repetitions = 7, double minSeconds = 0.01) {
     measured();
     baseline();  // warm both up: first touches of memory and caches
     std::vector<double> ratios;
@@ -67,7 +66,8 @@ inline RatioFigures CompareRatio(const std::string& name, double goal, const std
         const double base = SecondsPerCall(baseline, minSeconds);
         const double work = SecondsPerCall(measured, minSeconds);
         ratios.push_back(base > 0 ? work / base : 0);
-        if (std::getenv("VESK_BENCH_TIMES")) std::fprintf(stderr, "  %s: %.1f us / %.1f us\n", name.c_str(), work * 1e6, base * 1e6);
+        if (std::getenv("VESK_BENCH_TIMES"))
+            std::fprintf(stderr, "  %s: %.1f us / %.1f us\n", name.c_str(), work * 1e6, base * 1e6);
     }
     const RatioFigures r = MinAndMedian(ratios);
     PrintRatioLine(name, r, goal);

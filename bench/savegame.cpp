@@ -37,7 +37,8 @@ void PaintScene(TBitmap& b, int seed) {
 }
 
 size_t BareEncode(const TBitmap& b) {
-    return vesk::testsupport::BareJpegEncode(b.Width(), b.Height(), 3, JCS_EXT_BGR, 90, [&](int y) { return b.ScanLine(y); })
+    return vesk::testsupport::BareJpegEncode(b.Width(), b.Height(), 3, JCS_EXT_BGR, 90,
+                                             [&](int y) { return b.ScanLine(y); })
         .size();
 }
 

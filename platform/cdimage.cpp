@@ -15,13 +15,9 @@
 
 namespace vesk::media {
 
-uint32_t SectorsToMs(uint32_t sectors) {
-    return static_cast<uint32_t>(uint64_t{sectors} * 1000 / kCdSectorsPerSecond);
-}
+uint32_t SectorsToMs(uint32_t sectors) { return static_cast<uint32_t>(uint64_t{sectors} * 1000 / kCdSectorsPerSecond); }
 
-uint32_t MsToSectors(uint32_t ms) {
-    return static_cast<uint32_t>((uint64_t{ms} * kCdSectorsPerSecond + 999) / 1000);
-}
+uint32_t MsToSectors(uint32_t ms) { return static_cast<uint32_t>((uint64_t{ms} * kCdSectorsPerSecond + 999) / 1000); }
 
 const CdTrack* CdDisc::Track(int number) const {
     for (const CdTrack& t : tracks_)

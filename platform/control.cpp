@@ -35,10 +35,8 @@ void CollectTabChain(QWidget* parent, std::vector<QWidget*>& chain) {
     std::stable_sort(children.begin(), children.end(),
                      [](QWidget* a, QWidget* b) { return TabOrderOf(a) < TabOrderOf(b); });
     for (QWidget* w : children) {
-        if (w->focusPolicy() & Qt::TabFocus)
-            chain.push_back(w);
-        else
-            CollectTabChain(w, chain);
+        if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
+        else CollectTabChain(w, chain);
     }
 }
 
@@ -93,10 +91,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 
 // A window stands by its outer rectangle, frame included.
 void TControl::SetPosition(int left, int top) {
-    if (WidgetOf(this)->isWindow())
-        vesk::ui::PlaceWindowAt(*this, left, top);
-    else
-        WidgetOf(this)->move(left, top);
+    if (WidgetOf(this)->isWindow()) vesk::ui::PlaceWindowAt(*this, left, top);
+    else WidgetOf(this)->move(left, top);
 }
 void TControl::SetSize(int width, int height) { WidgetOf(this)->resize(std::max(0, width), std::max(0, height)); }
 int TControl::Left() const { return WidgetOf(this)->isWindow() ? vesk::ui::WindowLeft(*this) : WidgetOf(this)->x(); }

@@ -18,12 +18,12 @@ namespace vesk::ui {
 namespace {
 DesktopSize g_testSize;
 DesktopSize g_fullScreenStage;  // 0 x 0 while in a window
-}
+}  // namespace
 
 DesktopSize GetDesktopSize() {
     if (g_testSize.width > 0 && g_testSize.height > 0) return g_testSize;
-    QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                                    : nullptr;
+    QScreen* screen =
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
     if (!screen) return DesktopSize{640, 480};
     QRect g = screen->geometry();
     return DesktopSize{g.width(), g.height()};
@@ -50,10 +50,11 @@ void CaptureScreenArea(int left, int top, int width, int height, TBitmap& out) {
     out.SetSize(width, height);
     out.SetPixelFormat(pf24bit);
     FillBlack(out);
-    QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen()
-                                                                                    : nullptr;
+    QScreen* screen =
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
     if (!screen || out.Empty()) return;
-    const QImage shot = screen->grabWindow(0, left, top, width, height).toImage().convertToFormat(QImage::Format_RGB888);
+    const QImage shot =
+        screen->grabWindow(0, left, top, width, height).toImage().convertToFormat(QImage::Format_RGB888);
     if (shot.isNull()) return;
     const int rows = std::min(shot.height(), out.Height());
     const int columns = std::min(shot.width(), out.Width());

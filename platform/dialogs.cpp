@@ -85,7 +85,9 @@ TDialog::TDialog(TControl* owner) {
     vesk::ui::SetDesignFrame(*this, {kSizeableFrame, kCaptionHeight});
 }
 
-void TDialog::SetCaption(const std::string& sjisCaption) { WidgetOf(this)->setWindowTitle(vesk::ui::FromSjis(sjisCaption)); }
+void TDialog::SetCaption(const std::string& sjisCaption) {
+    WidgetOf(this)->setWindowTitle(vesk::ui::FromSjis(sjisCaption));
+}
 
 std::string TDialog::Caption() const { return vesk::ui::ToSjis(WidgetOf(this)->windowTitle()); }
 

@@ -194,7 +194,8 @@ void TTimer::Elapsed() {
     QObject* target = impl_->owner ? impl_->owner : impl_->qtimer;
     std::weak_ptr<bool> alive = alive_;
     QMetaObject::invokeMethod(
-        target, [this, alive] {
+        target,
+        [this, alive] {
             if (!alive.expired()) Deliver();
         },
         Qt::QueuedConnection);
@@ -227,8 +228,7 @@ using vesk::ui::VirtualKeyFromQt;
 
 class FormWidget : public vesk::ui::Host<QWidget> {
 public:
-    FormWidget(TForm& form, QWidget* owner)
-        : Host(form, owner, owner ? Qt::Window : Qt::WindowFlags()) {
+    FormWidget(TForm& form, QWidget* owner) : Host(form, owner, owner ? Qt::Window : Qt::WindowFlags()) {
         setFocusPolicy(Qt::StrongFocus);
     }
 
@@ -346,8 +346,7 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
         // Every title hint goes too: kept beside the frameless one, some window managers still
         // draw a title bar.
         w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    else
-        w->setWindowFlag(Qt::FramelessWindowHint, false);
+    else w->setWindowFlag(Qt::FramelessWindowHint, false);
     borderStyle_ = style;
     if (shown) w->show();
 }

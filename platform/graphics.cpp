@@ -377,21 +377,21 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& src, const TRect& sourc
     if (w <= 0 || h <= 0) return;
     // Clip so that both the source and destination stay inside their bitmaps.
     int64_t i0 = std::max<int64_t>({0, -static_cast<int64_t>(dest.Left), -static_cast<int64_t>(source.Left)});
-    int64_t i1 = std::min<int64_t>({w, to.Width() - static_cast<int64_t>(dest.Left),
-                                    from.Width() - static_cast<int64_t>(source.Left)});
+    int64_t i1 = std::min<int64_t>(
+        {w, to.Width() - static_cast<int64_t>(dest.Left), from.Width() - static_cast<int64_t>(source.Left)});
     int64_t j0 = std::max<int64_t>({0, -static_cast<int64_t>(dest.Top), -static_cast<int64_t>(source.Top)});
-    int64_t j1 = std::min<int64_t>({h, to.Height() - static_cast<int64_t>(dest.Top),
-                                    from.Height() - static_cast<int64_t>(source.Top)});
+    int64_t j1 = std::min<int64_t>(
+        {h, to.Height() - static_cast<int64_t>(dest.Top), from.Height() - static_cast<int64_t>(source.Top)});
     if (i1 <= i0 || j1 <= j0) return;
     const size_t bytes = static_cast<size_t>(i1 - i0) * 3;
     if (&from == &to) {
         std::vector<uint8_t> copy(bytes * static_cast<size_t>(j1 - j0));
         for (int64_t j = j0; j < j1; ++j)
-            std::memcpy(copy.data() + (j - j0) * bytes, from.ScanLine(static_cast<int>(source.Top + j)) + (source.Left + i0) * 3,
-                        bytes);
+            std::memcpy(copy.data() + (j - j0) * bytes,
+                        from.ScanLine(static_cast<int>(source.Top + j)) + (source.Left + i0) * 3, bytes);
         for (int64_t j = j0; j < j1; ++j)
-            std::memcpy(to.ScanLine(static_cast<int>(dest.Top + j)) + (dest.Left + i0) * 3, copy.data() + (j - j0) * bytes,
-                        bytes);
+            std::memcpy(to.ScanLine(static_cast<int>(dest.Top + j)) + (dest.Left + i0) * 3,
+                        copy.data() + (j - j0) * bytes, bytes);
         return;
     }
     for (int64_t j = j0; j < j1; ++j)
@@ -444,10 +444,8 @@ void TCanvas::TextOut(int x, int y, const std::string& sjisText) {
     const bool grid = vesk::fonts::IsFixedPitchFace(Font.Name);
     int width = 0;
     std::vector<GridPiece> pieces;
-    if (grid)
-        pieces = FixedPitchPieces(sjisText, Font.Height, width);
-    else
-        width = metrics.horizontalAdvance(text);
+    if (grid) pieces = FixedPitchPieces(sjisText, Font.Height, width);
+    else width = metrics.horizontalAdvance(text);
     if (Brush.Style != bsClear)
         painter.fillRect(QRect(x, y, width, grid ? std::max(1, Font.Height) : metrics.height()),
                          QtColorOf(Brush.Color));

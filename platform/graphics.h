@@ -13,9 +13,7 @@ using TColor = int32_t;
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 
-constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) {
-    return static_cast<TColor>(r | (g << 8) | (b << 16));
-}
+constexpr TColor RGBColor(uint8_t r, uint8_t g, uint8_t b) { return static_cast<TColor>(r | (g << 8) | (b << 16)); }
 constexpr uint8_t RedOf(TColor c) { return static_cast<uint8_t>(c & 0xFF); }
 constexpr uint8_t GreenOf(TColor c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
 constexpr uint8_t BlueOf(TColor c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
@@ -79,10 +77,10 @@ public:
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
 struct TFont {
-    std::string Name;                   // Shift-JIS bytes; empty = the default font
-    int Height = 12;                    // pixels (cell height)
+    std::string Name;  // Shift-JIS bytes; empty = the default font
+    int Height = 12;   // pixels (cell height)
     TColor Color = clBlack;
-    unsigned Style = 0;                 // TFontStyle bits
+    unsigned Style = 0;  // TFontStyle bits
 };
 
 class TBitmap;

@@ -59,9 +59,8 @@ bool TNMHTTP::Get(const std::string& url) {
         return false;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        QString text = reply->error() == QNetworkReply::OperationCanceledError
-                           ? QStringLiteral("Connection timed out")
-                           : reply->errorString();
+        QString text = reply->error() == QNetworkReply::OperationCanceledError ? QStringLiteral("Connection timed out")
+                                                                               : reply->errorString();
         throw EngineError(vesk::Utf8ToSjis(text.toStdString()));
     }
     QByteArray bytes = reply->readAll();

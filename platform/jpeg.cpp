@@ -167,8 +167,7 @@ std::vector<uint8_t> Encode(const TBitmap& bitmap, int quality) {
     unsigned char* buffer = nullptr;
     unsigned long bufferSize = 0;
     jpeg_create_compress(&info);
-    if (WriteAll(info, errors, bitmap, quality, &buffer, &bufferSize) == 0)
-        result.assign(buffer, buffer + bufferSize);
+    if (WriteAll(info, errors, bitmap, quality, &buffer, &bufferSize) == 0) result.assign(buffer, buffer + bufferSize);
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return result;

@@ -29,7 +29,10 @@ public:
     void LoadFromBytes(const uint8_t* data, size_t size);
     void LoadFromBytes(const std::vector<uint8_t>& bytes) { LoadFromBytes(bytes.data(), bytes.size()); }
     // Takes the picture of a bitmap, for saving.
-    void Assign(const TBitmap& bitmap) { bitmap_.Assign(&bitmap); bitmap_.SetPixelFormat(pf24bit); }
+    void Assign(const TBitmap& bitmap) {
+        bitmap_.Assign(&bitmap);
+        bitmap_.SetPixelFormat(pf24bit);
+    }
     std::vector<uint8_t> SaveToBytes() const { return vesk::jpeg::Encode(bitmap_, CompressionQuality); }
 
     // The decoded picture, 24-bit.

@@ -20,12 +20,11 @@
 
 // X key symbols (from the X protocol's keysym table).
 namespace {
-constexpr xcb_keysym_t XK_BackSpace = 0xff08, XK_Tab = 0xff09, XK_Return = 0xff0d, XK_Escape = 0xff1b,
-                       XK_Home = 0xff50, XK_Left = 0xff51, XK_Up = 0xff52, XK_Right = 0xff53, XK_Down = 0xff54,
-                       XK_Prior = 0xff55, XK_Next = 0xff56, XK_End = 0xff57, XK_Insert = 0xff63,
-                       XK_Delete = 0xffff, XK_KP_Enter = 0xff8d, XK_Shift_L = 0xffe1, XK_Shift_R = 0xffe2,
-                       XK_Control_L = 0xffe3, XK_Control_R = 0xffe4, XK_Alt_L = 0xffe9, XK_Alt_R = 0xffea,
-                       XK_space = 0x0020, XK_F1 = 0xffbe;
+constexpr xcb_keysym_t XK_BackSpace = 0xff08, XK_Tab = 0xff09, XK_Return = 0xff0d, XK_Escape = 0xff1b, XK_Home = 0xff50,
+                       XK_Left = 0xff51, XK_Up = 0xff52, XK_Right = 0xff53, XK_Down = 0xff54, XK_Prior = 0xff55,
+                       XK_Next = 0xff56, XK_End = 0xff57, XK_Insert = 0xff63, XK_Delete = 0xffff, XK_KP_Enter = 0xff8d,
+                       XK_Shift_L = 0xffe1, XK_Shift_R = 0xffe2, XK_Control_L = 0xffe3, XK_Control_R = 0xffe4,
+                       XK_Alt_L = 0xffe9, XK_Alt_R = 0xffea, XK_space = 0x0020, XK_F1 = 0xffbe;
 
 std::array<bool, 256> g_keyTable{};
 
@@ -225,10 +224,8 @@ bool IsQueuedInput(QEvent::Type t) {
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
+        case QEvent::Wheel: return true;
+        default: return false;
     }
 }
 
@@ -314,9 +311,9 @@ int16_t GetAsyncKeyState(int vk) {
 void PurgeQueuedInput(TControl* control) {
     QWidget* window = vesk::ui::WidgetOf(control);
     if (!window || !QCoreApplication::instance()) return;
-    const QEvent::Type types[] = {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride,
-                                  QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                  QEvent::MouseButtonDblClick, QEvent::MouseMove, QEvent::Wheel};
+    const QEvent::Type types[] = {
+        QEvent::KeyPress,           QEvent::KeyRelease,          QEvent::ShortcutOverride, QEvent::MouseButtonPress,
+        QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::MouseMove,        QEvent::Wheel};
     std::vector<QObject*> targets{window};
     for (QObject* child : window->findChildren<QObject*>()) targets.push_back(child);
     for (QObject* target : targets)

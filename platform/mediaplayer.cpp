@@ -174,7 +174,8 @@ bool WriteMasterGain(uint32_t gain) {
 void ApplyMasterGain(int16_t* samples, size_t count, uint32_t gain) {
     gain = std::min(gain, kMasterGainMaximum);
     for (size_t i = 0; i < count; ++i)
-        samples[i] = static_cast<int16_t>(int32_t{samples[i]} * static_cast<int32_t>(gain) / int32_t{kMasterGainMaximum});
+        samples[i] =
+            static_cast<int16_t>(int32_t{samples[i]} * static_cast<int32_t>(gain) / int32_t{kMasterGainMaximum});
 }
 
 bool IsMovieExtension(const std::string& ext) {
@@ -462,7 +463,8 @@ void TMediaPlayer::Play() {
         g_virtualPlays.insert(&d);
         if (d.movie) d.movie->Start(d.playStart, false, nullptr);
     } else if (d.chunk) {
-        if (Mix_PlayChannel(kEffectChannel, d.chunk, 0) < 0) throw EngineError(std::string("Cannot play the sound: ") + Mix_GetError());
+        if (Mix_PlayChannel(kEffectChannel, d.chunk, 0) < 0)
+            throw EngineError(std::string("Cannot play the sound: ") + Mix_GetError());
     } else if (d.music) {
         if (Mix_PlayMusic(d.music, 1) != 0) throw EngineError(std::string("Cannot play the music: ") + Mix_GetError());
     } else {
@@ -470,7 +472,8 @@ void TMediaPlayer::Play() {
             d.hook = std::make_unique<CdSource>(d.disc.get(), firstSector, endSector);
         } else {
             const uint64_t generation = d.generation;
-            d.movie->Start(d.playStart, true, [generation] { PostEnd(TMediaOutput::MusicStream, generation, nvSuccessful); });
+            d.movie->Start(d.playStart, true,
+                           [generation] { PostEnd(TMediaOutput::MusicStream, generation, nvSuccessful); });
             if (d.movie->HasSound()) d.hook = std::make_unique<MovieSoundSource>(d.movie.get());
         }
         if (d.hook) {

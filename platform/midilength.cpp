@@ -106,7 +106,8 @@ uint32_t MidiFileLengthMs(const std::string& bytes) {
         head.Skip(4);
         const uint32_t length = head.Big(4);
         const size_t end = head.At() + std::min<uint64_t>(length, bytes.size() - head.At());
-        if (bytes.compare(at, 4, "MTrk") == 0) lastTick = std::max(lastTick, ReadTrack(Reader(bytes, head.At(), end), tempos));
+        if (bytes.compare(at, 4, "MTrk") == 0)
+            lastTick = std::max(lastTick, ReadTrack(Reader(bytes, head.At(), end), tempos));
         if (!head.Skip(end - head.At())) break;
     }
 

@@ -58,17 +58,19 @@ public:
         if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0) return Fail(error, "not a movie file");
         if (avformat_find_stream_info(format_, nullptr) < 0) return Fail(error, "the movie's streams cannot be read");
         videoStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        if (videoStream_ < 0 || !OpenCodec(videoStream_, video_)) return Fail(error, "no video stream that can be decoded");
+        if (videoStream_ < 0 || !OpenCodec(videoStream_, video_))
+            return Fail(error, "no video stream that can be decoded");
         width_ = video_->width;
         height_ = video_->height;
         if (width_ <= 0 || height_ <= 0 || width_ > kMaxMovieSide || height_ > kMaxMovieSide)
             return Fail(error, "the movie's picture size is not usable");
-        sws_ = sws_getContext(width_, height_, video_->pix_fmt, width_, height_, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
-                              nullptr, nullptr);
+        sws_ = sws_getContext(width_, height_, video_->pix_fmt, width_, height_, AV_PIX_FMT_BGR24, SWS_BILINEAR,
+                              nullptr, nullptr, nullptr);
         if (!sws_) return Fail(error, "the movie's pixel format is not supported");
         audioStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoStream_, nullptr, 0);
         if (audioStream_ >= 0 && !(OpenCodec(audioStream_, audio_) && OpenResampler())) audioStream_ = -1;
-        if (format_->duration > 0) lengthMs_ = static_cast<uint32_t>(std::min<int64_t>(format_->duration / 1000, INT32_MAX));
+        if (format_->duration > 0)
+            lengthMs_ = static_cast<uint32_t>(std::min<int64_t>(format_->duration / 1000, INT32_MAX));
         return true;
     }
 
@@ -166,7 +168,9 @@ private:
         demuxerAtEnd_ = false;
     }
 
-    size_t SoundBytesPerMs() const { return static_cast<size_t>(frequency_) * static_cast<size_t>(channels_) * 2 / 1000; }
+    size_t SoundBytesPerMs() const {
+        return static_cast<size_t>(frequency_) * static_cast<size_t>(channels_) * 2 / 1000;
+    }
 
     bool SoundDrained() {
         if (!withSound_) return true;
@@ -185,7 +189,8 @@ private:
     uint32_t MsOf(int64_t pts, int stream) const {
         if (pts == AV_NOPTS_VALUE) return frames_.empty() ? 0 : frames_.back().ms;
         const AVRational base = format_->streams[stream]->time_base;
-        const int64_t startPts = format_->streams[stream]->start_time == AV_NOPTS_VALUE ? 0 : format_->streams[stream]->start_time;
+        const int64_t startPts =
+            format_->streams[stream]->start_time == AV_NOPTS_VALUE ? 0 : format_->streams[stream]->start_time;
         const int64_t ms = av_rescale_q(pts - startPts, base, AVRational{1, 1000});
         return static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, INT32_MAX));
     }
@@ -234,7 +239,8 @@ private:
         if (maxOut <= 0) return;
         std::vector<uint8_t> buffer(static_cast<size_t>(maxOut) * static_cast<size_t>(channels_) * 2);
         uint8_t* out[1] = {buffer.data()};
-        const int got = swr_convert(swr_, out, maxOut, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+        const int got =
+            swr_convert(swr_, out, maxOut, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
         if (got <= 0) return;
         buffer.resize(static_cast<size_t>(got) * static_cast<size_t>(channels_) * 2);
         std::lock_guard<std::mutex> lock(soundLock_);
@@ -290,7 +296,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MovieDecoder> MovieDecoder::Open(const std::string& path, int frequency, int channels, std::string& error) {
+std::unique_ptr<MovieDecoder> MovieDecoder::Open(const std::string& path, int frequency, int channels,
+                                                 std::string& error) {
     av_log_set_level(AV_LOG_QUIET);
     auto movie = std::make_unique<FfmpegMovie>(frequency, channels);
     if (!movie->OpenFile(path, error)) return nullptr;

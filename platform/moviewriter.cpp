@@ -109,7 +109,8 @@ bool WriteSound(Output& o, double seconds) {
         }
         auto* samples = reinterpret_cast<int16_t*>(f->data[0]);
         for (int i = 0; i < perFrame; ++i)
-            samples[2 * i] = samples[2 * i + 1] = static_cast<int16_t>(800 * std::sin((at + i) * 2 * M_PI * 440 / 44100));
+            samples[2 * i] = samples[2 * i + 1] =
+                static_cast<int16_t>(800 * std::sin((at + i) * 2 * M_PI * 440 / 44100));
         f->pts = at;
         const bool ok = o.Send(o.audio, o.audioStream, f);
         av_frame_free(&f);

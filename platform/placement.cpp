@@ -184,8 +184,8 @@ private:
 };
 
 PendingPlacement* PendingOf(const QWidget* w) {
-    for (PendingPlacement* p : w->findChildren<PendingPlacement*>(QStringLiteral("veskPlacement"),
-                                                                   Qt::FindDirectChildrenOnly))
+    for (PendingPlacement* p :
+         w->findChildren<PendingPlacement*>(QStringLiteral("veskPlacement"), Qt::FindDirectChildrenOnly))
         if (!p->Done()) return p;
     return nullptr;
 }

@@ -88,8 +88,8 @@ size_t DecodeLetterPairAt(std::string_view letters, size_t pos, std::string& out
     char first = letters[pos];
     uint8_t high = static_cast<uint8_t>(ToLower(first));
     uint8_t low = static_cast<uint8_t>(ToLower(letters[pos + 1]));
-    uint8_t b = static_cast<uint8_t>((high - static_cast<uint8_t>(bases.high)) * 16 +
-                                     (low - static_cast<uint8_t>(bases.low)));
+    uint8_t b =
+        static_cast<uint8_t>((high - static_cast<uint8_t>(bases.high)) * 16 + (low - static_cast<uint8_t>(bases.low)));
     if (b != 0) {
         out.push_back(static_cast<char>(b));
         // Only the first letter's case marks a repeated byte; anything below 'a' counts.
@@ -113,8 +113,8 @@ std::string DecodeLetterPairs(std::string_view letters, LetterBases bases) {
 LetterBases FindScenarioLetterBases(std::string_view letters) {
     // Ours always, unless their decode cannot be a script and another pair's clearly is one:
     // a scenario of ours must never decode differently from what our letters say.
-    if (letters.empty() || (LettersFitBases(letters, kOurLetterBases) &&
-                            IsScriptText(DecodeLetterPairs(letters, kOurLetterBases))))
+    if (letters.empty() ||
+        (LettersFitBases(letters, kOurLetterBases) && IsScriptText(DecodeLetterPairs(letters, kOurLetterBases))))
         return kOurLetterBases;
     // An LF is the smallest byte of a script (high half 0), so its first letter is the high base
     // itself: the smallest first letter of all pairs.
@@ -138,8 +138,8 @@ LetterBases FindSavedGameLetterBases(std::string_view firstLineLetters) {
     // The first byte 's' (0x73) gives both bases directly.
     LetterBases bases{static_cast<char>(ToLower(firstLineLetters[0]) - 7),
                       static_cast<char>(ToLower(firstLineLetters[1]) - 3)};
-    if (bases.high >= kFirstBase && bases.high <= kLastBase && bases.low >= kFirstBase &&
-        bases.low <= kLastBase && fits(bases))
+    if (bases.high >= kFirstBase && bases.high <= kLastBase && bases.low >= kFirstBase && bases.low <= kLastBase &&
+        fits(bases))
         return bases;
     return kOurLetterBases;
 }

@@ -24,8 +24,7 @@ std::string EncodeLetterPairs(std::string_view text, LetterBases bases = kOurLet
 // Decodes one pair at letters[pos]. out receives 0, 1 or 2 bytes; the result is the position of
 // the next pair. A lone last letter gives nothing and moves to the end; a pair that decodes to
 // NUL gives nothing (the decoded text is a zero-terminated text, so a NUL cannot be part of it).
-size_t DecodeLetterPairAt(std::string_view letters, size_t pos, std::string& out,
-                          LetterBases bases = kOurLetterBases);
+size_t DecodeLetterPairAt(std::string_view letters, size_t pos, std::string& out, LetterBases bases = kOurLetterBases);
 
 // Decodes a whole letter text, pair by pair, exactly as repeated DecodeLetterPairAt calls do.
 std::string DecodeLetterPairs(std::string_view letters, LetterBases bases = kOurLetterBases);

@@ -9,10 +9,10 @@ namespace vesk {
 using namespace settings;
 
 const SettingKey* const kGameSettingKeys[] = {
-    &SystemDebug,    &SystemDebugX,     &SystemDebugY,    &BgmCdDrive,      &EndBgm,          &EndPic,
-    &ScreenFull,     &PosTop,           &PosLeft,         &FileData,        &TextTeloWait,    &PosMessageLine,
-    &PosMessageMojisuu, &PosMessageWidth, &PosMessageX,   &PosMessageY,     &MessageSelectX,  &PosMessagePX,
-    &PosMessagePY,   &MainScenarioSet,  &MainScenario,    &MessageInterval, &TitleTime,       &TitleFade,
+    &SystemDebug,       &SystemDebugX,    &SystemDebugY, &BgmCdDrive,      &EndBgm,         &EndPic,
+    &ScreenFull,        &PosTop,          &PosLeft,      &FileData,        &TextTeloWait,   &PosMessageLine,
+    &PosMessageMojisuu, &PosMessageWidth, &PosMessageX,  &PosMessageY,     &MessageSelectX, &PosMessagePX,
+    &PosMessagePY,      &MainScenarioSet, &MainScenario, &MessageInterval, &TitleTime,      &TitleFade,
 };
 const size_t kGameSettingKeyCount = sizeof kGameSettingKeys / sizeof kGameSettingKeys[0];
 
@@ -26,7 +26,9 @@ const SettingKey* FindSettingKey(std::string_view section, std::string_view key)
 
 int ReadSettingNumber(const TIniFile& ini, const SettingKey& k) { return ReadSettingNumber(ini, k, k.numberDefault); }
 
-int ReadSettingNumber(const TIniFile& ini, const SettingKey& k, int def) { return ini.ReadInteger(k.section, k.key, def); }
+int ReadSettingNumber(const TIniFile& ini, const SettingKey& k, int def) {
+    return ini.ReadInteger(k.section, k.key, def);
+}
 
 std::string ReadSettingText(const TIniFile& ini, const SettingKey& k) {
     return ini.ReadString(k.section, k.key, k.textDefault ? k.textDefault : "");

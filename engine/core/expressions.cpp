@@ -22,8 +22,7 @@ int32_t ToInt32(uint32_t u) { return static_cast<int32_t>(u); }
 
 // Bytes that end a flat expression: nothing behind them is read.
 bool EndsExpression(uint8_t c) {
-    return c == 0 || c == '!' || c == '<' || c == '=' || c == '>' || c == '[' || c == ']' || c == '\r' ||
-           c == '\n';
+    return c == 0 || c == '!' || c == '<' || c == '=' || c == '>' || c == '[' || c == ']' || c == '\r' || c == '\n';
 }
 
 bool IsOperatorByte(uint8_t c) {
@@ -106,7 +105,7 @@ void ApplyProducts(std::string& work) {
         size_t end = op + 1;
         while (end < work.size() && !IsDigit(work[end])) ++end;
         while (end < work.size() && IsDigit(work[end])) ++end;
-        int32_t result = work[op] == '*' ? Multiply(left, right)
+        int32_t result = work[op] == '*'   ? Multiply(left, right)
                          : work[op] == '/' ? Divide(left, right)
                                            : Remainder(left, right);
         work.replace(begin, end - begin, PlusNumber(result));
@@ -299,18 +298,12 @@ size_t TestCondition(const char* text, VariableContext& ctx) {
     int32_t a = EvaluateExpression(text, ctx);
     int32_t b = EvaluateExpression(text + runEnd, ctx);
     bool holds;
-    if (bang || (less && greater))
-        holds = a != b;
-    else if (equal && greater)
-        holds = a >= b;
-    else if (equal && less)
-        holds = a <= b;
-    else if (equal)
-        holds = a == b;
-    else if (greater)
-        holds = a > b;
-    else
-        holds = a < b;
+    if (bang || (less && greater)) holds = a != b;
+    else if (equal && greater) holds = a >= b;
+    else if (equal && less) holds = a <= b;
+    else if (equal) holds = a == b;
+    else if (greater) holds = a > b;
+    else holds = a < b;
     if (!holds) return kNoOffset;
     // A second byte may be '[' and never ends the condition; a line end always does.
     size_t end = runEnd;

@@ -37,61 +37,61 @@ struct CommandRow {
 // checks StepOwnsScript(step) before it touches the position or the run state again. After a
 // load or a reset the ending leaves position and run state alone, so such a row sets them itself.
 const CommandRow kCommandRows[] = {
-    {"skip", ArgForm::None, &TForm1::CmdSkip},                      // 1
-    {"saveable", ArgForm::None, &TForm1::CmdSaveable},              // 2
-    {"savedisable", ArgForm::None, &TForm1::CmdSaveDisable},        // 3
-    {"mouse", ArgForm::OneLine, &TForm1::CmdMouse},                 // 4
-    {"get", ArgForm::OneLine, &TForm1::CmdGet},                     // 5
-    {"flip", ArgForm::None, &TForm1::CmdFlip},                      // 6
-    {"fade", ArgForm::Signed, &TForm1::CmdFade},                    // 7
-    {"endpic", ArgForm::OneLine, &TForm1::CmdEndPic},               // 8
-    {"endbgm", ArgForm::OneLine, &TForm1::CmdEndBgm},               // 9
-    {"pic", ArgForm::OneLine, &TForm1::CmdPic},                     // 10
-    {"bpic", ArgForm::OneLine, &TForm1::CmdBpic},                   // 11
-    {"bpicture", ArgForm::OneLine, &TForm1::CmdBpicture},           // 12
-    {"frame", ArgForm::None, &TForm1::CmdFrame},                    // 13
-    {"fill", ArgForm::Colour, &TForm1::CmdFill},                    // 14
-    {"picture", ArgForm::OneLine, &TForm1::CmdPicture},             // 15
-    {"chara", ArgForm::OneLine, &TForm1::CmdChara},                 // 16
-    {"bgm", ArgForm::OneLine, &TForm1::CmdBgm},                             // 17
-    {"bgmfadein", ArgForm::OneLine, &TForm1::CmdBgmFadeIn},                       // 18
-    {"bgmfadeout", ArgForm::OneLine, &TForm1::CmdBgmFadeOut},                      // 19
-    {"bgmfadetime", ArgForm::Decimal, &TForm1::CmdBgmFadeTime},     // 20
-    {"cd", ArgForm::Decimal, &TForm1::CmdCd},                              // 21
-    {"wav", ArgForm::OneLine, &TForm1::CmdWav},                             // 22
-    {"gbcolor", ArgForm::Colour, &TForm1::CmdGbColor},              // 23
-    {"gpcolor", ArgForm::Colour, &TForm1::CmdGpColor},              // 24
-    {"gdot", ArgForm::Values2, &TForm1::CmdGdot},                   // 25
-    {"gline", ArgForm::Values4, &TForm1::CmdGline},                 // 26
-    {"gsquare", ArgForm::Values5, &TForm1::CmdGsquare},             // 27
-    {"gcircle", ArgForm::Values4, &TForm1::CmdGcircle},             // 28
-    {"gellipse", ArgForm::Values5, &TForm1::CmdGellipse},           // 29
-    {"textcolor", ArgForm::Colour, &TForm1::CmdTextColor},          // 30
-    {"bgtextcolor", ArgForm::Colour, &TForm1::CmdBgTextColor},      // 31
-    {"selectcolor", ArgForm::Colour, &TForm1::CmdSelectColor},      // 32
+    {"skip", ArgForm::None, &TForm1::CmdSkip},                          // 1
+    {"saveable", ArgForm::None, &TForm1::CmdSaveable},                  // 2
+    {"savedisable", ArgForm::None, &TForm1::CmdSaveDisable},            // 3
+    {"mouse", ArgForm::OneLine, &TForm1::CmdMouse},                     // 4
+    {"get", ArgForm::OneLine, &TForm1::CmdGet},                         // 5
+    {"flip", ArgForm::None, &TForm1::CmdFlip},                          // 6
+    {"fade", ArgForm::Signed, &TForm1::CmdFade},                        // 7
+    {"endpic", ArgForm::OneLine, &TForm1::CmdEndPic},                   // 8
+    {"endbgm", ArgForm::OneLine, &TForm1::CmdEndBgm},                   // 9
+    {"pic", ArgForm::OneLine, &TForm1::CmdPic},                         // 10
+    {"bpic", ArgForm::OneLine, &TForm1::CmdBpic},                       // 11
+    {"bpicture", ArgForm::OneLine, &TForm1::CmdBpicture},               // 12
+    {"frame", ArgForm::None, &TForm1::CmdFrame},                        // 13
+    {"fill", ArgForm::Colour, &TForm1::CmdFill},                        // 14
+    {"picture", ArgForm::OneLine, &TForm1::CmdPicture},                 // 15
+    {"chara", ArgForm::OneLine, &TForm1::CmdChara},                     // 16
+    {"bgm", ArgForm::OneLine, &TForm1::CmdBgm},                         // 17
+    {"bgmfadein", ArgForm::OneLine, &TForm1::CmdBgmFadeIn},             // 18
+    {"bgmfadeout", ArgForm::OneLine, &TForm1::CmdBgmFadeOut},           // 19
+    {"bgmfadetime", ArgForm::Decimal, &TForm1::CmdBgmFadeTime},         // 20
+    {"cd", ArgForm::Decimal, &TForm1::CmdCd},                           // 21
+    {"wav", ArgForm::OneLine, &TForm1::CmdWav},                         // 22
+    {"gbcolor", ArgForm::Colour, &TForm1::CmdGbColor},                  // 23
+    {"gpcolor", ArgForm::Colour, &TForm1::CmdGpColor},                  // 24
+    {"gdot", ArgForm::Values2, &TForm1::CmdGdot},                       // 25
+    {"gline", ArgForm::Values4, &TForm1::CmdGline},                     // 26
+    {"gsquare", ArgForm::Values5, &TForm1::CmdGsquare},                 // 27
+    {"gcircle", ArgForm::Values4, &TForm1::CmdGcircle},                 // 28
+    {"gellipse", ArgForm::Values5, &TForm1::CmdGellipse},               // 29
+    {"textcolor", ArgForm::Colour, &TForm1::CmdTextColor},              // 30
+    {"bgtextcolor", ArgForm::Colour, &TForm1::CmdBgTextColor},          // 31
+    {"selectcolor", ArgForm::Colour, &TForm1::CmdSelectColor},          // 32
     {"selectbackcolor", ArgForm::Colour, &TForm1::CmdSelectBackColor},  // 33
     {"selecttextcolor", ArgForm::Colour, &TForm1::CmdSelectTextColor},  // 34
-    {"go", ArgForm::OneLine, &TForm1::CmdGo},                       // 35
-    {"end", ArgForm::None, &TForm1::CmdEnd},                        // 36
-    {"set", ArgForm::OneLine, &TForm1::CmdSet},                     // 37
-    {"if", ArgForm::Condition, &TForm1::CmdIf},                     // 38
-    {"btext", ArgForm::Block, &TForm1::CmdBText},                   // 39
-    {"telo", ArgForm::Block, &TForm1::CmdTelo},                     // 40
-    {"wait", ArgForm::Decimal, &TForm1::CmdWait},                   // 41
-    {"start", ArgForm::None, &TForm1::CmdStart},                    // 42
-    {"until", ArgForm::Decimal, &TForm1::CmdUntil},                 // 43
-    {"untiln", ArgForm::Decimal, &TForm1::CmdUntilN},               // 44
-    {"textwait", ArgForm::Decimal, &TForm1::CmdTextWait},           // 45
-    {"bgmloop", ArgForm::Decimal, &TForm1::CmdBgmLoop},             // 46
-    {"wavloop", ArgForm::Decimal, &TForm1::CmdWavLoop},             // 47
-    {"load", ArgForm::Raw, &TForm1::CmdLoad},                       // 48
-    {"savewin", ArgForm::None, &TForm1::CmdSaveWin},                // 49
-    {"loadwin", ArgForm::None, &TForm1::CmdLoadWin},                // 50
-    {"save", ArgForm::None, &TForm1::CmdSave},                      // 51
-    {"p", ArgForm::OneLine, &TForm1::CmdP},                         // 52
-    {"textnw", ArgForm::Block, &TForm1::CmdTextNw},                 // 53
-    {"text", ArgForm::Block, &TForm1::CmdText},                     // 54
-    {"sel", ArgForm::Block, &TForm1::CmdSel},                       // 55
+    {"go", ArgForm::OneLine, &TForm1::CmdGo},                           // 35
+    {"end", ArgForm::None, &TForm1::CmdEnd},                            // 36
+    {"set", ArgForm::OneLine, &TForm1::CmdSet},                         // 37
+    {"if", ArgForm::Condition, &TForm1::CmdIf},                         // 38
+    {"btext", ArgForm::Block, &TForm1::CmdBText},                       // 39
+    {"telo", ArgForm::Block, &TForm1::CmdTelo},                         // 40
+    {"wait", ArgForm::Decimal, &TForm1::CmdWait},                       // 41
+    {"start", ArgForm::None, &TForm1::CmdStart},                        // 42
+    {"until", ArgForm::Decimal, &TForm1::CmdUntil},                     // 43
+    {"untiln", ArgForm::Decimal, &TForm1::CmdUntilN},                   // 44
+    {"textwait", ArgForm::Decimal, &TForm1::CmdTextWait},               // 45
+    {"bgmloop", ArgForm::Decimal, &TForm1::CmdBgmLoop},                 // 46
+    {"wavloop", ArgForm::Decimal, &TForm1::CmdWavLoop},                 // 47
+    {"load", ArgForm::Raw, &TForm1::CmdLoad},                           // 48
+    {"savewin", ArgForm::None, &TForm1::CmdSaveWin},                    // 49
+    {"loadwin", ArgForm::None, &TForm1::CmdLoadWin},                    // 50
+    {"save", ArgForm::None, &TForm1::CmdSave},                          // 51
+    {"p", ArgForm::OneLine, &TForm1::CmdP},                             // 52
+    {"textnw", ArgForm::Block, &TForm1::CmdTextNw},                     // 53
+    {"text", ArgForm::Block, &TForm1::CmdText},                         // 54
+    {"sel", ArgForm::Block, &TForm1::CmdSel},                           // 55
 };
 static_assert(sizeof kCommandRows / sizeof kCommandRows[0] == 55, "the command table has 55 rows");
 
@@ -214,8 +214,8 @@ void TForm1::StepNextLine(CommandStep& step) {
 // overwrite the run state it left, so the step then leaves both as they stand. Steps run
 // inside this one count even when they came back to its line (a jump back to the scene's label).
 bool TForm1::StepOwnsScript(const CommandStep& step) const {
-    return !Application->Terminated() && ScriptGeneration == step.generation &&
-           ScriptStepCount == step.stepNumber && ScriptPos == step.linePos;
+    return !Application->Terminated() && ScriptGeneration == step.generation && ScriptStepCount == step.stepNumber &&
+           ScriptPos == step.linePos;
 }
 
 // ---- control rows ------------------------------------------------------------------------------
@@ -226,9 +226,7 @@ void TForm1::CmdSaveDisable(CommandStep&) { SavePermission = SaveNotOffered; }
 void TForm1::CmdEndPic(CommandStep& step) { StoreText(EndingPicture, step.arg); }
 void TForm1::CmdEndBgm(CommandStep& step) { StoreText(EndingSound, step.arg); }
 
-void TForm1::CmdBgmFadeTime(CommandStep& step) {
-    soundfadetime = step.number < 1 ? 2000 : ClampTo<int>(step.number);
-}
+void TForm1::CmdBgmFadeTime(CommandStep& step) { soundfadetime = step.number < 1 ? 2000 : ClampTo<int>(step.number); }
 
 void TForm1::CmdGbColor(CommandStep& step) { graphicbrushcolor = step.color; }
 void TForm1::CmdGpColor(CommandStep& step) { graphicpencolor = step.color; }

@@ -48,11 +48,21 @@ enum DebugMonitorStateCode : int { MonitorNone = 0, MonitorRequested = 1, Monito
 
 // What a closed dialog asks the engine to do.
 enum DialogRequestCode : int {
-    DialogNothing = 0, DialogSaveOrFile = 1, DialogLoadOrHelp = 2, DialogExitBox = 3, DialogQuit = 9
+    DialogNothing = 0,
+    DialogSaveOrFile = 1,
+    DialogLoadOrHelp = 2,
+    DialogExitBox = 3,
+    DialogQuit = 9
 };
 
 // The number by which saved games name the current wait icon.
-enum WaitIconKind : int { WaitIconNoneKind = 0, WaitIconMouseKind = 1, WaitIconEndKind = 2, WaitIconNextKind = 3, WaitIconSelectKind = 4 };
+enum WaitIconKind : int {
+    WaitIconNoneKind = 0,
+    WaitIconMouseKind = 1,
+    WaitIconEndKind = 2,
+    WaitIconNextKind = 3,
+    WaitIconSelectKind = 4
+};
 
 constexpr size_t kNoPosition = static_cast<size_t>(-1);
 
@@ -104,7 +114,7 @@ public:
     void StepMusicFadeOfTick();      // one music-fade step; with the music
     void ResetToMenuScreen();        // the screen preparation of a "#MENU" jump
     void CarryOutJumpRequest();
-    void OpenRequestedWindow();      // the save, load or SAVE/LOAD/URL window of WindowRequest
+    void OpenRequestedWindow();  // the save, load or SAVE/LOAD/URL window of WindowRequest
 
     // ---- input (input.cpp) -----------------------------------------------------------------------
     void FormKeyDown(uint16_t& Key, unsigned Shift);
@@ -145,9 +155,18 @@ public:
     void CopyCompactArgument(size_t src, char* dst, size_t dstSize) const;
     void CopyLineArgument(size_t src, char* dst, size_t dstSize) const;
     void CollectScriptText(size_t src, char* dst, size_t dstSize);
-    template <size_t N> void CopyCompactArgument(size_t src, char (&dst)[N]) const { CopyCompactArgument(src, dst, N); }
-    template <size_t N> void CopyLineArgument(size_t src, char (&dst)[N]) const { CopyLineArgument(src, dst, N); }
-    template <size_t N> void CollectScriptText(size_t src, char (&dst)[N]) { CollectScriptText(src, dst, N); }
+    template <size_t N>
+    void CopyCompactArgument(size_t src, char (&dst)[N]) const {
+        CopyCompactArgument(src, dst, N);
+    }
+    template <size_t N>
+    void CopyLineArgument(size_t src, char (&dst)[N]) const {
+        CopyLineArgument(src, dst, N);
+    }
+    template <size_t N>
+    void CollectScriptText(size_t src, char (&dst)[N]) {
+        CollectScriptText(src, dst, N);
+    }
     void ParseTwoValues(const char* text, int& v1, int& v2);
     void ParseFourValues(const char* text, int& v1, int& v2, int& v3, int& v4);
     void ParseFiveValues(const char* text, int& v1, int& v2, int& v3, int& v4, int& v5);
@@ -157,9 +176,9 @@ public:
 
     // ---- variables and expressions (variables.cpp) -----------------------------------------------
     VariableSlot VariableTable[kVariableCount] = {};
-    uint64_t RandomState = 0;  // the generator that RND draws from, seeded by ResetGameState
-    int FindVariableSlot(const char* name);   // slot 0..511, or -1 (table full, empty name)
-    char* VariableValue(const char* name);    // the 256-byte value, created when absent; nullptr if full
+    uint64_t RandomState = 0;                       // the generator that RND draws from, seeded by ResetGameState
+    int FindVariableSlot(const char* name);         // slot 0..511, or -1 (table full, empty name)
+    char* VariableValue(const char* name);          // the 256-byte value, created when absent; nullptr if full
     int GetVariableNumber(const char* name) const;  // never creates
     void SetVariableNumber(const char* name, int number);
     static int ParseSignedNumber(const char* text);
@@ -167,23 +186,23 @@ public:
     int EvaluateFlatExpression(const char* text) const;
     int EvaluateExpression(const char* text);
     void AssignVariable(const char* argument);
-    size_t TestCondition(size_t pos);  // pos: behind "[if]"; the condition's end, or kNoPosition
+    size_t TestCondition(size_t pos);         // pos: behind "[if]"; the condition's end, or kNoPosition
     vesk::VariableContext ScriptVariables();  // the table, RandomState and the built-ins' refresh
 
     // ---- interpreter step and waits (interpreter.cpp, waits.cpp) ---------------------------------
     // One interpreter step's working data, handed to the command rows. The step keeps offsets
     // only: a row that processes messages may see the script replaced under it.
     struct CommandStep {
-        char arg[2048];            // the argument in the row's form (empty for none and condition)
-        size_t argPos = 0;         // offset just behind the keyword's ']'
-        int64_t number = 0;        // a decimal or signed reading of the argument
-        int color = 0;             // a colour argument
-        int values[5] = {};        // a value list
-        uint32_t generation = 0;   // ScriptGeneration as the step began
-        uint32_t stepNumber = 0;   // ScriptStepCount as the step began
-        size_t linePos = 0;        // where this step has ScriptPos: its line, or the next one
-        bool movedOn = false;      // the row has already moved to the next line
-        int endState = Ready;      // the run state the ending leaves
+        char arg[2048];           // the argument in the row's form (empty for none and condition)
+        size_t argPos = 0;        // offset just behind the keyword's ']'
+        int64_t number = 0;       // a decimal or signed reading of the argument
+        int color = 0;            // a colour argument
+        int values[5] = {};       // a value list
+        uint32_t generation = 0;  // ScriptGeneration as the step began
+        uint32_t stepNumber = 0;  // ScriptStepCount as the step began
+        size_t linePos = 0;       // where this step has ScriptPos: its line, or the next one
+        bool movedOn = false;     // the row has already moved to the next line
+        int endState = Ready;     // the run state the ending leaves
     };
     // Steps nested inside waits of outer steps; a tick starts no step beyond the bound.
     static constexpr int kMaxStepDepth = 32;
@@ -466,14 +485,14 @@ public:
     void CreateMediaPlayers();
     void FreeMediaPlayers();
     void StopMediaPlayer(TMediaPlayer* player, bool closeWhenStopped);
-    void PlayMusic(const char* name);               // a file, 'x,y,movie', a CD track number, or "" (stop)
+    void PlayMusic(const char* name);  // a file, 'x,y,movie', a CD track number, or "" (stop)
     void PlayMusicFile(const char* name, int x, int y);
-    void ReplayMusic(const char* saved);            // bgm as it stands: a path or a track number
+    void ReplayMusic(const char* saved);  // bgm as it stands: a path or a track number
     void PlayMovie(int x, int y);
     void PlayCdTrack(int n);
     void PlaySoundEffect(const char* name);
-    void PlayMusicOrTrack(const char* name);        // a leading digit plays that CD track
-    void StopMusic();                               // the scenario reload key's stop
+    void PlayMusicOrTrack(const char* name);  // a leading digit plays that CD track
+    void StopMusic();                         // the scenario reload key's stop
     void MediaPlayer1Notify();
     void MediaPlayer2Notify();
     void Panel_DISPLAYClick();
@@ -498,7 +517,7 @@ public:
 
     // ---- screen mode (engine/present/screenmode.cpp) -----------------------------------------------
     int SCREEN_FULL = 0;
-    int POS_TOP = 0;   // the window mode's place
+    int POS_TOP = 0;  // the window mode's place
     int POS_LEFT = 0;
     void EnterFullScreen();
     void LeaveFullScreen();
@@ -516,9 +535,9 @@ public:
     // ---- engine boxes (engine/windows/versionbox.cpp, quitbox.cpp, menubox.cpp) ---------------------
     char SystemName[100] = {};  // the version box's texts, set at start
     char VersionText[12] = {};
-    void ShowAboutBox();   // the version box
-    void ConfirmQuit();    // the quit box; the closing sequence when the player confirmed
-    void RunMenuBox();     // the pop-up menu's modal run; its opener carries out DialogRequest
+    void ShowAboutBox();  // the version box
+    void ConfirmQuit();   // the quit box; the closing sequence when the player confirmed
+    void RunMenuBox();    // the pop-up menu's modal run; its opener carries out DialogRequest
 
     // ---- question, scenario and end commands (scenariocommands.cpp) ---------------------------------
     char AskVariableName[256] = {};

@@ -25,8 +25,8 @@ sg::SavedPicture Snapshot(const TBitmap* bitmap) {
     sg::SavedPicture picture;
     try {
         // encoded straight from the bitmap: a picture object would copy its pixels first
-        const std::vector<uint8_t> bytes = bitmap ? vesk::jpeg::Encode(*bitmap, TJPEGImage().CompressionQuality)
-                                                  : std::vector<uint8_t>();
+        const std::vector<uint8_t> bytes =
+            bitmap ? vesk::jpeg::Encode(*bitmap, TJPEGImage().CompressionQuality) : std::vector<uint8_t>();
         picture.jpeg.assign(bytes.begin(), bytes.end());
         picture.present = true;
     } catch (const std::bad_alloc&) {

@@ -78,8 +78,8 @@ struct LoadedGame {
         bool set = false;
         int value = 0;
     };
-    Number textcolor, bgtextcolor, selectcolor, selectbackcolor, selecttextcolor, graphicpencolor,
-        graphicbrushcolor, soundfadetime, skip_mode, select_now, select_number, message_exist, select_x, select_y;
+    Number textcolor, bgtextcolor, selectcolor, selectbackcolor, selecttextcolor, graphicpencolor, graphicbrushcolor,
+        soundfadetime, skip_mode, select_now, select_number, message_exist, select_x, select_y;
     int waitIconKind = 0;  // 1..4 from the last valid "wait_bmp:", 0 = none
     bool hasSelectText = false;
     std::string selectText;  // decoded
@@ -87,7 +87,7 @@ struct LoadedGame {
         PictureTarget target;
         std::string jpeg;  // empty for n <= 0: nothing is drawn
     };
-    std::vector<Picture> pictures;  // in file order
+    std::vector<Picture> pictures;           // in file order
     std::vector<std::string> variableLines;  // 'name="value"' for AssignVariable
     bool settingEnd = false;
 };

@@ -82,10 +82,8 @@ int TForm1::CarryOutLoadRequest(int stateBefore) {
                 ResetGameState();
             }
             return Ready;
-        case LoadKind::SavedGame:
-            return LoadGame(name.c_str(), 0) ? adv_mode : stateBefore;
-        case LoadKind::Unsupported:
-            break;
+        case LoadKind::SavedGame: return LoadGame(name.c_str(), 0) ? adv_mode : stateBefore;
+        case LoadKind::Unsupported: break;
     }
     ShowMessage(vesk::Utf8ToSjis("このデータには対応していません。"));
     return Ready;

@@ -55,8 +55,7 @@ void TForm1::BindMouseVariables(const char* text) {
 }
 
 bool TForm1::MouseVariableBound(int slot, const char* name) const {
-    return slot >= 0 && slot < kVariableCount && name[0] != 0 &&
-           std::strcmp(VariableTable[slot].name, name) == 0;
+    return slot >= 0 && slot < kVariableCount && name[0] != 0 && std::strcmp(VariableTable[slot].name, name) == 0;
 }
 
 // ---- rows ------------------------------------------------------------------------------------------

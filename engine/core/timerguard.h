@@ -12,7 +12,8 @@ public:
     // the state they found.
     enum Restart { RestartAlways, RestartAsFound };
 
-    TimerStoppedWhile(TTimer* timer, Restart restart) : timer_(timer), restartOn_(restart == RestartAlways || timer->Enabled()) {
+    TimerStoppedWhile(TTimer* timer, Restart restart)
+        : timer_(timer), restartOn_(restart == RestartAlways || timer->Enabled()) {
         timer_->SetEnabled(false);
     }
     ~TimerStoppedWhile() { timer_->SetEnabled(restartOn_); }

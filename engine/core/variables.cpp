@@ -17,9 +17,7 @@ void TForm1::SetVariableNumber(const char* name, int number) { vesk::SetVariable
 
 int TForm1::ParseSignedNumber(const char* text) { return vesk::ParseSignedNumber(text); }
 
-void TForm1::UpdateSystemVariables() {
-    vesk::UpdateSystemVariables(VariableTable, MusicPlayingNow(), timeGetTime());
-}
+void TForm1::UpdateSystemVariables() { vesk::UpdateSystemVariables(VariableTable, MusicPlayingNow(), timeGetTime()); }
 
 int TForm1::EvaluateFlatExpression(const char* text) const { return vesk::EvaluateFlatExpression(text, VariableTable); }
 

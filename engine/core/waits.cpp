@@ -15,10 +15,8 @@ constexpr uint32_t kWaitSliceMs = 5;
 // one slice. False when the wait has to end now: the program is quitting, or a handler run
 // during the pass loaded another scenario or reset the game.
 bool WaitPass(const TForm1& form, uint32_t generation, uint32_t left) {
-    if (left == 0)
-        Application->ProcessMessages();
-    else
-        Application->ProcessMessagesAndIdle(std::min(left, kWaitSliceMs));
+    if (left == 0) Application->ProcessMessages();
+    else Application->ProcessMessagesAndIdle(std::min(left, kWaitSliceMs));
     return !Application->Terminated() && form.ScriptGeneration == generation;
 }
 
@@ -54,14 +52,16 @@ void WaitForMark(TForm1& form, From from, Mark mark) {
 void TForm1::WaitTime(uint32_t N) {
     if (Application->Terminated()) return;
     const uint32_t t0 = timeGetTime();
-    WaitForMark(*this, [t0] { return t0; }, [N] { return N; });
+    WaitForMark(
+        *this, [t0] { return t0; }, [N] { return N; });
 }
 
 void TForm1::WaitUntil(uint32_t N) {
     if (N == 0 || StartTime == 0 || Application->Terminated()) return;
     UntilMark = static_cast<int>(N);
     const uint32_t generation = ScriptGeneration;
-    WaitForMark(*this, [this] { return StartTime; }, [N] { return N; });
+    WaitForMark(
+        *this, [this] { return StartTime; }, [N] { return N; });
     if (ScriptGeneration == generation) WaitRemaining = 0;
 }
 
@@ -73,7 +73,7 @@ void TForm1::WaitUntilNext(int32_t N) {
     mark += static_cast<uint32_t>(N);
     UntilMark = static_cast<int>(mark);
     const uint32_t generation = ScriptGeneration;
-    WaitForMark(*this, [this] { return StartTime; },
-                [this] { return static_cast<uint32_t>(UntilMark); });
+    WaitForMark(
+        *this, [this] { return StartTime; }, [this] { return static_cast<uint32_t>(UntilMark); });
     if (ScriptGeneration == generation) WaitRemaining = 0;
 }

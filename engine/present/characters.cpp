@@ -35,9 +35,7 @@ void CharacterCentres(int n, int centres[3]) {
     centres[0] = centres[1] = centres[2] = 0;
     const int W = kAreaWidth;
     switch (n) {
-        case 1:
-            centres[0] = W / 2;
-            break;
+        case 1: centres[0] = W / 2; break;
         case 2:
             centres[0] = 5 * W / 16;
             centres[1] = 11 * W / 16;
@@ -47,8 +45,7 @@ void CharacterCentres(int n, int centres[3]) {
             centres[1] = W / 2;
             centres[2] = 5 * W / 6;
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

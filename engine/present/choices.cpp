@@ -70,7 +70,8 @@ int TForm1::SelectionLineHeight() const { return std::abs(Image2->Canvas()->Font
 int TForm1::SelectionItemAt(int X, int Y) const {
     const int h = SelectionLineHeight();
     if (h == 0) return 0;
-    const bool inside = X > select_x && X < MESSAGEX + MESSAGEWIDTH && Y > select_y &&
-                        static_cast<int64_t>(Y) < static_cast<int64_t>(select_y) + static_cast<int64_t>(h) * select_number;
+    const bool inside =
+        X > select_x && X < MESSAGEX + MESSAGEWIDTH && Y > select_y &&
+        static_cast<int64_t>(Y) < static_cast<int64_t>(select_y) + static_cast<int64_t>(h) * select_number;
     return inside ? (Y - select_y) / h + 1 : 0;
 }

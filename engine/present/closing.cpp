@@ -54,8 +54,8 @@ void TForm1::DrawEndingPicture() {
     TBitmap picture;
     LoadPictureIntoBitmap(&picture, EndingPicture);
     if (picture.Width() <= 0 || picture.Height() <= 0) return;
-    Image1->Canvas()->Draw(CentredPosition(kAreaWidth, picture.Width()),
-                           CentredPosition(kAreaHeight, picture.Height()), picture);
+    Image1->Canvas()->Draw(CentredPosition(kAreaWidth, picture.Width()), CentredPosition(kAreaHeight, picture.Height()),
+                           picture);
 }
 
 // Waits without processing messages, as the sequence is the last thing shown; the fade to white

@@ -138,8 +138,7 @@ uint32_t FadeLastFrameMs(uint32_t duration) { return ElapsedForRatio(65536, 6553
 
 TBitmap ToAreaSize(const TBitmap& picture) {
     TBitmap out(kAreaWidth, kAreaHeight);  // new pixels are white
-    out.Canvas()->CopyRect(Rect(0, 0, kAreaWidth, kAreaHeight), *picture.Canvas(),
-                           Rect(0, 0, kAreaWidth, kAreaHeight));
+    out.Canvas()->CopyRect(Rect(0, 0, kAreaWidth, kAreaHeight), *picture.Canvas(), Rect(0, 0, kAreaWidth, kAreaHeight));
     out.SetPixelFormat(pf24bit);
     return out;
 }

@@ -137,9 +137,9 @@ void TForm1::CreateWorkBitmaps() {
 }
 
 void TForm1::FreeWorkBitmaps() {
-    for (TBitmap** b : {&SelectBackground, &WaitIconNext, &WaitIconEnd, &WaitIconMouse, &WaitIconSelect,
-                        &WaitIconBackground, &bMESSAAGE_BAK, &CharaBackground[0], &CharaBackground[1],
-                        &CharaBackground[2], &FrameBackground}) {
+    for (TBitmap** b :
+         {&SelectBackground, &WaitIconNext, &WaitIconEnd, &WaitIconMouse, &WaitIconSelect, &WaitIconBackground,
+          &bMESSAAGE_BAK, &CharaBackground[0], &CharaBackground[1], &CharaBackground[2], &FrameBackground}) {
         delete *b;
         *b = nullptr;
     }

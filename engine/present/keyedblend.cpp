@@ -71,9 +71,9 @@ VESK_INLINE uint8_t KeyMark(const uint8_t* p, const uint8_t key[3]) {
 }
 
 // kFirst + kBlock - n: n bytes 0xFF, then zeros.
-alignas(64) constexpr uint8_t kFirst[2 * kBlock] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+alignas(64) constexpr uint8_t kFirst[2 * kBlock] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 // Whether any / all of the marks [0, n) are set (n <= kBlock; the marks row runs on past n), as
 // four 8-byte words.
@@ -96,7 +96,8 @@ VESK_INLINE void MarkRowOf(const uint8_t* p, Columns cols, const uint8_t key[3],
     const uint8_t k0 = key[0], k1 = key[1], k2 = key[2];
     uint8_t* m = row.pixels;
     int x = cols.c0, b = 0;
-    for (; x + kBlock <= cols.c1; x += kBlock, ++b) MarkKeyBlock(p + 3 * x, m + x, k0, k1, k2, row.anyOf[b], row.allOf[b]);
+    for (; x + kBlock <= cols.c1; x += kBlock, ++b)
+        MarkKeyBlock(p + 3 * x, m + x, k0, k1, k2, row.anyOf[b], row.allOf[b]);
     if (x < cols.c1) {
         if (cols.c1 - cols.c0 >= kBlock) {
             uint8_t any, all;
@@ -113,8 +114,9 @@ VESK_INLINE void MarkRowOf(const uint8_t* p, Columns cols, const uint8_t key[3],
 // edge := not key, and a key pixel left, right, above or below. The row is read through three
 // pointers: read through one at x - 1, x and x + 1, the compiler carries values from one step to
 // the next and gives up the vector loop.
-VESK_INLINE void MarkEdgeBlock(const uint8_t* __restrict k, const uint8_t* __restrict left, const uint8_t* __restrict right,
-                               const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* __restrict e) {
+VESK_INLINE void MarkEdgeBlock(const uint8_t* __restrict k, const uint8_t* __restrict left,
+                               const uint8_t* __restrict right, const uint8_t* __restrict a,
+                               const uint8_t* __restrict b, uint8_t* __restrict e) {
     for (int x = 0; x < kBlock; ++x) e[x] = static_cast<uint8_t>(~k[x] & (left[x] | right[x] | a[x] | b[x]));
 }
 
@@ -125,7 +127,8 @@ VESK_INLINE void MarkEdgePixels(const Marks& above, const Marks& row, const Mark
     int block = 0;
     for (int x = cols.c0; x < cols.c1; x += kBlock, ++block) {
         const int end = cols.BlockEnd(x);
-        const bool nearKey = row.anyOf[block] | above.anyOf[block] | below.anyOf[block] | row.pixels[x - 1] | row.pixels[end];
+        const bool nearKey =
+            row.anyOf[block] | above.anyOf[block] | below.anyOf[block] | row.pixels[x - 1] | row.pixels[end];
         if (!nearKey || row.allOf[block]) {
             edge.anyOf[block] = 0;
             continue;
@@ -159,8 +162,8 @@ VESK_INLINE void SpreadOverBytes(const uint8_t* __restrict m, uint8_t* __restric
 // out := key ? out : edge ? max(0, out + f - 255) : f, byte by byte; a byte's state is 0x80 for
 // a key pixel, 1 for an edge pixel, 0 for the others.
 template <bool kTranslucent>
-VESK_INLINE void SelectBlock(uint8_t* __restrict out, const uint8_t* __restrict picture, const uint8_t* __restrict state,
-                             uint16_t keep, uint16_t take) {
+VESK_INLINE void SelectBlock(uint8_t* __restrict out, const uint8_t* __restrict picture,
+                             const uint8_t* __restrict state, uint16_t keep, uint16_t take) {
     for (int i = 0; i < kBlockBytes; ++i) {
         const uint8_t b = out[i];
         const uint8_t f = Foreground<kTranslucent>(b, picture[i], keep, take);
@@ -286,8 +289,8 @@ bool HasWideVectors() {
 }
 #endif
 
-void BlendKeyedBase(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t, Columns cols,
-                    int r0, int r1) {
+void BlendKeyedBase(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t, Columns cols, int r0,
+                    int r1) {
     BlendKeyed(target, left, top, picture, t, cols, r0, r1);
 }
 

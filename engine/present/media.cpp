@@ -218,7 +218,6 @@ void TForm1::MediaPlayer2Notify() {
 
 void TForm1::Panel_DISPLAYClick() { MediaPlayer1->Stop(); }
 
-
 // ---- what saved games read and restart ---------------------------------------------------------
 
 bool TForm1::MusicPlayingNow() { return MediaPlayer1 && MediaPlayer1->Mode() == mpPlaying; }

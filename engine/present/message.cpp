@@ -95,7 +95,8 @@ namespace {
 
 // "ＭＳ ゴシック", the face of every text the engine draws.
 const std::string& MessageFontFace() {
-    static const std::string face = vesk::Utf8ToSjis("\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF");
+    static const std::string face =
+        vesk::Utf8ToSjis("\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF");
     return face;
 }
 
@@ -115,7 +116,8 @@ void TForm1::SetMessageFont(TCanvas* canvas, int colour) {
 int TForm1::LayoutMessagePage(int p) {
     if (p < 0 || static_cast<size_t>(p) >= sizeof MessageText) return -1;
     SetMessageFont(Image2->Canvas(), textcolor);
-    const vesk::text::PageLayout layout = vesk::text::LayoutPage(MessageText, static_cast<size_t>(p), MESSAGELINE, MESSAGEMOJISUU);
+    const vesk::text::PageLayout layout =
+        vesk::text::LayoutPage(MessageText, static_cast<size_t>(p), MESSAGELINE, MESSAGEMOJISUU);
     DrawMessageText(layout.page.c_str(), static_cast<uint32_t>(TELOWAIT));
     MessageContinues = layout.ended ? 0 : 1;
     adv_mode = PageWait;

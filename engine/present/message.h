@@ -16,8 +16,8 @@ constexpr size_t kPageBytes = 1023;
 constexpr int kTextHeight = 21;
 
 struct PageLayout {
-    std::string page;         // the lines, each ended by a line break except an unfinished last one
-    bool ended = false;       // the end of the text was reached
+    std::string page;           // the lines, each ended by a line break except an unfinished last one
+    bool ended = false;         // the end of the text was reached
     size_t second = kNoOffset;  // offset of the page's second line in the text, or none
 };
 

@@ -75,15 +75,12 @@ void TForm1::LoadPicture(const char* name) {
     StoreText(path, picture);
     TBitmap decoded;
     switch (ReadPictureFile(path, decoded)) {
-        case PictureBmp:
-            Image1->Assign(decoded);
-            break;
+        case PictureBmp: Image1->Assign(decoded); break;
         case PictureJpeg:
             Image1->Canvas()->Draw(CentredPosition(kAreaWidth, decoded.Width()),
                                    CentredPosition(kAreaHeight, decoded.Height()), decoded);
             break;
-        case PictureNone:
-            break;
+        case PictureNone: break;
     }
 }
 

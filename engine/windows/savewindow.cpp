@@ -1,6 +1,5 @@
 #include "engine/windows/savewindow.h"
 
-
 #include "engine/core/mainwindow.h"
 #include "engine/core/savegame.h"
 #include "engine/windows/loadlist.h"

@@ -21,7 +21,7 @@ public:
 
     TButton* Button_SAVE[kSlots];  // Button_SAVE1 .. Button_SAVE5
     TButton* Button_ETC;
-    TLabel* Label_SAVE[kSlots];    // Label_SAVE1 .. Label_SAVE5
+    TLabel* Label_SAVE[kSlots];  // Label_SAVE1 .. Label_SAVE5
     TLabel* Label1;
     TMemo* Memo1;
     TButton* BitBtn_OK;

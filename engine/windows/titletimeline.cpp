@@ -8,8 +8,8 @@ namespace vesk::title {
 
 FadeProgress ProgressOfFade(uint32_t elapsed, uint32_t duration) {
     if (duration == 0) return FadeProgress{true, 65535};
-    const uint64_t weight = duration <= 65536 ? uint64_t{65536 / duration} * elapsed
-                                              : uint64_t{elapsed} * 65536 / duration;
+    const uint64_t weight =
+        duration <= 65536 ? uint64_t{65536 / duration} * elapsed : uint64_t{elapsed} * 65536 / duration;
     if (weight > 65535) return FadeProgress{true, 65535};
     return FadeProgress{false, static_cast<uint32_t>(weight)};
 }

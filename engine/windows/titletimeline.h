@@ -23,6 +23,8 @@ FadeProgress ProgressOfFade(uint32_t elapsed, uint32_t duration);
 void BlendFrame(const TBitmap& capture, const TBitmap& title, uint32_t titleWeight, TBitmap& out);
 
 // The stay is over once more than titleTime whole seconds have passed since it began.
-inline bool StayIsOver(int64_t nowSecond, int64_t startSecond, int titleTime) { return nowSecond - startSecond > titleTime; }
+inline bool StayIsOver(int64_t nowSecond, int64_t startSecond, int titleTime) {
+    return nowSecond - startSecond > titleTime;
+}
 
 }  // namespace vesk::title

@@ -27,8 +27,7 @@ void Sleep(uint32_t ms) {
         return;
     }
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
+    while (nanosleep(&ts, &ts) != 0) {}
 }
 
 void SleepUntil(uint32_t tick) {
@@ -41,8 +40,7 @@ void SleepUntil(uint32_t tick) {
     if (ahead <= 0) return;
     const uint64_t wake = (now / 1000000u + static_cast<uint64_t>(ahead)) * 1000000u;
     timespec ts{static_cast<time_t>(wake / 1000000000u), static_cast<long>(wake % 1000000000u)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {}
 }
 
 namespace vesk::clock {

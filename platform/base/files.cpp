@@ -132,10 +132,8 @@ std::string ToFileSystemPath(std::string_view name) {
         i = 2;
     while (i < name.size()) {
         size_t len = CodePageCharLength(name, i);
-        if (len == 1 && name[i] == '\\')
-            out.push_back('/');
-        else
-            out.append(name.substr(i, len));
+        if (len == 1 && name[i] == '\\') out.push_back('/');
+        else out.append(name.substr(i, len));
         i += len;
     }
     return out;

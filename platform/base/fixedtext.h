@@ -30,21 +30,26 @@ inline size_t SjisFitLength(const char* src, size_t len, size_t limit) {
 // Copies at most cap - 1 bytes of the first len bytes of src into dst and terminates it.
 inline void CopyTextN(char* dst, size_t cap, const char* src, size_t len) {
     if (cap == 0) return;
-    if (!src) { dst[0] = 0; return; }
+    if (!src) {
+        dst[0] = 0;
+        return;
+    }
     size_t n = SjisFitLength(src, len, cap - 1);
     std::memmove(dst, src, n);
     dst[n] = 0;
 }
 
-inline void CopyText(char* dst, size_t cap, const char* src) {
-    CopyTextN(dst, cap, src, src ? std::strlen(src) : 0);
+inline void CopyText(char* dst, size_t cap, const char* src) { CopyTextN(dst, cap, src, src ? std::strlen(src) : 0); }
+
+template <size_t N>
+inline void StoreText(char (&dst)[N], const char* src) {
+    CopyText(dst, N, src);
 }
 
 template <size_t N>
-inline void StoreText(char (&dst)[N], const char* src) { CopyText(dst, N, src); }
-
-template <size_t N>
-inline void StoreText(char (&dst)[N], const char* src, size_t len) { CopyTextN(dst, N, src, len); }
+inline void StoreText(char (&dst)[N], const char* src, size_t len) {
+    CopyTextN(dst, N, src, len);
+}
 
 // Appends src to the text in dst, bounded the same way.
 template <size_t N>

@@ -63,8 +63,7 @@ bool FindKeyLine(std::string_view bytes, std::string_view section, std::string_v
     size_t pos = 0;
     Line l;
     while (NextLine(bytes, pos, l)) {
-        if (l.kind == LineKind::Section)
-            inSection = SameNameIgnoringCase(l.name, section);
+        if (l.kind == LineKind::Section) inSection = SameNameIgnoringCase(l.name, section);
         else if (inSection && l.kind == LineKind::Key && SameNameIgnoringCase(l.name, key)) {
             found = l;
             return true;
@@ -169,8 +168,7 @@ int ParseNumber(std::string_view text, int def) {
     return static_cast<int>(v);
 }
 
-std::string WriteValue(std::string_view bytes, std::string_view section, std::string_view key,
-                       std::string_view value) {
+std::string WriteValue(std::string_view bytes, std::string_view section, std::string_view key, std::string_view value) {
     std::string entry = std::string(key) + "=" + std::string(FirstLineOf(value));
     std::string eol = LineEndOf(bytes);
     std::string out;
@@ -187,10 +185,8 @@ std::string WriteValue(std::string_view bytes, std::string_view section, std::st
         out.append(bytes.substr(0, l.end));
         out.append(eol);
         out.append(entry);
-        if (l.next > l.end)
-            out.append(bytes.substr(l.end));
-        else
-            out.append(eol);
+        if (l.next > l.end) out.append(bytes.substr(l.end));
+        else out.append(eol);
         return out;
     }
     out.assign(bytes);

@@ -27,8 +27,7 @@ int ParseNumber(std::string_view text, int def);
 
 // The file with section/key set to value (a value is cut at its first CR or LF, which would
 // end the line). New lines follow the file's own line ends (CRLF for a new file).
-std::string WriteValue(std::string_view bytes, std::string_view section, std::string_view key,
-                       std::string_view value);
+std::string WriteValue(std::string_view bytes, std::string_view section, std::string_view key, std::string_view value);
 
 // The file without any line of section/key; a section left with nothing in it is removed too.
 std::string DeleteKey(std::string_view bytes, std::string_view section, std::string_view key);

@@ -27,7 +27,10 @@ const StepCase kControlRows[] = {
     // Labels and lines passed over.
     {"[skip] now\nx\n", 1, 2, 0, [](const TForm1& f) { EXPECT_EQ(f.skip_mode, 1); }},
     {"[skip]\n#A  // start\nx\n", 2, 3, 0,
-     [](const TForm1& f) { EXPECT_EQ(f.skip_mode, 0); EXPECT_STREQ(f.scene, "#A"); }},
+     [](const TForm1& f) {
+         EXPECT_EQ(f.skip_mode, 0);
+         EXPECT_STREQ(f.scene, "#A");
+     }},
     {"#A more\n", 1, 2, 0, [](const TForm1& f) { EXPECT_STREQ(f.scene, "#Amore"); }},
     {"  #A\nx\n", 1, 2, 0, [](const TForm1& f) { EXPECT_STREQ(f.scene, ""); }},
     {"[Text]a\nx\n", 1, 2, 0, Nothing},
@@ -61,7 +64,8 @@ const StepCase kControlRows[] = {
     // Jumps, variables, conditions.
     {"[go] #B // there\n#B\n", 1, 2, 0, [](const TForm1& f) { EXPECT_STREQ(f.JumpRequest, "#B"); }},
     {"[set] a = 1+2\n", 1, 2, 0, [](const TForm1& f) { EXPECT_EQ(f.GetVariableNumber("a"), 3); }},
-    {"[if] 1=2 [set]a=5\nx\n", 1, 2, 0, [](const TForm1& f) { EXPECT_EQ(LookupVariableSlot(f.VariableTable, "a"), -1); }},
+    {"[if] 1=2 [set]a=5\nx\n", 1, 2, 0,
+     [](const TForm1& f) { EXPECT_EQ(LookupVariableSlot(f.VariableTable, "a"), -1); }},
     {"[if] 1=1 [set]a=5\nx\n", 2, 2, 0, [](const TForm1& f) { EXPECT_EQ(f.GetVariableNumber("a"), 5); }},
     {"[if]1=1\nx\n", 2, 2, 0, Nothing},
     {"[if]1=1[wait]100\n[set]b=1\n", 2, 2, 100, Nothing},
@@ -75,7 +79,10 @@ const StepCase kControlRows[] = {
     {"[wait]-5\n", 1, 2, 0, Nothing},
     {"[wait]600000\n", 1, 2, 600000, Nothing},
     {"[start]\n[untiln]500\n", 2, 3, 1000,
-     [](const TForm1& f) { EXPECT_EQ(f.UntilMark, 1000); EXPECT_EQ(f.WaitRemaining, 0); }},
+     [](const TForm1& f) {
+         EXPECT_EQ(f.UntilMark, 1000);
+         EXPECT_EQ(f.WaitRemaining, 0);
+     }},
     {"[start]\n[until]300\n", 2, 3, 300, [](const TForm1& f) { EXPECT_EQ(f.UntilMark, 300); }},
     {"[start]\n[until]300\n[untiln]500\n", 3, 4, 800, [](const TForm1& f) { EXPECT_EQ(f.UntilMark, 800); }},
     {"[start]\n[untiln]500\n[untiln]500\n", 3, 4, 1500, Nothing},
@@ -91,17 +98,33 @@ const StepCase kControlRows[] = {
     {"[textwait]30\n", 1, 2, 0, [](const TForm1& f) { EXPECT_EQ(f.TELOWAIT, 30); }},
     {"[textwait]-1\n", 1, 2, 0, [](const TForm1& f) { EXPECT_EQ(f.TELOWAIT, 0); }},
     {"[bgmloop]1\n[wavloop]2\n", 2, 3, 0,
-     [](const TForm1& f) { EXPECT_EQ(f.BGMLOOP, 1); EXPECT_EQ(f.WAVLOOP, 2); }},
+     [](const TForm1& f) {
+         EXPECT_EQ(f.BGMLOOP, 1);
+         EXPECT_EQ(f.WAVLOOP, 2);
+     }},
 
     // Window requests.
     {"[savewin]\n", 1, 2, 0,
-     [](const TForm1& f) { EXPECT_EQ(f.WindowRequest, 1); EXPECT_EQ(f.SavePermission, 1); }},
+     [](const TForm1& f) {
+         EXPECT_EQ(f.WindowRequest, 1);
+         EXPECT_EQ(f.SavePermission, 1);
+     }},
     {"[savedisable]\n[savewin]\n", 2, 3, 0,
-     [](const TForm1& f) { EXPECT_EQ(f.WindowRequest, 1); EXPECT_EQ(f.SavePermission, 2); }},
+     [](const TForm1& f) {
+         EXPECT_EQ(f.WindowRequest, 1);
+         EXPECT_EQ(f.SavePermission, 2);
+     }},
     {"[loadwin] now\n", 1, 2, 0, [](const TForm1& f) { EXPECT_EQ(f.WindowRequest, 2); }},
-    {"[save]\n", 1, 2, 0, [](const TForm1& f) { EXPECT_EQ(f.WindowRequest, 3); EXPECT_EQ(f.SavePermission, 1); }},
+    {"[save]\n", 1, 2, 0,
+     [](const TForm1& f) {
+         EXPECT_EQ(f.WindowRequest, 3);
+         EXPECT_EQ(f.SavePermission, 1);
+     }},
     {"[savedisable]\n[save]\n", 2, 3, 0,
-     [](const TForm1& f) { EXPECT_EQ(f.WindowRequest, 3); EXPECT_EQ(f.SavePermission, 2); }},
+     [](const TForm1& f) {
+         EXPECT_EQ(f.WindowRequest, 3);
+         EXPECT_EQ(f.SavePermission, 2);
+     }},
 };
 
 TEST_F(InterpreterTest, ControlRowsStepByStep) {

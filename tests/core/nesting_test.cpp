@@ -66,7 +66,8 @@ TEST_F(NestingTest, ResetDuringNestedWaitEndsBothWaits) {
     TickRunsSteps();
     // The first tick inside the outer wait finds Ready and starts the nested wait.
     Load("[wait]600000\n[wait]600000\n");
-    QMetaObject::invokeMethod(&TestApplication(), [this] { form->adv_mode = Ready; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &TestApplication(), [this] { form->adv_mode = Ready; }, Qt::QueuedConnection);
     bool reset = false;
     form->Timer1->OnTimer = [&] {
         maxDepth = std::max(maxDepth, form->ScriptStepDepth);
@@ -188,13 +189,12 @@ TEST_F(NestingTest, DepthIsBounded) {
 TEST_F(NestingTest, QuitInsideNestedWaitStopsEverything) {
     TickRunsSteps();
     Load("[wait]600000\n[wait]600000\n[set]x=1\n");
-    QMetaObject::invokeMethod(&TestApplication(), [this] { form->adv_mode = Ready; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &TestApplication(), [this] { form->adv_mode = Ready; }, Qt::QueuedConnection);
     form->Timer1->OnTimer = [this] {
         maxDepth = std::max(maxDepth, form->ScriptStepDepth);
-        if (form->adv_mode == Ready)
-            form->ExecuteScriptStep();
-        else if (form->ScriptStepDepth == 2)
-            Application->Terminate();
+        if (form->adv_mode == Ready) form->ExecuteScriptStep();
+        else if (form->ScriptStepDepth == 2) Application->Terminate();
     };
     const uint32_t before = timeGetTime();
     Step();

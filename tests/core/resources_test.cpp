@@ -27,15 +27,17 @@ TEST_F(ResourcesTest, LooseFilesAreFoundAsAWindowsGameNamesThem) {
     folder.MakeFolder("folder.bmp");
     ASSERT_EQ(mkfifo((folder / "fifo.bmp").c_str(), 0644), 0);
 
-    struct Case { std::string name, want; };
+    struct Case {
+        std::string name, want;
+    };
     const Case cases[] = {
         {"frame\\frame.bmp", "frame"},
         {"FRAME\\Frame.Bmp", "frame"},
         {"bg\\room.jpg", "room"},
         {"BG/Room.JPG", "room"},
         {"\x94\x77\x8c\x69\\\x8e\x84.BMP", "utf8 name"},  // Shift-JIS in the script, UTF-8 on disk
-        {folder / "bg\\ROOM.jpg", "room"},                  // a full path
-        {"D:x.bmp", "colon"},  // a colon without a backslash: relative to the program folder
+        {folder / "bg\\ROOM.jpg", "room"},                // a full path
+        {"D:x.bmp", "colon"},                             // a colon without a backslash: relative to the program folder
         {"empty.bmp", "<none>"},
         {"folder.bmp", "<none>"},
         {"fifo.bmp", "<none>"},  // never opened, so never blocks

@@ -130,8 +130,8 @@ protected:
 
 TEST_F(SaveGameTest, AFullGameComesBackThroughAFile) {
     PrepareGame();
-    const std::vector<uint8_t> bufferBefore(form->Image1->Picture()->Bits(),
-                                            form->Image1->Picture()->Bits() + form->Image1->Picture()->RowBytes() * 480);
+    const std::vector<uint8_t> bufferBefore(
+        form->Image1->Picture()->Bits(), form->Image1->Picture()->Bits() + form->Image1->Picture()->RowBytes() * 480);
     form->SaveGame("slot1", SelectWait);
     const std::string file = folder.Read("slot1.znd");
     ASSERT_FALSE(file.empty());
@@ -218,7 +218,10 @@ TEST_F(SaveGameTest, ASavedScenarioNameIsTheCurrentOneOnlyAsItsFormSays) {
     folder.Write("story.zns", "#LOCAL\n[end]\n");
     folder.Write("sub/story.zns", "#SUB\n[end]\n");
     const std::string url = server.Url("/story.zns");
-    struct Case { std::string current, saved; bool reloads; };
+    struct Case {
+        std::string current, saved;
+        bool reloads;
+    };
     const Case cases[] = {
         {url, "story.zns", true},
         {"story.zns", url, true},
@@ -285,7 +288,9 @@ TEST_F(SaveGameTest, DamagedFilesLoadNothingAndChangeNothing) {
         {"empty", ""},
         {"cut short", good.substr(0, good.size() / 2)},
         {"without its last byte", good.substr(0, good.size() - 1)},
-        {"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16)},
+        {"binary", std::string("\x7F"
+                               "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                               16)},
         {"damaged JPEG", badJpeg},
         {"a run state that does not exist", "script:game.zns\nadv_mode:77\nSETTING_END\n"},
     };
@@ -361,7 +366,8 @@ TEST_F(SaveGameTest, ASaveBeforeAnyMessageHasAnEmptyMessagePicture) {
     ASSERT_EQ(form->LoadScenario("game.zns"), 0);
     form->SaveGame("early", Ready);
     const std::string file = folder.Read("early.znd");
-    const std::string piece = vesk::EncodeLetterPairs("bMESSAAGE_BAK:0\n") + "\n" + vesk::EncodeLetterPairs("SETTING_END\n");
+    const std::string piece =
+        vesk::EncodeLetterPairs("bMESSAAGE_BAK:0\n") + "\n" + vesk::EncodeLetterPairs("SETTING_END\n");
     EXPECT_NE(file.find(piece), std::string::npos);
     EXPECT_EQ(file.find(vesk::EncodeLetterPairs("wait_mode:")), std::string::npos);
     // And loading it draws nothing into the empty message background.

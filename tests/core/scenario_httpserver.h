@@ -60,8 +60,9 @@ private:
         auto it = replies_.find(path);
         Reply reply = it == replies_.end() ? Reply{404, "not found", "", false} : it->second;
         if (reply.never) return;
-        std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\nContent-Length: " +
-                           std::to_string(reply.body.size()) + "\r\nConnection: close\r\n" + reply.extraHeaders + "\r\n";
+        std::string head = "HTTP/1.1 " + std::to_string(reply.status) +
+                           " X\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n" +
+                           reply.extraHeaders + "\r\n";
         socket->write(QByteArray::fromStdString(head + reply.body));
         socket->disconnectFromHost();
     }

@@ -37,7 +37,11 @@ const std::string kScript = "#START\n[text]\n\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x8
 
 TEST(ScenarioText, FileBytesAsTheTextModeReaderGivesThem) {
     const std::string longLine = std::string(3000, 'a');
-    struct Case { const char* what; std::string bytes, want; bool encoded; };
+    struct Case {
+        const char* what;
+        std::string bytes, want;
+        bool encoded;
+    };
     const Case cases[] = {
         {"empty file", "", "", false},
         {"label first", "#START\n[end]\n", "#START\n[end]\n", false},
@@ -56,8 +60,8 @@ TEST(ScenarioText, FileBytesAsTheTextModeReaderGivesThem) {
         {"X alone", "X", "", true},
         {"X with line end", "X\r\n", "", true},
         {"encoded", "X" + EncodeLetterPairs(kScript) + "\n", kScript, true},
-        {"Ctrl-Z ends an encoded file", "X" + EncodeLetterPairs(kScript) + "\r\n\x1a" + EncodeLetterPairs("#B\n"), kScript,
-         true},
+        {"Ctrl-Z ends an encoded file", "X" + EncodeLetterPairs(kScript) + "\r\n\x1a" + EncodeLetterPairs("#B\n"),
+         kScript, true},
         {"lowercase x is plain", "x" + EncodeLetterPairs("ab"), "x" + EncodeLetterPairs("ab"), false},
     };
     for (const auto& c : cases) {
@@ -90,7 +94,11 @@ TEST(ScenarioText, EncodedLettersSplitOverLinesReadAsOne) {
 }
 
 TEST(ScenarioText, DownloadedBodies) {
-    struct Case { const char* what; std::string body, want; bool encoded; };
+    struct Case {
+        const char* what;
+        std::string body, want;
+        bool encoded;
+    };
     const Case cases[] = {
         {"plain", "#A\r\n[end]\r\n", "#A\n[end]\n", false},
         {"lone CR removed", "#A\rB\n", "#AB\n", false},

@@ -37,10 +37,8 @@ protected:
     // What the start-up does with the position once the settings are read.
     void ReadAndPlace() {
         form->ReadSettings();
-        if (form->SCREEN_FULL)
-            form->SetPosition(0, 0);
-        else
-            form->SetPosition(form->POS_LEFT, form->POS_TOP);
+        if (form->SCREEN_FULL) form->SetPosition(0, 0);
+        else form->SetPosition(form->POS_LEFT, form->POS_TOP);
     }
     std::string Ini() const { return Read("razezivi.ini"); }
 };
@@ -80,14 +78,14 @@ TEST_F(SettingsTest, FirstStartWithoutAFileTakesEveryDefault) {
 
 TEST_F(SettingsTest, ReadsValuesAndTheStepsBetweenThem) {
     folder.Write("RAZEZIVI.INI",  // found without regard to case
-               "[system]\ndebug=7\ndebug_x=-5\n"
-               "[BGM]\nCDDRIVE=/dev/cdrom-and-more\n"
-               "[END]\nBGM=se\\bye.wav\nPIC=end.bmp\n"
-               "[SCREEN]\nFULL=0\n"
-               "[POS]\nTOP=-20\nLEFT=\nMESSAGEY=300\nMESSAGELINE=abc\n"
-               "[MESSAGE]\nINTERVAL=0x1F4\nSELECT_X=$10\n"
-               "[TEXT]\nTELOWAIT=0\n"
-               "[MAIN]\nSCENARIOSET=1\nSCENARIO=\n");
+                 "[system]\ndebug=7\ndebug_x=-5\n"
+                 "[BGM]\nCDDRIVE=/dev/cdrom-and-more\n"
+                 "[END]\nBGM=se\\bye.wav\nPIC=end.bmp\n"
+                 "[SCREEN]\nFULL=0\n"
+                 "[POS]\nTOP=-20\nLEFT=\nMESSAGEY=300\nMESSAGELINE=abc\n"
+                 "[MESSAGE]\nINTERVAL=0x1F4\nSELECT_X=$10\n"
+                 "[TEXT]\nTELOWAIT=0\n"
+                 "[MAIN]\nSCENARIOSET=1\nSCENARIO=\n");
     form->ReadSettings();
     TForm1& f = *form;
     EXPECT_EQ(f.DebugMonitorState, MonitorRequested);
@@ -219,15 +217,15 @@ TEST_F(SettingsTest, ScenarioRuleAtExit) {
         std::string want;
     };
     const Case cases[] = {
-        {0, "Data\\Chapter2.zns", "first.zns"},         // not remembered: the value as read
+        {0, "Data\\Chapter2.zns", "first.zns"},  // not remembered: the value as read
         {1, "Story.zns", "story.zns"},
         {1, "STORY.ZNS", "story.zns"},
         {1, "data\\chapter2.zns", "data\\chapter2.zns"},
         {1, "Data/Chapter2.ZNS", "data\\chapter2.zns"},
         {1, "HTTP://Example.com/A.zns", "HTTP://Example.com/A.zns"},
         {1, "\x91\xE6\x88\xEA\x8F\xCD.ZNS", "\x91\xE6\x88\xEA\x8F\xCD.zns"},
-        {1, "gone.zns", "first.zns"},                   // a scenario that is gone: the value as read
-        {1, "data", "first.zns"},                       // a folder is no scenario
+        {1, "gone.zns", "first.zns"},  // a scenario that is gone: the value as read
+        {1, "data", "first.zns"},      // a folder is no scenario
         {1, elsewhere.Path() + "Far.zns", farAway},
     };
     for (const auto& c : cases) {

@@ -25,25 +25,27 @@ TEST_F(Scene, PicturePagesChoiceAndJump) {
     const std::vector<uint8_t> bmp = sky.SaveToBytes();
     folder.Write("bg.bmp", std::string(bmp.begin(), bmp.end()));
 
-    Load(Sjis("#START\n"
-              "[pic]bg.bmp\n"
-              "[fade]100\n"
-              "[set]hero=\"\xE5\xA4\xAA\xE9\x83\x8E\"\n"  // 太郎
-              "[textwait]10\n"
-              "[text]\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE3\x80\x81$hero$\xE3\x81\x95\xE3\x82\x93\xE3\x80\x82\\n"  // こんにちは、$hero$さん。
-              "2\\n3\\n4\\n5\\n6\\n7\\n8\n"
-              "[text]\xE3\x81\xA9\xE3\x81\xA1\xE3\x82\x89\xE3\x81\xB8\xEF\xBC\x9F\n"  // どちらへ？
-              "[sel]\xE5\xB7\xA6\\n\xE5\x8F\xB3\n"                                        // 左 / 右
-              "[if]SELECT=1[go]#LEFT\n"
-              "[go]#RIGHT\n"
-              "#LEFT\n"
-              "[set]went=1\n"
-              "[text]\xE5\xB7\xA6\n"
-              "[go]#END\n"
-              "#RIGHT\n"
-              "[set]went=2\n"
-              "[text]\xE5\x8F\xB3\xE3\x81\xB8\xE8\xA1\x8C\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\n"  // 右へ行きました
-              "#END\n"));
+    Load(Sjis(
+        "#START\n"
+        "[pic]bg.bmp\n"
+        "[fade]100\n"
+        "[set]hero=\"\xE5\xA4\xAA\xE9\x83\x8E\"\n"  // 太郎
+        "[textwait]10\n"
+        "[text]\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE3\x80\x81$hero$"
+        "\xE3\x81\x95\xE3\x82\x93\xE3\x80\x82\\n"  // こんにちは、$hero$さん。
+        "2\\n3\\n4\\n5\\n6\\n7\\n8\n"
+        "[text]\xE3\x81\xA9\xE3\x81\xA1\xE3\x82\x89\xE3\x81\xB8\xEF\xBC\x9F\n"  // どちらへ？
+        "[sel]\xE5\xB7\xA6\\n\xE5\x8F\xB3\n"                                    // 左 / 右
+        "[if]SELECT=1[go]#LEFT\n"
+        "[go]#RIGHT\n"
+        "#LEFT\n"
+        "[set]went=1\n"
+        "[text]\xE5\xB7\xA6\n"
+        "[go]#END\n"
+        "#RIGHT\n"
+        "[set]went=2\n"
+        "[text]\xE5\x8F\xB3\xE3\x81\xB8\xE8\xA1\x8C\xE3\x81\x8D\xE3\x81\xBE\xE3\x81\x97\xE3\x81\x9F\n"  // 右へ行きました
+        "#END\n"));
     RunUntilWait();
     ASSERT_EQ(form->adv_mode, PageWait);
     EXPECT_EQ(std::string(form->MessageText).substr(0, 16),

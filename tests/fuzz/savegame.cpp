@@ -85,22 +85,21 @@ bool SamePicture(const sg::LoadedGame& a, const sg::LoadedGame& b, sg::PictureTa
 bool SameGame(const sg::LoadedGame& a, const sg::LoadedGame& b) {
     const bool waitIcon = a.wait_mode != 0;
     const bool choiceIcon = waitIcon && a.waitIconKind == kChoiceIcon;
-    return a.script == b.script && a.scene == b.scene && a.picture == b.picture && a.bgm == b.bgm &&
-           a.wav == b.wav && a.chara == b.chara && a.now == b.now && a.FRAME == b.FRAME &&
-           a.BGMLOOP == b.BGMLOOP && a.WAVLOOP == b.WAVLOOP && a.textcolor.value == b.textcolor.value &&
+    return a.script == b.script && a.scene == b.scene && a.picture == b.picture && a.bgm == b.bgm && a.wav == b.wav &&
+           a.chara == b.chara && a.now == b.now && a.FRAME == b.FRAME && a.BGMLOOP == b.BGMLOOP &&
+           a.WAVLOOP == b.WAVLOOP && a.textcolor.value == b.textcolor.value &&
            a.bgtextcolor.value == b.bgtextcolor.value && a.selectcolor.value == b.selectcolor.value &&
            a.selectbackcolor.value == b.selectbackcolor.value && a.selecttextcolor.value == b.selecttextcolor.value &&
            a.graphicpencolor.value == b.graphicpencolor.value &&
-           a.graphicbrushcolor.value == b.graphicbrushcolor.value &&
-           a.soundfadetime.value == b.soundfadetime.value && a.adv_mode == b.adv_mode &&
-           waitIcon == (b.wait_mode != 0) && a.skip_mode.value == b.skip_mode.value &&
+           a.graphicbrushcolor.value == b.graphicbrushcolor.value && a.soundfadetime.value == b.soundfadetime.value &&
+           a.adv_mode == b.adv_mode && waitIcon == (b.wait_mode != 0) && a.skip_mode.value == b.skip_mode.value &&
            a.message_exist.value == b.message_exist.value && a.select_x.value == b.select_x.value &&
            a.select_y.value == b.select_y.value && (!waitIcon || a.waitIconKind == b.waitIconKind) &&
-           (!choiceIcon || (a.select_now.value == b.select_now.value &&
-                            a.select_number.value == b.select_number.value)) &&
-           (a.adv_mode != kSelectWait || a.selectText == b.selectText) &&
-           SamePicture(a, b, sg::ScreenPicture) && SamePicture(a, b, sg::BufferPicture) &&
-           SamePicture(a, b, sg::MessagePicture) && a.variableLines == b.variableLines;
+           (!choiceIcon ||
+            (a.select_now.value == b.select_now.value && a.select_number.value == b.select_number.value)) &&
+           (a.adv_mode != kSelectWait || a.selectText == b.selectText) && SamePicture(a, b, sg::ScreenPicture) &&
+           SamePicture(a, b, sg::BufferPicture) && SamePicture(a, b, sg::MessagePicture) &&
+           a.variableLines == b.variableLines;
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ constexpr uint32_t kClockStart = 100000;
 
 // Commands that open modal boxes, play media, load files or end the program are left to their
 // own tests; here they become other lines.
-const char* const kLeftOut[] = {"[get]", "[bgm]", "[bgmfadein]", "[bgmfadeout]", "[cd]",
-                                "[wav]", "[end]", "[load]"};
+const char* const kLeftOut[] = {"[get]", "[bgm]", "[bgmfadein]", "[bgmfadeout]", "[cd]", "[wav]", "[end]", "[load]"};
 
 void LeaveOut(std::string& text) {
     for (const char* tag : kLeftOut) {

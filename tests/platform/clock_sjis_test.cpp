@@ -48,11 +48,11 @@ TEST(ShiftJis, ConvertsBothWays) {
     const SjisCase cases[] = {
         {"plain ASCII", "plain ASCII"},
         {"\x82\xA0\x82\xA2", "あい"},
-        {"\x95\x5C\x8E\xA6", "表示"},                // second byte 0x5C
+        {"\x95\x5C\x8E\xA6", "表示"},  // second byte 0x5C
         {"\x83\x5C\x83\x74\x83\x67", "ソフト"},
-        {"\x81\x5C", "―"},                          // CP932's own mapping of 0x815C
-        {"\x87\x40", "①"},                          // NEC special characters are CP932 only
-        {"\xB1\xB2", "ｱｲ"},                          // half-width katakana
+        {"\x81\x5C", "―"},   // CP932's own mapping of 0x815C
+        {"\x87\x40", "①"},   // NEC special characters are CP932 only
+        {"\xB1\xB2", "ｱｲ"},  // half-width katakana
         {"\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E", "ＭＳ ゴシック"},
         {"", ""},
     };
@@ -70,7 +70,9 @@ TEST(ShiftJis, InvalidBytesBecomeQuestionMarksOrFailTheStrictForm) {
     // A lead byte with no second byte, and a byte that starts nothing.
     EXPECT_FALSE(vesk::TrySjisToUtf8("ab\x82", out));
     EXPECT_FALSE(vesk::TrySjisToUtf8("\xFF", out));
-    EXPECT_EQ(vesk::SjisToUtf8("a\xFF" "b"), "a?b");
+    EXPECT_EQ(vesk::SjisToUtf8("a\xFF"
+                               "b"),
+              "a?b");
     // Characters with no Shift-JIS form.
     EXPECT_FALSE(vesk::TryUtf8ToSjis("\xF0\x9F\x98\x80", out));
     EXPECT_EQ(vesk::Utf8ToSjis("x\xC3\xA9y").find('x'), 0u);
@@ -95,15 +97,19 @@ TEST(ShiftJis, LeadAndTrailBytes) {
 }
 
 TEST(ShiftJis, BareFileNameSplitsOnlyAtRealSeparators) {
-    struct Case { const char* path; const char* separators; const char* bare; };
+    struct Case {
+        const char* path;
+        const char* separators;
+        const char* bare;
+    };
     const Case cases[] = {
         {"pic\\bg\\room.bmp", "\\/:", "room.bmp"},
         {"D:room.bmp", "\\/:", "room.bmp"},
         {"/tmp/\xE3\x81\x82/bg.bmp", "\\/:", "bg.bmp"},  // UTF-8 "あ" ends in 0x82
         {"\x95\x5C.bmp", "\\/:", "\x95\x5C.bmp"},        // 0x5C as a second byte
         {"a\\\x95\x5C\\b.bmp", "\\/:", "b.bmp"},
-        {"x\x81", "\\/:", "x\x81"},                        // a lead byte at the end stands alone
-        {"a/b\\c", "\\:", "c"},                            // '/' only where the caller names it
+        {"x\x81", "\\/:", "x\x81"},  // a lead byte at the end stands alone
+        {"a/b\\c", "\\:", "c"},      // '/' only where the caller names it
         {"a\\b/c", "\\:", "b/c"},
         {"dir\\", "\\/:", ""},
         {"", "\\/:", ""},

@@ -106,7 +106,9 @@ TEST_F(Controls, TextsAreShiftJisBytesAndPlain) {
     edit->SetText(sjisOk);
     EXPECT_EQ(WidgetAs<QLineEdit>(*edit)->text(), QString::fromUtf8("ＯＫ"));
     EXPECT_EQ(edit->Text(), sjisOk);
-    WidgetAs<QLineEdit>(*edit)->setText(QString::fromUtf8("a\xE2\x82\xAC" "b"));  // a euro sign has no Shift-JIS form
+    WidgetAs<QLineEdit>(*edit)->setText(
+        QString::fromUtf8("a\xE2\x82\xAC"
+                          "b"));  // a euro sign has no Shift-JIS form
     const std::string typed = edit->Text();
     EXPECT_EQ(typed.front(), 'a');
     EXPECT_EQ(typed.back(), 'b');

@@ -28,10 +28,10 @@ TEST(FileSystemPath, BackslashesAndDriveLetters) {
         {"a/b\\c", "a/b/c"},
         {"C:\\game\\bg.jpg", "/game/bg.jpg"},
         {"d:/x", "/x"},
-        {"D:x.bmp", "D:x.bmp"},                      // a colon alone is part of the name
-        {"\x95\x5C\\a.bmp", "\x95\x5C/a.bmp"},        // 0x5C as the second byte of a character stays
+        {"D:x.bmp", "D:x.bmp"},                 // a colon alone is part of the name
+        {"\x95\x5C\\a.bmp", "\x95\x5C/a.bmp"},  // 0x5C as the second byte of a character stays
         {"\x83\x5C\x83\x5C.zns", "\x83\x5C\x83\x5C.zns"},
-        {"\x95/x", "\x95/x"},                         // '/' is never a second byte
+        {"\x95/x", "\x95/x"},  // '/' is never a second byte
     };
     for (const auto& c : cases) EXPECT_EQ(vesk::ToFileSystemPath(c.name), c.want) << c.name;
 }
@@ -295,10 +295,8 @@ TEST_F(AtomicWriteTest, AWriteRemovesTheTemporariesThatKilledWritesLeft) {
         {".razezivi.ini.tmpAb12Cde", 'f'},  // one too many
         {".razezivi.ini.tmp-old-1", 'f'},   // not random letters and digits
         {".razezivi.in.tmpAb12Cd", 'f'},    // another target
-        {".razezivi.ini.bakAb12Cd", 'f'},
-        {".razezivi.ini.tmpFolder", 'd'},
-        {".razezivi.ini.tmpFifo00", 'p'},
-        {".razezivi.ini.tmpLinkTo", 'l'},
+        {".razezivi.ini.bakAb12Cd", 'f'},  {".razezivi.ini.tmpFolder", 'd'},
+        {".razezivi.ini.tmpFifo00", 'p'},  {".razezivi.ini.tmpLinkTo", 'l'},
     };
     for (const LookAlike& l : lookAlikes) {
         switch (l.kind) {

@@ -29,7 +29,9 @@ namespace {
 using vesk::test::Le16;
 using vesk::test::Le32;
 
-TColor PaletteColour(int i) { return RGBColor(static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 91), static_cast<uint8_t>(i * 13 + 5)); }
+TColor PaletteColour(int i) {
+    return RGBColor(static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i * 91), static_cast<uint8_t>(i * 13 + 5));
+}
 
 // The colour the test pictures have at (x, y) for a depth.
 TColor Expected(int bits, int x, int y) {
@@ -52,10 +54,11 @@ std::string MakeBmp(int w, int h, int bits, bool topDown) {
             if (bits <= 8) {
                 const int index = (x + 2 * y) % colours;
                 const int bit = x * bits;
-                line[static_cast<size_t>(bit / 8)] =
-                    static_cast<char>(static_cast<uint8_t>(line[static_cast<size_t>(bit / 8)]) | (index << (8 - bits - bit % 8)));
+                line[static_cast<size_t>(bit / 8)] = static_cast<char>(
+                    static_cast<uint8_t>(line[static_cast<size_t>(bit / 8)]) | (index << (8 - bits - bit % 8)));
             } else if (bits == 16) {
-                const uint16_t v = static_cast<uint16_t>(((RedOf(c) >> 3) << 10) | ((GreenOf(c) >> 3) << 5) | (BlueOf(c) >> 3));
+                const uint16_t v =
+                    static_cast<uint16_t>(((RedOf(c) >> 3) << 10) | ((GreenOf(c) >> 3) << 5) | (BlueOf(c) >> 3));
                 line[static_cast<size_t>(x * 2)] = static_cast<char>(v & 0xFF);
                 line[static_cast<size_t>(x * 2 + 1)] = static_cast<char>(v >> 8);
             } else {
@@ -114,7 +117,8 @@ TEST(BmpDecoding, EveryDepthInBothRowOrders) {
             EXPECT_EQ(b.PixelFormat(), c.format) << c.bits;
             for (int y = 0; y < 7; ++y)
                 for (int x = 0; x < 13; ++x)
-                    ASSERT_EQ(b.Canvas()->GetPixel(x, y), Expected(c.bits, x, y)) << c.bits << " top-down " << topDown << " at " << x << "," << y;
+                    ASSERT_EQ(b.Canvas()->GetPixel(x, y), Expected(c.bits, x, y))
+                        << c.bits << " top-down " << topDown << " at " << x << "," << y;
         }
     }
 }
@@ -127,8 +131,13 @@ TEST(BmpDecoding, DamagedFilesAreRefusedWithoutHugeAllocations) {
     std::memcpy(&huge[22], &side, 4);
     std::string zeroWide = MakeBmp(4, 4, 24, false);
     std::memset(&zeroWide[18], 0, 4);
-    const std::string bad[] = {"", "BM", "XX" + MakeBmp(4, 4, 24, false).substr(2), huge, zeroWide,
-                               MakeBmp(64, 64, 24, false).substr(0, 300), MakeBmp(64, 64, 8, false).substr(0, 1200)};
+    const std::string bad[] = {"",
+                               "BM",
+                               "XX" + MakeBmp(4, 4, 24, false).substr(2),
+                               huge,
+                               zeroWide,
+                               MakeBmp(64, 64, 24, false).substr(0, 300),
+                               MakeBmp(64, 64, 8, false).substr(0, 1200)};
     for (const std::string& bytes : bad) {
         TBitmap b(3, 3);
         EXPECT_THROW(b.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), EngineError)
@@ -172,7 +181,8 @@ TEST(Bitmap, SizesRowsAndCopies) {
 TEST(Canvas, CopyRectClipsBothSidesAndHandlesOverlap) {
     TBitmap src(4, 4), dst(4, 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) src.Canvas()->SetPixel(x, y, RGBColor(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0));
+        for (int x = 0; x < 4; ++x)
+            src.Canvas()->SetPixel(x, y, RGBColor(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0));
     dst.Canvas()->CopyRect(Rect(-1, -1, 3, 3), *src.Canvas(), Rect(0, 0, 4, 4));
     EXPECT_EQ(dst.Canvas()->GetPixel(0, 0), RGBColor(1, 1, 0));
     EXPECT_EQ(dst.Canvas()->GetPixel(2, 2), RGBColor(3, 3, 0));
@@ -213,7 +223,8 @@ TEST(Canvas, TextIsDrawnInTheFontColourOverAClearOrSolidBrush) {
 std::string Jpeg(int w, int h) {
     TBitmap b(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b.Canvas()->SetPixel(x, y, x < w / 2 ? RGBColor(250, 10, 10) : RGBColor(10, 10, 250));
+        for (int x = 0; x < w; ++x)
+            b.Canvas()->SetPixel(x, y, x < w / 2 ? RGBColor(250, 10, 10) : RGBColor(10, 10, 250));
     const std::vector<uint8_t> bytes = vesk::jpeg::Encode(b, 90);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -263,7 +274,8 @@ TEST(Jpeg, DamagedDataRaisesTheJpegErrorWithItsNumber) {
     const std::string whole = Jpeg(256, 256);
     const std::string cutInTheScan = whole.substr(0, whole.size() * 2 / 3);
     std::string claimsMore = Jpeg(16, 16);  // a whole file whose header claims 2000 x 2000
-    claimsMore[sof + 5] = '\x07', claimsMore[sof + 6] = '\xD0', claimsMore[sof + 7] = '\x07', claimsMore[sof + 8] = '\xD0';
+    claimsMore[sof + 5] = '\x07', claimsMore[sof + 6] = '\xD0', claimsMore[sof + 7] = '\x07',
+                     claimsMore[sof + 8] = '\xD0';
     const std::string bad[] = {"", "not a jpeg", Jpeg(16, 16).substr(0, 40), oversized, cutInTheScan, claimsMore};
     for (const std::string& bytes : bad) {
         TJPEGImage image;

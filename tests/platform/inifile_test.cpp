@@ -38,15 +38,15 @@ struct ReadCase {
 
 TEST(IniRead, TextKeysByTheProfileRules) {
     const ReadCase cases[] = {
-        {"MAIN", "SCENARIO", true, "story.zns"},      // names without regard to case, value trimmed
+        {"MAIN", "SCENARIO", true, "story.zns"},  // names without regard to case, value trimmed
         {"main", "scenario", true, "story.zns"},
-        {"Main", "empty", true, ""},                   // present but empty is not absent
+        {"Main", "empty", true, ""},  // present but empty is not absent
         {"Main", "missing", false, ""},
-        {"Main", "NoEquals", false, ""},               // a line without "=" is no key
-        {"Main", "dup", true, "first"},                // first match wins
+        {"Main", "NoEquals", false, ""},  // a line without "=" is no key
+        {"Main", "dup", true, "first"},   // first match wins
         {"Main", "later", true, "from the second MAIN"},
         {"POS", "TOP", true, "-20"},
-        {"pos", "scenario", false, ""},                // keys belong to their section only
+        {"pos", "scenario", false, ""},  // keys belong to their section only
         {"nosuch", "top", false, ""},
     };
     for (const auto& c : cases) {
@@ -88,13 +88,33 @@ struct NumberCase {
 TEST(IniRead, NumberRule) {
     const int def = 77;
     const NumberCase cases[] = {
-        {"500", 500},      {"0x1F4", 500},  {"0X1f4", 500},     {"$1F4", 500},   {"-$10", -16},
-        {"-20", -20},      {"+7", 7},       {"0", 0},           {"", def},       {"0x", def},
-        {"0X", def},       {"0x-5", def},   {"0xG", def},       {"$", def},      {"-", def},
-        {"12a", def},      {"1 2", def},    {"abc", def},       {"0x0", 0},      {"007", 7},
-        {"2147483647", 2147483647},         {"-2147483648", -2147483647 - 1},
-        {"2147483648", def},                {"99999999999", def},
-        {"0xFFFFFFFF", -1}, {"$7FFFFFFF", 2147483647},           {"0x100000000", def},
+        {"500", 500},
+        {"0x1F4", 500},
+        {"0X1f4", 500},
+        {"$1F4", 500},
+        {"-$10", -16},
+        {"-20", -20},
+        {"+7", 7},
+        {"0", 0},
+        {"", def},
+        {"0x", def},
+        {"0X", def},
+        {"0x-5", def},
+        {"0xG", def},
+        {"$", def},
+        {"-", def},
+        {"12a", def},
+        {"1 2", def},
+        {"abc", def},
+        {"0x0", 0},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", def},
+        {"99999999999", def},
+        {"0xFFFFFFFF", -1},
+        {"$7FFFFFFF", 2147483647},
+        {"0x100000000", def},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseNumber(c.text, def), c.want) << '"' << c.text << '"';
 }

@@ -27,8 +27,8 @@ void TapKey(QWidget& w, Qt::Key key) {
 }
 
 void ClickButton(QWidget& w, Qt::MouseButton button) {
-    QCoreApplication::postEvent(&w, new QMouseEvent(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), button,
-                                                    button, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &w, new QMouseEvent(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), button, button, Qt::NoModifier));
     QCoreApplication::postEvent(&w, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), button,
                                                     Qt::NoButton, Qt::NoModifier));
     Deliver();

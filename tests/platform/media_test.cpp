@@ -206,7 +206,8 @@ TEST(CdPositions, MillisecondsAndSectorsConvertBothWays) {
         EXPECT_EQ(SectorsToMs(c.sectors), c.ms) << c.sectors;
     // A track's last millisecond (start + length - 1) lies in its last sector.
     for (uint32_t start : {0u, 7u, 150u})
-        for (uint32_t n : {1u, 2u, 30u, 44u}) EXPECT_EQ(MsToSectors(SectorsToMs(start + n) - 1), start + n) << start << "+" << n;
+        for (uint32_t n : {1u, 2u, 30u, 44u})
+            EXPECT_EQ(MsToSectors(SectorsToMs(start + n) - 1), start + n) << start << "+" << n;
 }
 
 class CdImageTest : public MediaTest {
@@ -242,7 +243,8 @@ TEST_F(CdImageTest, TracksOfAnImageAndTheExactBytesOfATrack) {
     ASSERT_TRUE(disc->ReadAudioSectors(three->start, three->sectors, reinterpret_cast<uint8_t*>(bytes.data())));
     EXPECT_EQ(bytes, MakeCdBin(layout).substr(size_t{150 + 30} * kCdSectorBytes));
     EXPECT_FALSE(disc->ReadAudioSectors(0, 1, reinterpret_cast<uint8_t*>(bytes.data())));  // data
-    EXPECT_FALSE(disc->ReadAudioSectors(three->start + three->sectors - 1, 2, reinterpret_cast<uint8_t*>(bytes.data())));
+    EXPECT_FALSE(
+        disc->ReadAudioSectors(three->start + three->sectors - 1, 2, reinterpret_cast<uint8_t*>(bytes.data())));
 }
 
 TEST_F(CdImageTest, ATrackPlaysFromItsFirstToItsLastMillisecondAndEnds) {
@@ -270,7 +272,7 @@ TEST_F(CdImageTest, NoDiscIsQuiet) {
     folder.Write("bad.cue", "FILE \"x.bin\" BINARY\n  TRACK 100 AUDIO\n    INDEX 01 00:00:00\n");
     folder.Write("x.bin", std::string(2352, '\0'));
     for (const std::string& name : {folder / "disc.cue", folder / "none.cue", folder / "bad.cue", std::string("Q:"),
-                                   std::string(""), folder / "not-a-drive"}) {
+                                    std::string(""), folder / "not-a-drive"}) {
         TMediaPlayer player;
         player.DeviceType = dtCDAudio;
         player.FileName = name;
@@ -282,18 +284,19 @@ TEST_F(CdImageTest, NoDiscIsQuiet) {
 
 TEST(CueSheet, MalformedSheetsAreRefused) {
     const char* bad[] = {
-        "TRACK 01 AUDIO\n INDEX 01 00:00:00\n",                                // no FILE
-        "FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n",                            // no INDEX 01
-        "FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:60:00\n",        // 60 seconds
-        "FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:75\n",        // 75 frames
-        "FILE \"a.bin\" BINARY\n TRACK 00 AUDIO\n INDEX 01 00:00:00\n",        // track 0
-        "FILE \"a.bin\" BINARY\n TRACK 01 MODE9/1\n INDEX 01 00:00:00\n",      // unknown mode
+        "TRACK 01 AUDIO\n INDEX 01 00:00:00\n",                            // no FILE
+        "FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n",                        // no INDEX 01
+        "FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:60:00\n",    // 60 seconds
+        "FILE \"a.bin\" BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:75\n",    // 75 frames
+        "FILE \"a.bin\" BINARY\n TRACK 00 AUDIO\n INDEX 01 00:00:00\n",    // track 0
+        "FILE \"a.bin\" BINARY\n TRACK 01 MODE9/1\n INDEX 01 00:00:00\n",  // unknown mode
         "FILE \"unterminated BINARY\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n",
         "",
     };
     std::vector<vesk::media::CueFile> files;
     for (const char* text : bad) EXPECT_FALSE(vesk::media::ParseCueSheet(text, files)) << text;
-    ASSERT_TRUE(vesk::media::ParseCueSheet("file \"A b.bin\" binary\n track 02 audio\n index 00 00:00:00\n index 01 00:02:00\n", files));
+    ASSERT_TRUE(vesk::media::ParseCueSheet(
+        "file \"A b.bin\" binary\n track 02 audio\n index 00 00:00:00\n index 01 00:02:00\n", files));
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].name, "A b.bin");
     EXPECT_EQ(files[0].tracks[0].number, 2);
@@ -303,7 +306,8 @@ TEST(CueSheet, MalformedSheetsAreRefused) {
 TEST(MovieNames, ExtensionsThatMarkAMovie) {
     for (const char* e : {".avi", ".AVI", ".mpg", ".MPEG", ".qt", ".mov", ".mpe", ".Mpeg2"})
         EXPECT_TRUE(vesk::media::IsMovieExtension(e)) << e;
-    for (const char* e : {".mid", ".wav", ".mp3", ".mp", ".av", "", ".q"}) EXPECT_FALSE(vesk::media::IsMovieExtension(e)) << e;
+    for (const char* e : {".mid", ".wav", ".mp3", ".mp", ".av", "", ".q"})
+        EXPECT_FALSE(vesk::media::IsMovieExtension(e)) << e;
 }
 
 class MovieTest : public MediaTest {

@@ -81,10 +81,10 @@ Made Make(Kind kind, int clientW, int clientH) {
 enum class How { At, CentreTowardZero, CentreShift };
 
 void PlaceWindow(TControl& window, How how, int left, int top) {
-    if (how == How::At)
-        window.SetPosition(left, top);
+    if (how == How::At) window.SetPosition(left, top);
     else
-        vesk::ui::CentreWindowOnScreen(window, how == How::CentreShift ? Halving::ArithmeticShift : Halving::TowardZero);
+        vesk::ui::CentreWindowOnScreen(window,
+                                       how == How::CentreShift ? Halving::ArithmeticShift : Halving::TowardZero);
 }
 
 int HalfOf(int v, How how) { return how == How::CentreShift ? (v >> 1) : v / 2; }

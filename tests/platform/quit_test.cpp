@@ -50,27 +50,45 @@ struct ModalKind {
 
 std::vector<ModalKind> Kinds() {
     return {
-        {"window", [] {
+        {"window",
+         [] {
              TDialog dialog;
              dialog.SetClientSize(120, 80);
              return std::to_string(dialog.ShowModal());
-         }, "0"},
-        {"message box", [] { ShowMessage("text"); return std::string("returned"); }, "returned"},
-        {"error box", [] { ShowErrorBox("text"); return std::string("returned"); }, "returned"},
-        {"input box", [] {
+         },
+         "0"},
+        {"message box",
+         [] {
+             ShowMessage("text");
+             return std::string("returned");
+         },
+         "returned"},
+        {"error box",
+         [] {
+             ShowErrorBox("text");
+             return std::string("returned");
+         },
+         "returned"},
+        {"input box",
+         [] {
              std::string value = "as it was";
              const bool confirmed = InputQuery("caption", "prompt", value);
              return (confirmed ? "confirmed " : "cancelled ") + value;
-         }, "cancelled as it was"},
-        {"open dialog", [] {
+         },
+         "cancelled as it was"},
+        {"open dialog",
+         [] {
              TOpenDialog dialog(nullptr);
              dialog.Filter = "all|*.*";
              return std::string(dialog.Execute() ? "chosen" : "cancelled");
-         }, "cancelled"},
-        {"save dialog", [] {
+         },
+         "cancelled"},
+        {"save dialog",
+         [] {
              TSaveDialog dialog(nullptr);
              return std::string(dialog.Execute() ? "chosen" : "cancelled");
-         }, "cancelled"},
+         },
+         "cancelled"},
     };
 }
 
@@ -151,10 +169,8 @@ TEST_F(QuitTest, ABoxThatAQuitKeepsShutStillWritesItsText) {
         SCOPED_TRACE(isError ? "error box" : "message box");
         Application->Terminate();
         testing::internal::CaptureStderr();
-        if (isError)
-            ShowErrorBox("disk full");
-        else
-            ShowMessage("disk full");
+        if (isError) ShowErrorBox("disk full");
+        else ShowMessage("disk full");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "disk full\n");
         Application->ResetTerminated();
     }

@@ -40,7 +40,9 @@ public:
         std::ifstream in(std::filesystem::path(path_) / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    void MakeFolder(const std::string& name) const { std::filesystem::create_directories(std::filesystem::path(path_) / name); }
+    void MakeFolder(const std::string& name) const {
+        std::filesystem::create_directories(std::filesystem::path(path_) / name);
+    }
 
 private:
     std::string path_;

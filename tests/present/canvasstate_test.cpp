@@ -26,9 +26,9 @@ protected:
 
 TEST_F(CanvasStateTest, EveryFillCoversTheBackBufferAfterAnyDrawingCommand) {
     const char* const stateCommands[] = {
-        "[btext]10,10,ABC",     "[telo]10,10,ABC",          "[text]ABC",
-        "[sel]left\\nright",    "[gsquare]10,10,50,50",     "[gsquare]10,10,50,50,1",
-        "[gcircle]100,100,20",  "[gellipse]10,10,90,50",    "[gline]0,0,50,50",
+        "[btext]10,10,ABC",    "[telo]10,10,ABC",       "[text]ABC",
+        "[sel]left\\nright",   "[gsquare]10,10,50,50",  "[gsquare]10,10,50,50,1",
+        "[gcircle]100,100,20", "[gellipse]10,10,90,50", "[gline]0,0,50,50",
         "[gdot]5,5",
     };
     struct FillPath {

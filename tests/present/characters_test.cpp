@@ -29,7 +29,7 @@ TEST(KeyedBlend, TranslucencyMixesBeforeTheBurn) {
         int t;
         TColor inside, edge;
     } cases[] = {
-        {50, RGBColor(150, 150, 150), RGBColor(0, 0, 0)},     // F = 150; edge max(0, 100 + 150 - 255)
+        {50, RGBColor(150, 150, 150), RGBColor(0, 0, 0)},      // F = 150; edge max(0, 100 + 150 - 255)
         {100, RGBColor(100, 100, 100), RGBColor(0, 0, 0)},     // inside vanishes; edge 2B - 255 < 0
         {150, RGBColor(200, 200, 200), RGBColor(45, 45, 45)},  // out of range: opaque
         {-5, RGBColor(200, 200, 200), RGBColor(45, 45, 45)},
@@ -127,7 +127,8 @@ TEST(KeyedBlend, InPlaceMatchesTheBlendThroughAWorkBitmapAtAnyPlace) {
     std::uniform_int_distribution<int> side(1, 40), place(-50, 60), byte(0, 255);
     for (int round = 0; round < 300; ++round) {
         const TBitmap picture = RandomPicture(random, side(random), side(random));
-        const TBitmap screen = MakeBitmap(48, 36, [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
+        const TBitmap screen =
+            MakeBitmap(48, 36, [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
         const int left = place(random), top = place(random), t = round % 3 == 0 ? 40 : 0;
         TBitmap fast = screen;
         vesk::present::KeyedBlendAt(fast, left, top, picture, t);
@@ -166,19 +167,20 @@ TEST(KeyedBlend, MatchesThePlainBlendForEveryDensityPlaceAndTranslucency) {
     for (const Density& d : densities)
         for (int t : translucencies)
             for (int place = 0; place < 36; ++place) {
-                const TBitmap picture = RunsPicture(random, side(random), side(random) % 70 + 1, d.keyPercent, d.meanRun);
+                const TBitmap picture =
+                    RunsPicture(random, side(random), side(random) % 70 + 1, d.keyPercent, d.meanRun);
                 const int w = picture.Width(), h = picture.Height();
                 // inside, over each edge and corner of the screen, along its borders, wholly outside
                 const int lefts[] = {(kScreenW - w) / 2, -w / 2, kScreenW - w / 2, -w - 1, 0, kScreenW - w};
                 const int tops[] = {(kScreenH - h) / 2, -h / 2, kScreenH - h / 2, kScreenH, 0, kScreenH - h};
                 const int left = lefts[place % 6], top = tops[place / 6];
-                const TBitmap screen =
-                    MakeBitmap(kScreenW, kScreenH, [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
+                const TBitmap screen = MakeBitmap(
+                    kScreenW, kScreenH, [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
                 TBitmap fast = screen;
                 vesk::present::KeyedBlendAt(fast, left, top, picture, t);
                 ASSERT_TRUE(SamePixels(fast, PlainKeyedBlendAt(screen, left, top, picture, t)))
-                    << w << "x" << h << " at " << left << "," << top << " t " << t << " key " << d.keyPercent << "% runs "
-                    << d.meanRun;
+                    << w << "x" << h << " at " << left << "," << top << " t " << t << " key " << d.keyPercent
+                    << "% runs " << d.meanRun;
             }
 }
 

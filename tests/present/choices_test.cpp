@@ -42,8 +42,8 @@ TEST_F(ChoiceList, LinesAreLaidOutLikeAPage) {
         const char* text;
         int items;
     } cases[] = {
-        {"a\nb\nc\n", 3},                 // a final break adds no item
-        {"1\n2\n3\n4\n5\n6\n7\n8", 6},    // no more items than window lines
+        {"a\nb\nc\n", 3},               // a final break adds no item
+        {"1\n2\n3\n4\n5\n6\n7\n8", 6},  // no more items than window lines
         {"", 0},
     };
     for (const Case& c : cases) {

@@ -28,7 +28,9 @@ protected:
         form->OnClose = nullptr;
         PicturesTest::TearDown();
     }
-    void SetEndingPicture(const char* name) { std::snprintf(form->EndingPicture, sizeof form->EndingPicture, "%s", name); }
+    void SetEndingPicture(const char* name) {
+        std::snprintf(form->EndingPicture, sizeof form->EndingPicture, "%s", name);
+    }
     // Whether the screen is white except inside the rectangle.
     bool WhiteOutside(int left, int top, int width, int height) {
         for (int y = 0; y < 480; ++y)
@@ -38,7 +40,9 @@ protected:
             }
         return true;
     }
-    bool BackAllWhite() { return SamePixels(Back(), MakeBitmap(640, 480, [](int, int) { return clWhite; })); }
+    bool BackAllWhite() {
+        return SamePixels(Back(), MakeBitmap(640, 480, [](int, int) { return clWhite; }));
+    }
     int closed = 0;
     int frames = 0;
 };

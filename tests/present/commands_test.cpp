@@ -24,11 +24,18 @@ TEST_F(CommandsTest, DrawingCommandsFollowThePlatformConventions) {
         {"[gline]0,0,3,3", {{0, 0, kPen}, {2, 2, kPen}, {3, 3, clWhite}}},
         {"[gline]3,0,3,-5", {{3, 0, kPen}}},
         {"[gline]5,5,5,5", {{5, 5, clWhite}}},
-        {"[gsquare]10,10,20,20", {{10, 10, kPen}, {19, 19, kPen}, {15, 15, clWhite}, {20, 20, clWhite}, {20, 15, clWhite}}},
+        {"[gsquare]10,10,20,20",
+         {{10, 10, kPen}, {19, 19, kPen}, {15, 15, clWhite}, {20, 20, clWhite}, {20, 15, clWhite}}},
         {"[gsquare]20,20,10,10,1", {{10, 10, kPen}, {19, 15, kPen}, {15, 15, kBrush}, {20, 15, clWhite}}},
         {"[gcircle]100,100,20",
-         {{100, 80, kPen}, {80, 100, kPen}, {119, 100, kPen}, {100, 119, kPen}, {100, 100, clWhite},
-          {120, 100, clWhite}, {100, 120, clWhite}, {81, 81, clWhite}}},
+         {{100, 80, kPen},
+          {80, 100, kPen},
+          {119, 100, kPen},
+          {100, 119, kPen},
+          {100, 100, clWhite},
+          {120, 100, clWhite},
+          {100, 120, clWhite},
+          {81, 81, clWhite}}},
         {"[gcircle]100,100,20,1", {{100, 100, kBrush}, {100, 80, kPen}}},
         {"[gellipse]30,40,10,20,1", {{20, 30, kBrush}, {10, 30, kPen}, {30, 30, clWhite}, {20, 40, clWhite}}},
         {"[gcircle]100,100,2000000000,1", {{0, 0, kBrush}, {639, 479, kBrush}}},
@@ -39,7 +46,8 @@ TEST_F(CommandsTest, DrawingCommandsFollowThePlatformConventions) {
         form->FillBackBuffer(clWhite);
         form->FlipBackBuffer();
         Run(std::string(c.line) + "\n");
-        for (const Probe& p : c.probes) EXPECT_EQ(ScreenPixel(p.x, p.y), p.colour) << c.line << " at " << p.x << "," << p.y;
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(ScreenPixel(p.x, p.y), p.colour) << c.line << " at " << p.x << "," << p.y;
         EXPECT_EQ(BackPixel(15, 15), clWhite) << c.line;  // the back buffer is not touched
     }
 }
@@ -63,8 +71,8 @@ TEST(Translucency, TheNumberIsSplitOffOnlyWhenItIsOne) {
         const char* file;
         int t;
     } cases[] = {
-        {"face.bmp:50", "face.bmp", 50},  {"face.bmp", "face.bmp", 0},   {"face.bmp:150", "face.bmp", 150},
-        {"face.bmp:-5", "face.bmp", -5},  {"face.bmp:", "face.bmp", 0},  {"D:\\a.bmp", "D:\\a.bmp", 0},
+        {"face.bmp:50", "face.bmp", 50},   {"face.bmp", "face.bmp", 0},  {"face.bmp:150", "face.bmp", 150},
+        {"face.bmp:-5", "face.bmp", -5},   {"face.bmp:", "face.bmp", 0}, {"D:\\a.bmp", "D:\\a.bmp", 0},
         {"D:\\a.bmp:30", "D:\\a.bmp", 30}, {"a:b.bmp", "a:b.bmp", 0},    {"f.bmp:99999999999", "f.bmp", 9999},
     };
     for (const Case& c : cases) {
@@ -78,7 +86,9 @@ TEST(Translucency, TheNumberIsSplitOffOnlyWhenItIsOne) {
 }
 
 TEST_F(CommandsTest, FreePicturesAtAPositionOrCentred) {
-    Write("k.bmp", BmpFile(20, 20, [](int x, int y) { return x == 0 && y == 0 ? RGBColor(0, 255, 0) : RGBColor(100, 100, 100); }));
+    Write("k.bmp", BmpFile(20, 20, [](int x, int y) {
+              return x == 0 && y == 0 ? RGBColor(0, 255, 0) : RGBColor(100, 100, 100);
+          }));
     form->FillBackBuffer(RGBColor(200, 200, 200));
     Run("[bpic]k.bmp:50\n");
     EXPECT_EQ(BackPixel(320, 240), RGBColor(150, 150, 150));  // centred at (310, 230)
@@ -101,10 +111,14 @@ TEST_F(CommandsTest, AColonInThePathIsNoTranslucencySeparator) {
 // Done when: a scenario of "pic", "chara", "frame", "fade" and "flip" lines gives the expected pixels.
 TEST_F(CommandsTest, ScenarioComposesTheSceneAndBringsItToTheScreen) {
     Write("bg.bmp", SolidBmp(640, 480, RGBColor(200, 200, 200)));
-    Write("a.bmp", BmpFile(200, 300, [](int x, int y) { return x == 0 && y == 0 ? RGBColor(0, 255, 0) : RGBColor(0, 0, 250); }));
+    Write("a.bmp",
+          BmpFile(200, 300, [](int x, int y) { return x == 0 && y == 0 ? RGBColor(0, 255, 0) : RGBColor(0, 0, 250); }));
     Write("frame/frame2.bmp", SolidBmp(640, 100, RGBColor(128, 128, 128)));
-    Write("frame/frame.bmp", BmpFile(640, 100, [](int, int y) { return y == 10 ? RGBColor(0, 255, 0) : RGBColor(255, 0, 255); }));
-    Write("k.bmp", BmpFile(20, 20, [](int x, int y) { return x == 0 && y == 0 ? RGBColor(0, 255, 0) : RGBColor(100, 100, 100); }));
+    Write("frame/frame.bmp",
+          BmpFile(640, 100, [](int, int y) { return y == 10 ? RGBColor(0, 255, 0) : RGBColor(255, 0, 255); }));
+    Write("k.bmp", BmpFile(20, 20, [](int x, int y) {
+              return x == 0 && y == 0 ? RGBColor(0, 255, 0) : RGBColor(100, 100, 100);
+          }));
     Run("#start\n[pic]bg.bmp\n[chara]a.bmp\n[flip]\n");
     EXPECT_EQ(form->FRAME, 1);
     EXPECT_EQ(form->CharaCount, 1);
@@ -114,12 +128,12 @@ TEST_F(CommandsTest, ScenarioComposesTheSceneAndBringsItToTheScreen) {
     EXPECT_EQ(ScreenPixel(320, 300), RGBColor(0, 0, 250));  // the character above the strip
     EXPECT_EQ(ScreenPixel(320, 470), RGBColor(0, 0, 123));  // under the shadow: 250 + 128 - 255
     EXPECT_EQ(ScreenPixel(100, 470), RGBColor(73, 73, 73));
-    EXPECT_EQ(ScreenPixel(100, 390), RGBColor(0, 73, 0));   // the frame's line, burnt in
+    EXPECT_EQ(ScreenPixel(100, 390), RGBColor(0, 73, 0));  // the frame's line, burnt in
     EXPECT_TRUE(SamePixels(Screen(), Back()));
 
     Run("[bpic]10,10,k.bmp:50\n[frame]\n[fade]0\n");
     EXPECT_EQ(BackPixel(20, 20), RGBColor(150, 150, 150));
-    EXPECT_EQ(BackPixel(100, 470), RGBColor(0, 0, 0));      // the frame drawn a second time
+    EXPECT_EQ(BackPixel(100, 470), RGBColor(0, 0, 0));  // the frame drawn a second time
     EXPECT_TRUE(SamePixels(Screen(), Back()));
     EXPECT_EQ(form->adv_mode, Ready);
 
@@ -167,7 +181,8 @@ TEST_F(CommandsTest, FadeWithoutANumberLastsASecondAndFlipIgnoresWhatFollows) {
 
 TEST_F(CommandsTest, ANewBackgroundForgetsTheCharacters) {
     Write("bg.bmp", SolidBmp(640, 480, RGBColor(200, 200, 200)));
-    Write("a.bmp", BmpFile(100, 100, [](int x, int y) { return x == 0 && y == 0 ? RGBColor(0, 255, 0) : RGBColor(0, 0, 250); }));
+    Write("a.bmp",
+          BmpFile(100, 100, [](int x, int y) { return x == 0 && y == 0 ? RGBColor(0, 255, 0) : RGBColor(0, 0, 250); }));
     Write("b.bmp", SolidBmp(10, 10, RGBColor(1, 2, 3)));
     PatternBack();
     Run("[chara]a.bmp\n[pic]bg.bmp\n");

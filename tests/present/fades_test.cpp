@@ -23,8 +23,9 @@ uint32_t LastFrameAt(uint32_t n) {
 TEST(FadeTiming, DurationsAndLastFrames) {
     struct Case {
         uint32_t n, last;
-    } cases[] = {{50, 51}, {500, 501}, {1000, 1009}, {2000, 2048}, {0, 1009},
-                 {32769, 65536}, {40000, 65536}, {65535, 65536}, {static_cast<uint32_t>(-1), 65536}};
+    } cases[] = {{50, 51},       {500, 501},     {1000, 1009},
+                 {2000, 2048},   {0, 1009},      {32769, 65536},
+                 {40000, 65536}, {65535, 65536}, {static_cast<uint32_t>(-1), 65536}};
     for (const Case& c : cases) EXPECT_EQ(LastFrameAt(c.n), c.last) << c.n;
     EXPECT_EQ(vesk::present::MapFadeDuration(0), 1000u);
     EXPECT_EQ(vesk::present::MapFadeDuration(70000), 65535u);
@@ -57,7 +58,8 @@ TEST(CrossFadeFrame, EveryPairOfValuesMatchesTheFormulaAtEveryKindOfRatio) {
             const uint8_t* t = to.ScanLine(y);
             const uint8_t* o = out.ScanLine(y);
             for (int i = 0; i < 257 * 3; ++i)
-                ASSERT_EQ(o[i], static_cast<uint8_t>((f[i] * (65536u - a) + t[i] * a) >> 16)) << a << " " << y << " " << i;
+                ASSERT_EQ(o[i], static_cast<uint8_t>((f[i] * (65536u - a) + t[i] * a) >> 16))
+                    << a << " " << y << " " << i;
         }
     }
 }
@@ -155,8 +157,9 @@ TEST_F(FadesTest, InputGivenDuringAFadeWaitsAndIsHandledAfterwards) {
     QCoreApplication::postEvent(Widget(form.get()), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
     int during = -1;
     vesk::present::SetFadeFrameObserver([&](uint32_t) {
-        QCoreApplication::postEvent(Widget(form->Image2), new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
-                                                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(Widget(form->Image2),
+                                    new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
         during = std::max(during, counter.count);
         vesk::clock::Advance(400);
     });
@@ -190,7 +193,8 @@ TEST_F(FadesTest, GlyphKeyPixelsLeaveTheScreenInEveryFrame) {
     const TColor before = screen.Canvas()->GetPixel(120, 60);
     const uint32_t a = 7 * (65536 / 20);
     auto mix = [a](uint8_t s) { return static_cast<uint8_t>((255u * a + s * (65536u - a)) >> 16); };
-    EXPECT_EQ(shown[1].Canvas()->GetPixel(120, 60), RGBColor(mix(RedOf(before)), mix(GreenOf(before)), mix(BlueOf(before))));
+    EXPECT_EQ(shown[1].Canvas()->GetPixel(120, 60),
+              RGBColor(mix(RedOf(before)), mix(GreenOf(before)), mix(BlueOf(before))));
     EXPECT_EQ(ScreenPixel(120, 60), clWhite);
     EXPECT_EQ(ScreenPixel(110, 60), screen.Canvas()->GetPixel(110, 60));
 }

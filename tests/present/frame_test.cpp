@@ -15,7 +15,8 @@ protected:
     }
     void FramePicture(int w, int h) {
         Write("frame/frame.bmp", BmpFile(w, h, [](int x, int y) {
-                  return x == 0 && y == 0 ? RGBColor(255, 0, 255) : (y == 5 ? RGBColor(255, 0, 255) : RGBColor(0, 0, 120));
+                  return x == 0 && y == 0 ? RGBColor(255, 0, 255)
+                                          : (y == 5 ? RGBColor(255, 0, 255) : RGBColor(0, 0, 120));
               }));
     }
 };
@@ -32,8 +33,8 @@ TEST_F(FrameTest, ShadowBurnsTheStripAndTheFrameLiesOnIt) {
     EXPECT_EQ(BackPixel(100, 400), RGBColor(200, 200, 200));  // 255 leaves the scene
     EXPECT_EQ(BackPixel(300, 400), RGBColor(73, 73, 73));     // 128 turns 200 into 73
     EXPECT_EQ(BackPixel(500, 400), RGBColor(0, 0, 0));
-    EXPECT_EQ(BackPixel(300, 333), RGBColor(0, 0, 120));      // the frame picture from y = 330
-    EXPECT_EQ(BackPixel(300, 335), RGBColor(73, 73, 73));     // its key-coloured row lets the strip show
+    EXPECT_EQ(BackPixel(300, 333), RGBColor(0, 0, 120));   // the frame picture from y = 330
+    EXPECT_EQ(BackPixel(300, 335), RGBColor(73, 73, 73));  // its key-coloured row lets the strip show
 }
 
 TEST_F(FrameTest, RemovingTheFrameRestoresTheSceneExactly) {

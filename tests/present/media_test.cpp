@@ -73,9 +73,9 @@ TEST_F(MediaCommandTest, TheArgumentsOfBgm) {
     const Case cases[] = {
         {"song.wav", folder / "song.wav", mpPlaying, -1, -1},
         {"", "", mpNotReady, -1, -1},
-        {"2", "2", mpPlaying, -1, -1},   // CD track 2 of the image
-        {"0", "", mpNotReady, -1, -1},    // only stops
-        {"12", "12", mpStopped, -1, -1},  // a track the disc lacks: the error, bgm keeps the number
+        {"2", "2", mpPlaying, -1, -1},            // CD track 2 of the image
+        {"0", "", mpNotReady, -1, -1},            // only stops
+        {"12", "12", mpStopped, -1, -1},          // a track the disc lacks: the error, bgm keeps the number
         {"1,2song.wav", "", mpNotReady, -1, -1},  // one comma: nothing plays
         {"100,50,op.mpg", folder / "op.mpg", mpNotReady, 100, 50},
         {"op.mpg", folder / "op.mpg", mpNotReady, 160, 120},
@@ -411,9 +411,8 @@ TEST_F(ClosingSoundTest, TheFadeToWhiteEndsWithTheSound) {
         uint32_t endFrom, endTo;
     };
     const Case cases[] = {
-        {"se\\long.wav", 8000, 10000, 10200},
-        {"se\\three.wav", 2100, 4100, 4300},
-        {"se\\tiny.wav", 0, 2100, 2100},   // shorter than the fade: none to white, it has ended
+        {"se\\long.wav", 8000, 10000, 10200}, {"se\\three.wav", 2100, 4100, 4300},
+        {"se\\tiny.wav", 0, 2100, 2100},  // shorter than the fade: none to white, it has ended
         {"se\\junk.wav", 0, 2100, 2100},  // cannot be played: no sound, the program still ends
         {"se\\none.wav", 0, 2100, 2100},
     };

@@ -91,17 +91,16 @@ protected:
     }
     void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
         Settle();
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), Widget(*form->Image2)->mapToGlobal(QPointF(x, y)), button,
-                          button, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), Widget(*form->Image2)->mapToGlobal(QPointF(x, y)),
+                          button, button, Qt::NoModifier);
         QCoreApplication::sendEvent(Widget(form->Image2), &press);
     }
     void MoveMouse(int x, int y) {
         Settle();
-        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), Widget(*form->Image2)->mapToGlobal(QPointF(x, y)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), Widget(*form->Image2)->mapToGlobal(QPointF(x, y)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(Widget(form->Image2), &move);
     }
-
 
     // Pixels of a rectangle of a bitmap, for byte-exact comparisons.
     static std::string Area(const TBitmap& b, int left, int top, int width, int height) {
@@ -130,7 +129,6 @@ protected:
         QImage view(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888);
         view.save(QString::fromStdString(std::string(VESK_BINARY_DIR) + "/" + name));
     }
-
 };
 
 }  // namespace vesk::test

@@ -130,12 +130,12 @@ TEST_F(MessageWindow, GlyphsStandOnTheirGrid) {
         std::string text, alone;
         int shift;
     } cases[] = {
-        {"ab", "a", 0},            // 'a' at x
-        {" b", "b", 11},           // 'b' of "ab" at x + 11
-        {"  b", "b", 22},          // single-byte characters 11 apart
+        {"ab", "a", 0},                         // 'a' at x
+        {" b", "b", 11},                        // 'b' of "ab" at x + 11
+        {"  b", "b", 22},                       // single-byte characters 11 apart
         {Sjis("\xE3\x80\x80") + "a", "a", 21},  // after a double-byte character at x + 21
-        {"  " + kA, kA, 22},       // two single bytes before a double-byte one
-        {" " + kA, kA, 10},        // after one single byte the half pixel is not yet made up
+        {"  " + kA, kA, 22},                    // two single bytes before a double-byte one
+        {" " + kA, kA, 10},                     // after one single byte the half pixel is not yet made up
     };
     for (const GridCase& c : cases) {
         const int alone = InkOfLast(c.alone, true);
@@ -146,7 +146,8 @@ TEST_F(MessageWindow, GlyphsStandOnTheirGrid) {
 }
 
 TEST_F(MessageWindow, TypedLineEqualsTheLineDrawnAtOnce) {
-    const std::string line = Sjis("\xE5\x90\xBE\xE8\xBC\xA9\xE3\x81\xAF cat \xE3\x81\xA7\xE3\x81\x82\xE3\x82\x8B\xE3\x80\x82 Name?");
+    const std::string line =
+        Sjis("\xE5\x90\xBE\xE8\xBC\xA9\xE3\x81\xAF cat \xE3\x81\xA7\xE3\x81\x82\xE3\x82\x8B\xE3\x80\x82 Name?");
     BlackScreen();
     form->TELOWAIT = 0;
     form->DrawMessageText(line.c_str(), 0);
@@ -333,8 +334,8 @@ TEST_F(MessageWindow, WindowOutsideTheScreenIsClippedAndComesBackExactly) {
     const std::string before = Area(Screen(), 0, 0, 640, 480);
     form->TELOWAIT = 50;
     for (const Case& c : cases) {
-        const std::string what = std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.lines) +
-                                 "x" + std::to_string(c.bytes) + " w" + std::to_string(c.width);
+        const std::string what = std::to_string(c.x) + "," + std::to_string(c.y) + " " + std::to_string(c.lines) + "x" +
+                                 std::to_string(c.bytes) + " w" + std::to_string(c.width);
         form->MESSAGEX = c.x;
         form->MESSAGEY = c.y;
         form->MESSAGELINE = c.lines;
@@ -362,7 +363,8 @@ TEST_F(MessageWindow, WindowOutsideTheScreenIsClippedAndComesBackExactly) {
 
 TEST_F(MessageWindow, JapaneseMessageAsPicture) {
     form->textcolor = clWhite;
-    form->ShowText(Sjis("\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE3\x80\x81\xE4\xB8\x96\xE7\x95\x8C\xEF\xBC\x81 Hello, world!\n"
+    form->ShowText(Sjis("\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE3\x80\x81\xE4\xB8\x96\xE7\x95"
+                        "\x8C\xEF\xBC\x81 Hello, world!\n"
                         "\xE4\xBA\x8C\xE8\xA1\x8C\xE7\x9B\xAE abcdefghijklmnopqrstuvwxyz 0123456789")
                        .c_str());
     SavePng(Screen(), "message_sample.png");

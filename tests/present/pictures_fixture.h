@@ -33,7 +33,9 @@ inline TBitmap MakeBitmap(int w, int h, const PixelFn& colour) {
 
 inline std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-inline std::string BmpFile(int w, int h, const PixelFn& colour) { return Bytes(MakeBitmap(w, h, colour).SaveToBytes()); }
+inline std::string BmpFile(int w, int h, const PixelFn& colour) {
+    return Bytes(MakeBitmap(w, h, colour).SaveToBytes());
+}
 inline std::string SolidBmp(int w, int h, TColor c) {
     return BmpFile(w, h, [c](int, int) { return c; });
 }

@@ -9,11 +9,11 @@ TEST(PictureKind, TakenFromTheFirstFourCharactersOfTheExtension) {
         const char* path;
         TForm1::PictureKind kind;
     } cases[] = {
-        {"/g/a.bmp", TForm1::PictureBmp},     {"/g/A.BMP", TForm1::PictureBmp},
-        {"/g/a.jpg", TForm1::PictureJpeg},    {"/g/a.JPEG", TForm1::PictureJpeg},
-        {"/g/a.jpe", TForm1::PictureJpeg},    {"/g/a.bmpx", TForm1::PictureBmp},
-        {"/g/a.txt", TForm1::PictureNone},    {"/g/a", TForm1::PictureNone},
-        {"/g/a.bm", TForm1::PictureNone},     {"/g.bmp\\name", TForm1::PictureNone},
+        {"/g/a.bmp", TForm1::PictureBmp},      {"/g/A.BMP", TForm1::PictureBmp},
+        {"/g/a.jpg", TForm1::PictureJpeg},     {"/g/a.JPEG", TForm1::PictureJpeg},
+        {"/g/a.jpe", TForm1::PictureJpeg},     {"/g/a.bmpx", TForm1::PictureBmp},
+        {"/g/a.txt", TForm1::PictureNone},     {"/g/a", TForm1::PictureNone},
+        {"/g/a.bm", TForm1::PictureNone},      {"/g.bmp\\name", TForm1::PictureNone},
         {"C:\\g.jpg\\x", TForm1::PictureNone}, {"/g/x.y.png", TForm1::PictureNone},
     };
     for (const Case& c : cases) EXPECT_EQ(TForm1::PictureKindOfPath(c.path), c.kind) << c.path;

@@ -52,11 +52,13 @@ TBitmap& Glyph() {
 }
 
 const FrameLoop kLoops[] = {
-    {"typed page", [](TForm1& f) {
+    {"typed page",
+     [](TForm1& f) {
          f.TELOWAIT = 50;
          f.ShowText("first line of the page\nsecond line\nthird line");
      }},
-    {"cross-fade", [](TForm1& f) {
+    {"cross-fade",
+     [](TForm1& f) {
          f.FillBackBuffer(clBlack);
          f.CrossFade(65535);
      }},

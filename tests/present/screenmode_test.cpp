@@ -103,8 +103,8 @@ TEST(StageMapping, FactorOffsetsAndPoints) {
         int factor, left, top;
     };
     const Case cases[] = {
-        {640, 480, 1, 0, 0},      {800, 600, 1, 80, 60},    {1280, 960, 2, 0, 0},      {1600, 1000, 2, 160, 20},
-        {1920, 1080, 2, 320, 60}, {2560, 1440, 3, 320, 0},  {3840, 2160, 4, 640, 120}, {1279, 1000, 1, 319, 260},
+        {640, 480, 1, 0, 0},      {800, 600, 1, 80, 60},   {1280, 960, 2, 0, 0},      {1600, 1000, 2, 160, 20},
+        {1920, 1080, 2, 320, 60}, {2560, 1440, 3, 320, 0}, {3840, 2160, 4, 640, 120}, {1279, 1000, 1, 319, 260},
     };
     for (const Case& c : cases) {
         const vesk::StageMapping m = vesk::FitStage(c.w, c.h);
@@ -119,9 +119,9 @@ TEST(StageMapping, FactorOffsetsAndPoints) {
     };
     const vesk::StageMapping m = vesk::FitStage(1600, 1000);
     const Point points[] = {
-        {160, 20, true, 0, 0},   {161, 21, true, 0, 0},    {162, 22, true, 1, 1}, {1439, 979, true, 639, 479},
-        {159, 500, false, 0, 0}, {1440, 500, false, 0, 0}, {800, 19, false, 0, 0}, {800, 980, false, 0, 0},
-        {0, 0, false, 0, 0},
+        {160, 20, true, 0, 0},       {161, 21, true, 0, 0},   {162, 22, true, 1, 1},
+        {1439, 979, true, 639, 479}, {159, 500, false, 0, 0}, {1440, 500, false, 0, 0},
+        {800, 19, false, 0, 0},      {800, 980, false, 0, 0}, {0, 0, false, 0, 0},
     };
     for (const Point& p : points) {
         int x = -1, y = -1;

@@ -127,9 +127,11 @@ TEST_F(WaitIconsTest, InputQueuedBeforeTheIconIsDropped) {
     Widget(*form)->installEventFilter(&counter);
     Widget(*form->Image2)->installEventFilter(&counter);
     auto postInput = [this] {
-        QCoreApplication::postEvent(Widget(form.get()), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
-        QCoreApplication::postEvent(Widget(form->Image2), new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
-                                                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(Widget(form.get()),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(Widget(form->Image2),
+                                    new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     };
     postInput();
     // another window's input is not the main window's to drop

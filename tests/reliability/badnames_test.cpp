@@ -31,10 +31,10 @@ const char* const kLines[] = {
     "[chara]loop.bmp",
     "[pic]ring.jpg",
     "[bpic]10,10,fifo.bmp:50",
-    "[pic]\x81",                // a lone lead byte
-    "[pic]\x82\xA0\xFF.bmp",    // a lead byte before a byte that cannot follow it
-    "[chara]\x80\xFF.bmp",      // bytes that begin no character
-    "[pic]\xFF\xFE.bmp",        // the name a file on disk has, which Shift-JIS cannot spell
+    "[pic]\x81",              // a lone lead byte
+    "[pic]\x82\xA0\xFF.bmp",  // a lead byte before a byte that cannot follow it
+    "[chara]\x80\xFF.bmp",    // bytes that begin no character
+    "[pic]\xFF\xFE.bmp",      // the name a file on disk has, which Shift-JIS cannot spell
     "[load]fifo.zns",
     "[load]folder.zns",
     "[load]loop.zns",
@@ -48,21 +48,11 @@ struct Entry {
 };
 
 const Entry kEntries[] = {
-    {"folder.bmp", 'd', nullptr},
-    {"folder.zns", 'd', nullptr},
-    {"fifo.bmp", 'p', nullptr},
-    {"fifo.jpg", 'p', nullptr},
-    {"fifo.zns", 'p', nullptr},
-    {"fifo.znd", 'p', nullptr},
-    {"loop.bmp", 'l', "loop.bmp"},
-    {"loop.zns", 'l', "loop.zns"},
-    {"ring.jpg", 'l', "ring2.jpg"},
-    {"ring2.jpg", 'l', "ring.jpg"},
-    {"\xFF\xFE.bmp", 'f', nullptr},
-    {"wait_next.bmp", 'd', nullptr},
-    {"wait_ent.bmp", 'p', nullptr},
-    {"wait_q.bmp", 'l', "wait_q.bmp"},
-    {"razezivi.ini", 'p', nullptr},
+    {"folder.bmp", 'd', nullptr},   {"folder.zns", 'd', nullptr},      {"fifo.bmp", 'p', nullptr},
+    {"fifo.jpg", 'p', nullptr},     {"fifo.zns", 'p', nullptr},        {"fifo.znd", 'p', nullptr},
+    {"loop.bmp", 'l', "loop.bmp"},  {"loop.zns", 'l', "loop.zns"},     {"ring.jpg", 'l', "ring2.jpg"},
+    {"ring2.jpg", 'l', "ring.jpg"}, {"\xFF\xFE.bmp", 'f', nullptr},    {"wait_next.bmp", 'd', nullptr},
+    {"wait_ent.bmp", 'p', nullptr}, {"wait_q.bmp", 'l', "wait_q.bmp"}, {"razezivi.ini", 'p', nullptr},
     {"veskadv.dat", 'p', nullptr},
 };
 

@@ -28,10 +28,8 @@ namespace {
 void FillUp(const std::string& folder) {
     const int fd = open((folder + "filler").c_str(), O_WRONLY | O_CREAT, 0644);
     const std::string block(4096, 'f');
-    while (write(fd, block.data(), block.size()) > 0) {
-    }
-    while (write(fd, block.data(), 1) > 0) {
-    }
+    while (write(fd, block.data(), block.size()) > 0) {}
+    while (write(fd, block.data(), 1) > 0) {}
     close(fd);
 }
 
@@ -85,9 +83,7 @@ int WriteIntoAFullFileSystem(int reasonFd) {
     return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
-TEST(FullDisk, SaveSettingsAndArchiveLeaveTheOldFilesWhole) {
-    RunInForkedProcess(WriteIntoAFullFileSystem);
-}
+TEST(FullDisk, SaveSettingsAndArchiveLeaveTheOldFilesWhole) { RunInForkedProcess(WriteIntoAFullFileSystem); }
 
 }  // namespace
 }  // namespace vesk::test

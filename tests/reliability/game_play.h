@@ -22,9 +22,7 @@ inline std::string BmpFile(int w, int h, TColor colour) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-inline bool AtTheEnd(const TForm1& form) {
-    return form.ScriptBuffer.empty() || form.ScriptBuffer[form.ScriptPos] == 0;
-}
+inline bool AtTheEnd(const TForm1& form) { return form.ScriptBuffer.empty() || form.ScriptBuffer[form.ScriptPos] == 0; }
 
 // False when the scenario has not ended after the given number of ticks and keys. A step that
 // raised an error leaves the run state Busy: the game stops there, and so does the play.

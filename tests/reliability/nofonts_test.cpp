@@ -25,12 +25,13 @@ constexpr char kWarning[] = "are not installed";
 std::string FontConfig(bool withOtherFonts, const std::string& cache) {
     std::string config = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n";
     if (withOtherFonts) {
-        config += "<dir>/usr/share/fonts</dir>\n<dir>/usr/local/share/fonts</dir>\n"
-                  "<selectfont><rejectfont>"
-                  "<pattern><patelt name=\"family\"><string>IPAGothic</string></patelt></pattern>"
-                  "<pattern><patelt name=\"family\"><string>IPAPGothic</string></patelt></pattern>"
-                  "<glob>*ipag*</glob><glob>*ipap*</glob>"
-                  "</rejectfont></selectfont>\n";
+        config +=
+            "<dir>/usr/share/fonts</dir>\n<dir>/usr/local/share/fonts</dir>\n"
+            "<selectfont><rejectfont>"
+            "<pattern><patelt name=\"family\"><string>IPAGothic</string></patelt></pattern>"
+            "<pattern><patelt name=\"family\"><string>IPAPGothic</string></patelt></pattern>"
+            "<glob>*ipag*</glob><glob>*ipap*</glob>"
+            "</rejectfont></selectfont>\n";
     }
     config += "<cachedir>" + cache + "</cachedir>\n</fontconfig>\n";
     return config;

@@ -87,21 +87,11 @@ TEST(PictureBudget, SizesAreMeasuredInBytesOfTheirRowsWithoutOverflow) {
         int64_t width, height;
         bool fits;
     } const cases[] = {
-        {1, 1, true},
-        {640, 480, true},
-        {16384, 5461, true},   // the widest picture: 49152-byte rows
-        {16384, 5462, false},
-        {9458, 9458, true},    // the largest square
-        {9459, 9459, false},
-        {5461, 16384, true},   // rows rounded up to 4 bytes: 16384 bytes each
-        {5462, 16384, false},
-        {16384, 16384, false},
-        {16385, 1, false},
-        {1, 16385, false},
-        {0, 100, false},
-        {100, 0, false},
-        {-5, -5, false},
-        {INT64_MAX, INT64_MAX, false},
+        {1, 1, true},          {640, 480, true},      {16384, 5461, true},  // the widest picture: 49152-byte rows
+        {16384, 5462, false},  {9458, 9458, true},                          // the largest square
+        {9459, 9459, false},   {5461, 16384, true},  // rows rounded up to 4 bytes: 16384 bytes each
+        {5462, 16384, false},  {16384, 16384, false}, {16385, 1, false},   {1, 16385, false},
+        {0, 100, false},       {100, 0, false},       {-5, -5, false},     {INT64_MAX, INT64_MAX, false},
         {INT64_MIN, 2, false},
     };
     for (const Case& c : cases)
@@ -142,7 +132,7 @@ long PeakKibOfRefusedLoad(bool jpeg, const std::string& bytes) {
     if (child < 0) return -1;
     if (child == 0) _exit(Load(jpeg, bytes).refused ? 0 : 1);
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return usage.ru_maxrss;
 }

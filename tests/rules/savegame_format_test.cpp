@@ -49,7 +49,8 @@ sg::SaveContents SampleContents() {
     sg::SaveContents c;
     c.header = SampleHeader();
     c.screen = {true, std::string("\xFF\xD8screen\n\r\0bytes\xFF\xD9", 19)};
-    c.buffer = {true, std::string("\xFF\xD8" "buffer\n\n\xFF\xD9")};
+    c.buffer = {true, std::string("\xFF\xD8"
+                                  "buffer\n\n\xFF\xD9")};
     c.message = {true, std::string()};
     c.selectText = "yes\nno\nmaybe";
     c.variableText = "flag=1\nname=a=b\nempty=\n";
@@ -91,7 +92,8 @@ TEST(SavedGameLayout, PiecesInTheirOrder) {
     const std::string file = sg::BuildSavedGame(c);
     std::string expected = "X" + EncodeLetterPairs(sg::HeaderText(c.header));
     expected += EncodeLetterPairs("bDISPLAY_IMAGE:19\n") + "\n" + c.screen.jpeg;
-    expected += EncodeLetterPairs("bBUFFER_IMAGE:" + std::to_string(c.buffer.jpeg.size()) + "\n") + "\n" + c.buffer.jpeg;
+    expected +=
+        EncodeLetterPairs("bBUFFER_IMAGE:" + std::to_string(c.buffer.jpeg.size()) + "\n") + "\n" + c.buffer.jpeg;
     expected += EncodeLetterPairs("bMESSAAGE_BAK:0\n") + "\n";
     expected += EncodeLetterPairs("select_text:" + EncodeLetterPairs(c.selectText) + "\n") + "\n";
     expected += EncodeLetterPairs("SETTING_END\n");
@@ -101,7 +103,8 @@ TEST(SavedGameLayout, PiecesInTheirOrder) {
 
     // The marker, the header and the first key make one physical line.
     const size_t firstLf = file.find('\n');
-    EXPECT_EQ(firstLf, 1 + EncodeLetterPairs(sg::HeaderText(c.header)).size() + EncodeLetterPairs("bDISPLAY_IMAGE:19\n").size());
+    EXPECT_EQ(firstLf,
+              1 + EncodeLetterPairs(sg::HeaderText(c.header)).size() + EncodeLetterPairs("bDISPLAY_IMAGE:19\n").size());
 }
 
 TEST(SavedGameLayout, NoChoiceTextOutsideSelectWaitAndANulAloneWithoutVariables) {
@@ -109,7 +112,8 @@ TEST(SavedGameLayout, NoChoiceTextOutsideSelectWaitAndANulAloneWithoutVariables)
     c.header.adv_mode = 2;
     c.variableText.clear();
     const std::string file = sg::BuildSavedGame(c);
-    const std::string tail = EncodeLetterPairs("bMESSAAGE_BAK:0\n") + "\n" + EncodeLetterPairs("SETTING_END\n") + std::string(1, '\0');
+    const std::string tail =
+        EncodeLetterPairs("bMESSAAGE_BAK:0\n") + "\n" + EncodeLetterPairs("SETTING_END\n") + std::string(1, '\0');
     ASSERT_GE(file.size(), tail.size());
     EXPECT_EQ(file.substr(file.size() - tail.size()), tail);
 }
@@ -129,13 +133,13 @@ TEST(SavedGameResumeOffset, TheNearestCommandLineDecides) {
         size_t expected;
     };
     const std::string script =
-        "[pic]first\n"            // 0
-        "[text]hello\n"           // 11
-        "more text\n"             // 23
-        "  [flip]\n"              // 33
-        "[savewin]\n"             // 42
-        "[pic]next\n"             // 52
-        "plain\n";                // 62
+        "[pic]first\n"   // 0
+        "[text]hello\n"  // 11
+        "more text\n"    // 23
+        "  [flip]\n"     // 33
+        "[savewin]\n"    // 42
+        "[pic]next\n"    // 52
+        "plain\n";       // 62
     const Case cases[] = {
         {script.c_str(), "more text", 11},  // on a continuation line of a text: the text again
         {script.c_str(), "  [flip]", 11},   // indented command lines do not count
@@ -159,22 +163,25 @@ TEST(SavedGameResumeOffset, TheNearestCommandLineDecides) {
 
 TEST(SavedGameFileName, ZndIsAppendedUnlessItIsTheExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/g/DATA1", "/g/DATA1.znd"},
-        {"/g/DATA1.znd", "/g/DATA1.znd"},
-        {"/g/DATA1.ZND", "/g/DATA1.ZND"},
-        {"/g/DATA1.Znd", "/g/DATA1.Znd"},
-        {"/g/DATA1.txt", "/g/DATA1.txt.znd"},
-        {"/g/DATA1.zndx", "/g/DATA1.zndx.znd"},
-        {"C:\\a.b\\save", "C:\\a.b\\save.znd"},
-        {"/a.b/save", "/a.b/save.znd"},
+        {"/g/DATA1", "/g/DATA1.znd"},           {"/g/DATA1.znd", "/g/DATA1.znd"},
+        {"/g/DATA1.ZND", "/g/DATA1.ZND"},       {"/g/DATA1.Znd", "/g/DATA1.Znd"},
+        {"/g/DATA1.txt", "/g/DATA1.txt.znd"},   {"/g/DATA1.zndx", "/g/DATA1.zndx.znd"},
+        {"C:\\a.b\\save", "C:\\a.b\\save.znd"}, {"/a.b/save", "/a.b/save.znd"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(sg::WithSavedGameExtension(in), out) << in;
 }
 
 TEST(SavedGameNumbers, ReadLikeTheReader) {
     const std::pair<const char*, int> cases[] = {
-        {"42", 42}, {"  -7x", -7}, {"+3", 3}, {"", 0}, {"abc", 0}, {"-", 0},
-        {"99999999999999", 2147483647}, {"-99999999999999", -2147483647 - 1}, {"\t12 34", 12},
+        {"42", 42},
+        {"  -7x", -7},
+        {"+3", 3},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"99999999999999", 2147483647},
+        {"-99999999999999", -2147483647 - 1},
+        {"\t12 34", 12},
     };
     for (const auto& [text, value] : cases) EXPECT_EQ(sg::ReadNumber(text), value) << text;
 }
@@ -214,8 +221,8 @@ TEST(SavedGameParser, ReadsBackWhatTheWriterWrote) {
 
 TEST(SavedGameParser, PlainFormKeepsItsFirstLineAndTakesPictureBytesAfterTheKeyLine) {
     const std::string jpeg = "\xFF\xD8\nraw\n\xFF\xD9";
-    const std::string file = "script:a.zns\nnow:7\nwait_bmp:9\nbBUFFER_IMAGE:" + std::to_string(jpeg.size()) + "\n" + jpeg +
-                             "select_text:" + EncodeLetterPairs("a\nb") + "\nSETTING_END\nv=x\nnovalue\n";
+    const std::string file = "script:a.zns\nnow:7\nwait_bmp:9\nbBUFFER_IMAGE:" + std::to_string(jpeg.size()) + "\n" +
+                             jpeg + "select_text:" + EncodeLetterPairs("a\nb") + "\nSETTING_END\nv=x\nnovalue\n";
     sg::LoadedGame g;
     ASSERT_EQ(sg::ParseSavedGame(file, vesk::kOurLetterBases, g), sg::ParseResult::Ok);
     EXPECT_TRUE(g.plain);

@@ -43,10 +43,22 @@ struct NumberCase {
 
 TEST(ParseSignedNumber, ReadsAsTheRuleSays) {
     const NumberCase cases[] = {
-        {"abc", 0},          {"12abc", 12},      {"1 2", 12},           {"--5", 5},
-        {"+-3", -3},         {"3-4", 3},         {"", 0},               {" \t7", 7},
-        {"-", 0},            {"007", 7},         {"4294967296", 0},     {"2147483648", INT_MIN},
-        {"-2147483648", INT_MIN}, {"4294967295", -1}, {"1+2", 1},       {"- 4", -4},
+        {"abc", 0},
+        {"12abc", 12},
+        {"1 2", 12},
+        {"--5", 5},
+        {"+-3", -3},
+        {"3-4", 3},
+        {"", 0},
+        {" \t7", 7},
+        {"-", 0},
+        {"007", 7},
+        {"4294967296", 0},
+        {"2147483648", INT_MIN},
+        {"-2147483648", INT_MIN},
+        {"4294967295", -1},
+        {"1+2", 1},
+        {"- 4", -4},
     };
     for (const auto& c : cases) EXPECT_EQ(vesk::ParseSignedNumber(c.text), c.want) << c.text;
     EXPECT_EQ(vesk::ParseSignedNumber(nullptr), 0);
@@ -132,16 +144,44 @@ TEST_F(VariablesTest, EvaluateAsWritten) {
     Set("name", "Taro");
     Set("\x81\x81", "5");  // a name whose second byte lies in the lead-byte range
     const ExprCase cases[] = {
-        {"1+2*3", 7},        {"(1+2)*3", 9},      {"2(3)4", 9},         {"-(3)", -3},
-        {"-(2+3)", -5},      {"8/2*2", 8},        {"7%3*2", 2},         {"1-2*3", -5},
-        {"2*-3", -6},        {"7/-2", -3},        {"-7%3", -1},         {"1+2)*3", 9},
-        {"(1+2", 2},         {"3]4", 3},          {"x(1)", 11},         {"2x", 12},
-        {"x*x", 100},        {"unknown+1", 1},    {"name", 0},          {"neg*2", -14},
-        {"1 2+3", 15},       {"5/0", 0},          {"5%0", 0},           {"()", 0},
-        {"((2))", 2},        {"3<4", 3},          {"1+2\n+3", 3},       {"1+2\r+3", 3},
-        {"(2)(3)", 5},       {"2*(3+1)", 8},      {"x-neg", 17},        {"", 0},
-        {"2147483647+1", INT_MIN},  {"-2147483648/-1", INT_MIN},   {"-2147483648%-1", 0},
-        {"65536*65536", 0},  {"\x81\x81(2)", 7},  {"1\x81\x81", 6},
+        {"1+2*3", 7},
+        {"(1+2)*3", 9},
+        {"2(3)4", 9},
+        {"-(3)", -3},
+        {"-(2+3)", -5},
+        {"8/2*2", 8},
+        {"7%3*2", 2},
+        {"1-2*3", -5},
+        {"2*-3", -6},
+        {"7/-2", -3},
+        {"-7%3", -1},
+        {"1+2)*3", 9},
+        {"(1+2", 2},
+        {"3]4", 3},
+        {"x(1)", 11},
+        {"2x", 12},
+        {"x*x", 100},
+        {"unknown+1", 1},
+        {"name", 0},
+        {"neg*2", -14},
+        {"1 2+3", 15},
+        {"5/0", 0},
+        {"5%0", 0},
+        {"()", 0},
+        {"((2))", 2},
+        {"3<4", 3},
+        {"1+2\n+3", 3},
+        {"1+2\r+3", 3},
+        {"(2)(3)", 5},
+        {"2*(3+1)", 8},
+        {"x-neg", 17},
+        {"", 0},
+        {"2147483647+1", INT_MIN},
+        {"-2147483648/-1", INT_MIN},
+        {"-2147483648%-1", 0},
+        {"65536*65536", 0},
+        {"\x81\x81(2)", 7},
+        {"1\x81\x81", 6},
     };
     for (const auto& c : cases) EXPECT_EQ(Eval(c.text), c.want) << c.text;
 }
@@ -279,13 +319,12 @@ TEST_F(VariablesTest, Conditions) {
     Set("b", "2");
     const size_t none = vesk::kNoOffset;
     const ConditionCase cases[] = {
-        {"a<b", 3},        {"a>b", none},      {"a = = b", none},   {"a=1", 3},
-        {"a<>b", 4},       {"a!b", 3},         {"a!=b", 4},         {"a=!b", 4},
-        {"b>=a", 4},       {"a=>b", none},     {"a<=a", 4},         {"b=<a", none},
-        {"a==a", 4},       {"b>a", 3},         {"b<a", none},       {"a < b", 5},
-        {"1", none},       {"", none},         {"1=1 [go]#x", 4},   {"1=2 [go]#x", none},
-        {"1 [go]#x", none},{"1=1\n[x]", 3},    {"1\n=1", none},     {"(a+1)=b", 7},
-        {"1=1\x81\x5b[go]", 5},                {"0-1<0", 5},
+        {"a<b", 3},         {"a>b", none},   {"a = = b", none}, {"a=1", 3},        {"a<>b", 4},
+        {"a!b", 3},         {"a!=b", 4},     {"a=!b", 4},       {"b>=a", 4},       {"a=>b", none},
+        {"a<=a", 4},        {"b=<a", none},  {"a==a", 4},       {"b>a", 3},        {"b<a", none},
+        {"a < b", 5},       {"1", none},     {"", none},        {"1=1 [go]#x", 4}, {"1=2 [go]#x", none},
+        {"1 [go]#x", none}, {"1=1\n[x]", 3}, {"1\n=1", none},   {"(a+1)=b", 7},    {"1=1\x81\x5b[go]", 5},
+        {"0-1<0", 5},
     };
     for (const auto& c : cases) EXPECT_EQ(vesk::TestCondition(c.text, ctx), c.want) << c.text;
 }
@@ -295,19 +334,25 @@ TEST_F(VariablesTest, Conditions) {
 // holding texts (which read as the number they begin with, or 0).
 TEST_F(VariablesTest, EveryComparisonAtTheBoundary) {
     enum Relation { Less, Equal, Greater };
-    struct Operator { const char* text; bool holds[3]; };  // holds when a is less, equal, greater than b
+    struct Operator {
+        const char* text;
+        bool holds[3];
+    };  // holds when a is less, equal, greater than b
     const Operator operators[] = {
-        {"<", {true, false, false}},  {">", {false, false, true}}, {"=", {false, true, false}},
-        {"==", {false, true, false}}, {"<=", {true, true, false}}, {"=<", {true, true, false}},
-        {">=", {false, true, true}},  {"=>", {false, true, true}}, {"> =", {false, true, true}},
-        {"<>", {true, false, true}},  {"!=", {true, false, true}}, {"=!", {true, false, true}},
+        {"<", {true, false, false}},  {">", {false, false, true}},  {"=", {false, true, false}},
+        {"==", {false, true, false}}, {"<=", {true, true, false}},  {"=<", {true, true, false}},
+        {">=", {false, true, true}},  {"=>", {false, true, true}},  {"> =", {false, true, true}},
+        {"<>", {true, false, true}},  {"!=", {true, false, true}},  {"=!", {true, false, true}},
         {"!", {true, false, true}},   {"< >", {true, false, true}},
     };
     Set("n", "7");
     Set("word", "abc");
     Set("mixed", "12abc");
     Set("minus", "-3");
-    struct Left { const char* text; int value; };
+    struct Left {
+        const char* text;
+        int value;
+    };
     const Left lefts[] = {{"5", 5}, {"-3", -3}, {"n", 7}, {"word", 0}, {"mixed", 12}, {"minus", -3}, {"(n+1)", 8}};
     for (const Operator& op : operators) {
         for (const Left& left : lefts) {

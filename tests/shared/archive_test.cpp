@@ -19,11 +19,14 @@ using vesk::ArchiveIndex;
 
 namespace {
 
-struct Item { std::string name, data; };
+struct Item {
+    std::string name, data;
+};
 
 std::string MakeArchive(const std::vector<Item>& items, uint8_t key = vesk::kScrambleKey) {
     std::string out;
-    for (const auto& it : items) out += ArchiveEntryLines(it.name, static_cast<uint32_t>(it.data.size()), key) + it.data;
+    for (const auto& it : items)
+        out += ArchiveEntryLines(it.name, static_cast<uint32_t>(it.data.size()), key) + it.data;
     return out;
 }
 
@@ -55,7 +58,10 @@ std::string SampleArchive() {
 TEST(ArchiveLookup, FindsByBareNameWithoutRegardToCase) {
     ASSERT_EQ(vesk::ScrambledLine("K")[0], '\\');
     const std::string archive = SampleArchive();
-    struct Case { const char* wanted; const char* want; };  // want null: none
+    struct Case {
+        const char* wanted;
+        const char* want;
+    };  // want null: none
     const Case cases[] = {
         {"frame.bmp", "FRAME"},
         {"frame\\frame.bmp", "FRAME"},
@@ -117,7 +123,9 @@ TEST(ArchiveLookup, DamagedArchivesEndTheLookupWithNone) {
         return aOnly + vesk::ScrambledLine("b.bmp") + "\n" + vesk::ScrambledLine(sizeText) + "\n" + data +
                MakeArchive({{"c.bmp", "CCCC"}});
     };
-    struct Case { std::string name, archive; };
+    struct Case {
+        std::string name, archive;
+    };
     const Case cases[] = {
         {"cut inside the data", good.substr(0, good.size() - 1)},
         {"cut after the name line", aOnly + vesk::ScrambledLine("b.bmp") + "\n"},
@@ -144,9 +152,19 @@ TEST(ArchiveLookup, DamagedArchivesEndTheLookupWithNone) {
 }
 
 TEST(ArchiveLookup, SizeLineIsReadWithTheEnginesNumberRule) {
-    struct Case { const char* text; int32_t want; };
-    const Case cases[] = {{"300", 300}, {"0", 0}, {" 1 2", 12}, {"+-3", -3}, {"--5", 5},
-                          {"12abc", 12}, {"abc", 0}, {"3-4", 3}, {"99999999999", 2147483647},
+    struct Case {
+        const char* text;
+        int32_t want;
+    };
+    const Case cases[] = {{"300", 300},
+                          {"0", 0},
+                          {" 1 2", 12},
+                          {"+-3", -3},
+                          {"--5", 5},
+                          {"12abc", 12},
+                          {"abc", 0},
+                          {"3-4", 3},
+                          {"99999999999", 2147483647},
                           {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases) EXPECT_EQ(vesk::ParseArchiveSize(c.text), c.want) << c.text;
 }
@@ -198,14 +216,26 @@ std::string Damaged(std::string archive, std::mt19937& rng, std::string& how) {
     const size_t at = rng() % (archive.size() + 1);
     switch (rng() % 6) {
         case 0: how = "intact"; break;
-        case 1: how = "cut at " + std::to_string(at); archive.resize(at); break;
-        case 2: how = "cut by one byte"; archive.pop_back(); break;
-        case 3: how = "lengthened"; archive += RandomBytes(rng, 1 + rng() % 8); break;
+        case 1:
+            how = "cut at " + std::to_string(at);
+            archive.resize(at);
+            break;
+        case 2:
+            how = "cut by one byte";
+            archive.pop_back();
+            break;
+        case 3:
+            how = "lengthened";
+            archive += RandomBytes(rng, 1 + rng() % 8);
+            break;
         case 4:
             how = "byte lost at " + std::to_string(at);
             if (at < archive.size()) archive.erase(at, 1);
             break;
-        default: how = "byte added at " + std::to_string(at); archive.insert(at, RandomBytes(rng, 1)); break;
+        default:
+            how = "byte added at " + std::to_string(at);
+            archive.insert(at, RandomBytes(rng, 1));
+            break;
     }
     return archive;
 }
@@ -290,7 +320,10 @@ TEST_F(ArchiveFileTest, FileCutShorterThanItsIndexGivesNone) {
 // alone; whatever the mix of sizes, every entry is found with its bytes, entry lines that cross
 // the end of a read-ahead among them.
 TEST_F(ArchiveFileTest, EveryEntryIsFoundWhateverTheMixOfSizes) {
-    struct Layout { const char* what; std::vector<size_t> sizes; };
+    struct Layout {
+        const char* what;
+        std::vector<size_t> sizes;
+    };
     std::vector<size_t> small, alternating, creeping;
     for (size_t i = 0; i < 400; ++i) small.push_back((i * 37) % 3000);
     for (size_t i = 0; i < 12; ++i) alternating.push_back(i % 2 ? 300 * 1024 : i);
@@ -303,7 +336,8 @@ TEST_F(ArchiveFileTest, EveryEntryIsFoundWhateverTheMixOfSizes) {
     for (const Layout& layout : layouts) {
         std::vector<Item> items;
         for (size_t i = 0; i < layout.sizes.size(); ++i)
-            items.push_back({"Pic" + std::to_string(i) + ".BMP", std::string(layout.sizes[i], static_cast<char>('a' + i % 26))});
+            items.push_back(
+                {"Pic" + std::to_string(i) + ".BMP", std::string(layout.sizes[i], static_cast<char>('a' + i % 26))});
         Write("veskadv.dat", MakeArchive(items));
         vesk::ArchiveCache cache;
         std::string data;
@@ -321,8 +355,8 @@ TEST_F(ArchiveFileTest, EveryEntryIsFoundWhateverTheMixOfSizes) {
 // its end, so that they are cut by it at every byte where that matters.
 TEST_F(ArchiveFileTest, EntryLinesCutByTheEndOfAReadAheadAreReadWhole) {
     const std::string nameLine = ArchiveEntryLines("third.bmp", 3).substr(0, 10);  // "third.bmp" + LF
-    const size_t beforeEnd[] = {1, 2, 5, nameLine.size() - 1, nameLine.size(), nameLine.size() + 1,
-                                nameLine.size() + 2, 600};
+    const size_t beforeEnd[] = {
+        1, 2, 5, nameLine.size() - 1, nameLine.size(), nameLine.size() + 1, nameLine.size() + 2, 600};
     for (size_t before : beforeEnd) {
         const std::string secondLines = ArchiveEntryLines("second.bmp", static_cast<uint32_t>(vesk::kArchiveReadAhead));
         const size_t secondData = vesk::kArchiveReadAhead - before - secondLines.size();

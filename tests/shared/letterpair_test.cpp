@@ -53,7 +53,9 @@ TEST(LetterPair, RunsBecomeUpperCasePairs) {
             for (char& c : p) c = static_cast<char>(c - 32);
         return p;
     };
-    struct Case { std::string text, want; };
+    struct Case {
+        std::string text, want;
+    };
     const Case cases[] = {
         {"", ""},
         {"A", pair('A', false)},
@@ -96,8 +98,8 @@ TEST(LetterPair, PairDecodingToNulGivesNothingInBothDecoders) {
 
 TEST(LetterPair, ScenarioFromAnotherGameFindsItsBaseLetters) {
     const std::string script = "#START\n[text]\n\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd\n\n[end]\n";
-    for (LetterBases theirs : {LetterBases{'a', 'a'}, LetterBases{'k', 'b'}, LetterBases{'e', 'j'},
-                               vesk::kOurLetterBases}) {
+    for (LetterBases theirs :
+         {LetterBases{'a', 'a'}, LetterBases{'k', 'b'}, LetterBases{'e', 'j'}, vesk::kOurLetterBases}) {
         std::string letters = EncodeLetterPairs(script, theirs);
         LetterBases found = vesk::FindScenarioLetterBases(letters);
         EXPECT_EQ(found, theirs) << theirs.high << theirs.low;
@@ -136,7 +138,10 @@ TEST(LetterPair, ScenariosOfOursDecodeAsOurLettersSay) {
     const std::string f = EncodeLetterPairs("f");
     EXPECT_EQ(DecodeLetterPairs(f, vesk::FindScenarioLetterBases(f)), "f");
     std::mt19937 rng(20261215);
-    struct Kind { const char* name; bool lineFeeds, strays; };
+    struct Kind {
+        const char* name;
+        bool lineFeeds, strays;
+    };
     for (const Kind kind : {Kind{"one line", false, false}, Kind{"lines", true, false},
                             Kind{"one line, strays", false, true}, Kind{"lines, strays", true, true}}) {
         int wrong = 0;

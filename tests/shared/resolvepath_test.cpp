@@ -32,9 +32,9 @@ TEST_F(ResolvePathTest, RelativeNamesAreUnderTheProgramFolder) {
     const Case cases[] = {
         {"story.zns", game.Path() + "story.zns"},
         {"frame\\frame.bmp", game.Path() + "frame\\frame.bmp"},  // backslashes kept in the text
-        {"D:x.bmp", game.Path() + "D:x.bmp"},                      // a colon without a backslash
+        {"D:x.bmp", game.Path() + "D:x.bmp"},                    // a colon without a backslash
         {"..\\other\\a.zns", game.Path() + "..\\other\\a.zns"},
-        {"C:\\games\\a.zns", "C:\\games\\a.zns"},                  // absolute forms stand as they are
+        {"C:\\games\\a.zns", "C:\\games\\a.zns"},  // absolute forms stand as they are
         {"/srv/game/a.zns", "/srv/game/a.zns"},
         {"", game.Path()},
     };
@@ -42,7 +42,7 @@ TEST_F(ResolvePathTest, RelativeNamesAreUnderTheProgramFolder) {
 }
 
 TEST_F(ResolvePathTest, ResolvedNamesOpenWhateverTheirCase) {
-    const char* names[] = {"story.zns", "STORY.ZNS", "frame\\frame.bmp", "FRAME\\Frame.BMP",
+    const char* names[] = {"story.zns",           "STORY.ZNS",     "frame\\frame.bmp", "FRAME\\Frame.BMP",
                            "data\\sub\\bg01.jpg", "se\\sleep.wav", "Data/Sub/BG01.jpg"};
     for (const char* n : names) EXPECT_TRUE(vesk::RegularFileExists(vesk::ResolvePath(n))) << n;
     EXPECT_FALSE(vesk::RegularFileExists(vesk::ResolvePath("frame")));  // a folder is no data file
@@ -72,7 +72,7 @@ TEST(ProgramFolder, FromArgv0) {
         {"/opt/game/veskadv", "/home/u", "/opt/game/"},
         {"./veskadv", "/home/u/game", "/home/u/game/"},
         {"bin/veskadv", "/home/u", "/home/u/bin/"},
-        {"veskadv", "/home/u/game", "/home/u/game/"},             // found on PATH: the current folder
+        {"veskadv", "/home/u/game", "/home/u/game/"},              // found on PATH: the current folder
         {"../game/./veskadv", "/home/u/x", "/home/u/x/../game/"},  // ".." kept: symlinks are not resolved
         {"//opt//game//veskadv", "/", "/opt/game/"},
     };

@@ -12,11 +12,14 @@ using vesk::SettingType;
 
 TEST(SettingKeys, TableHoldsEveryKeyOnceInTheEnginesReadingOrder) {
     const char* want[] = {
-        "SYSTEM/DEBUG",     "SYSTEM/DEBUG_X",  "SYSTEM/DEBUG_Y",   "BGM/CDDRIVE",   "END/BGM",
-        "END/PIC",          "SCREEN/FULL",     "POS/TOP",          "POS/LEFT",      "FILE/DATA",
-        "TEXT/TELOWAIT",    "POS/MESSAGELINE", "POS/MESSAGEMOJISUU", "POS/MESSAGEWIDTH", "POS/MESSAGEX",
-        "POS/MESSAGEY",     "MESSAGE/SELECT_X", "POS/MESSAGEPX",   "POS/MESSAGEPY", "MAIN/SCENARIOSET",
-        "MAIN/SCENARIO",    "MESSAGE/INTERVAL", "TITLE/TIME",      "TITLE/FADE",
+        "SYSTEM/DEBUG",       "SYSTEM/DEBUG_X",   "SYSTEM/DEBUG_Y",
+        "BGM/CDDRIVE",        "END/BGM",          "END/PIC",
+        "SCREEN/FULL",        "POS/TOP",          "POS/LEFT",
+        "FILE/DATA",          "TEXT/TELOWAIT",    "POS/MESSAGELINE",
+        "POS/MESSAGEMOJISUU", "POS/MESSAGEWIDTH", "POS/MESSAGEX",
+        "POS/MESSAGEY",       "MESSAGE/SELECT_X", "POS/MESSAGEPX",
+        "POS/MESSAGEPY",      "MAIN/SCENARIOSET", "MAIN/SCENARIO",
+        "MESSAGE/INTERVAL",   "TITLE/TIME",       "TITLE/FADE",
     };
     ASSERT_EQ(vesk::kGameSettingKeyCount, sizeof want / sizeof want[0]);
     for (size_t i = 0; i < vesk::kGameSettingKeyCount; ++i) {
@@ -54,10 +57,8 @@ TEST(SettingKeys, DefaultsAndTypes) {
         ASSERT_NE(k, nullptr) << c.section << "/" << c.key;
         EXPECT_EQ(k->type, c.type) << c.key;
         EXPECT_EQ(k->writtenAtExit, c.written) << c.key;
-        if (c.type == SettingType::Number)
-            EXPECT_EQ(k->numberDefault, c.number) << c.key;
-        else
-            EXPECT_STREQ(k->textDefault, c.text) << c.key;
+        if (c.type == SettingType::Number) EXPECT_EQ(k->numberDefault, c.number) << c.key;
+        else EXPECT_STREQ(k->textDefault, c.text) << c.key;
     }
     EXPECT_TRUE(vesk::FindSettingKey("POS", "TOP")->defaultFromScreen);
     EXPECT_TRUE(vesk::FindSettingKey("POS", "LEFT")->defaultFromScreen);

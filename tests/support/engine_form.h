@@ -111,7 +111,8 @@ public:
     // Text from ScriptPos to the end of its line.
     std::string Rest() const {
         std::string s;
-        for (size_t i = form->ScriptPos; i < form->ScriptBuffer.size() && form->ScriptBuffer[i] && form->ScriptBuffer[i] != '\n'; ++i)
+        for (size_t i = form->ScriptPos;
+             i < form->ScriptBuffer.size() && form->ScriptBuffer[i] && form->ScriptBuffer[i] != '\n'; ++i)
             s += form->ScriptBuffer[i];
         return s;
     }

@@ -87,7 +87,12 @@ TEST_F(SettingsDialog, WindowControlsStandWhereTheFormPutsThem) {
     EXPECT_EQ(Utf8(vesk::Utf8ToSjis(Widget(f)->windowTitle().toStdString())), "VESK設定プログラム Ver.1.04");
     EXPECT_EQ(Widget(f)->font().pixelSize(), 12);
 
-    struct Place { TControl* control; TControl* parent; QRect bounds; std::string caption; };
+    struct Place {
+        TControl* control;
+        TControl* parent;
+        QRect bounds;
+        std::string caption;
+    };
     const Place places[] = {
         {f.Panel1, &f, {8, 8, 217, 41}, ""},
         {f.Label1, f.Panel1, {8, 13, 81, 12}, Utf8(f.Label1->Caption())},
@@ -105,9 +110,10 @@ TEST_F(SettingsDialog, WindowControlsStandWhereTheFormPutsThem) {
         {f.Button_CANCEL, &f, {72, 288, 75, 25}, Utf8(f.Button_CANCEL->Caption())},
         {f.Button_OK, &f, {152, 288, 75, 25}, Utf8(f.Button_OK->Caption())},
     };
-    const char* const captions[] = {"", "ＣＤのドライブ名", "", "スクリーンモード", "フルスクリーン表示",
-                                    "ウインドウ表示", "", "スクリプトファイル", "", "名前保存",
-                                    "デバッグモード", "", "", "キャンセル", "ＯＫ"};
+    const char* const captions[] = {
+        "", "ＣＤのドライブ名",   "",    "スクリーンモード", "フルスクリーン表示", "ウインドウ表示",
+        "", "スクリプトファイル", "",    "名前保存",         "デバッグモード",     "",
+        "", "キャンセル",         "ＯＫ"};
     for (size_t i = 0; i < std::size(places); ++i) {
         EXPECT_EQ(Widget(places[i].control)->parentWidget(), Widget(places[i].parent)) << i;
         EXPECT_EQ(Widget(places[i].control)->geometry(), places[i].bounds) << i;
@@ -118,7 +124,9 @@ TEST_F(SettingsDialog, WindowControlsStandWhereTheFormPutsThem) {
 }
 
 TEST_F(SettingsDialog, CentredOnTheScreenByHalvingWithAShift) {
-    struct Case { int screenW, screenH, left, top; };
+    struct Case {
+        int screenW, screenH, left, top;
+    };
     const Case cases[] = {{1024, 768, 396, 225}, {1025, 769, 396, 225}, {200, 100, -16, -109}};
     for (const Case& c : cases) {
         vesk::ui::SetDesktopSizeForTests(c.screenW, c.screenH);
@@ -130,9 +138,9 @@ TEST_F(SettingsDialog, CentredOnTheScreenByHalvingWithAShift) {
 
 TEST_F(SettingsDialog, TabOrderRunsFromOkThroughTheFormInItsOrder) {
     TForm1& f = Open();
-    const std::vector<QWidget*> want = Widgets({f.Button_OK, f.Button_CANCEL, f.RadioButton_full, f.RadioButton_win,
-                                        f.Memo1, f.Memo2, f.Edit_CDDRIVE, f.Memo3, f.Edit_SCRIPT,
-                                        f.CheckBox_SCRIPTSET, f.Memo4, f.Check_DEBUG, f.Memo5});
+    const std::vector<QWidget*> want =
+        Widgets({f.Button_OK, f.Button_CANCEL, f.RadioButton_full, f.RadioButton_win, f.Memo1, f.Memo2, f.Edit_CDDRIVE,
+                 f.Memo3, f.Edit_SCRIPT, f.CheckBox_SCRIPTSET, f.Memo4, f.Check_DEBUG, f.Memo5});
     std::vector<QWidget*> got;
     QWidget* w = Widget(f.Button_OK);
     do {
@@ -147,9 +155,9 @@ TEST_F(SettingsDialog, TabKeyVisitsTheShownControlsFromOkAndComesBack) {
     QApplication::setActiveWindow(Widget(f));
     QApplication::processEvents();
     // Only the selected radio button is a stop; hidden memos are none, nor is the window itself.
-    const std::vector<QWidget*> want = Widgets({f.Button_OK, f.Button_CANCEL, f.RadioButton_full, f.Memo2,
-                                        f.Edit_CDDRIVE, f.Memo3, f.Edit_SCRIPT, f.CheckBox_SCRIPTSET,
-                                        f.Memo4, f.Check_DEBUG, f.Button_OK});
+    const std::vector<QWidget*> want =
+        Widgets({f.Button_OK, f.Button_CANCEL, f.RadioButton_full, f.Memo2, f.Edit_CDDRIVE, f.Memo3, f.Edit_SCRIPT,
+                 f.CheckBox_SCRIPTSET, f.Memo4, f.Check_DEBUG, f.Button_OK});
     std::vector<QWidget*> got;
     for (size_t i = 0; i < want.size(); ++i) {
         QWidget* w = QApplication::focusWidget();
@@ -212,16 +220,22 @@ TEST_F(SettingsDialog, ValuesReadIntoTheControlsAndWrittenBackInPlaceWithEveryOt
               "[screen]\r\nFULL=0\r\n"
               "[POS]\r\nTOP=-20\r\nLEFT=16\r\nMESSAGEX=30\r\nMESSAGEY=300\r\n"
               "[BGM]\r\nCDDRIVE=E:\r\n"
-              "[MAIN]\r\nSCENARIO=" + vesk::Utf8ToSjis("第二話.zns") + "\r\nSCENARIOSET=0\r\n"
-              "[END]\r\nBGM=se\\bye.wav\r\nPIC=end.bmp\r\n"
-              "[SYSTEM]\r\nDEBUG_X=32\r\nDEBUG_Y=100\r\nDEBUG=0\r\n"
-              "[TEXT]\r\nTELOWAIT=10\r\n"
-              "[FILE]\r\nDATA=other.dat\r\n"
-              "[TITLE]\r\nTIME=5\r\n");
+              "[MAIN]\r\nSCENARIO=" +
+                  vesk::Utf8ToSjis("第二話.zns") +
+                  "\r\nSCENARIOSET=0\r\n"
+                  "[END]\r\nBGM=se\\bye.wav\r\nPIC=end.bmp\r\n"
+                  "[SYSTEM]\r\nDEBUG_X=32\r\nDEBUG_Y=100\r\nDEBUG=0\r\n"
+                  "[TEXT]\r\nTELOWAIT=10\r\n"
+                  "[FILE]\r\nDATA=other.dat\r\n"
+                  "[TITLE]\r\nTIME=5\r\n");
 }
 
 TEST_F(SettingsDialog, DebugModeAndScreenModeAsRead) {
-    struct Case { const char* file; bool debug; bool full; };
+    struct Case {
+        const char* file;
+        bool debug;
+        bool full;
+    };
     const Case cases[] = {
         {"[SYSTEM]\nDEBUG=1\n[SCREEN]\nFULL=1\n", true, false},
         {"[SYSTEM]\nDEBUG=0x1\n", true, false},
@@ -278,17 +292,23 @@ TEST_F(SettingsDialog, EachAreaShowsItsOwnHelpMemoAndTheGeneralNoteNeverReturns)
     EXPECT_GT(stack.indexOf(Widget(f.Memo4)), stack.indexOf(Widget(f.Memo3)));
     EXPECT_EQ(Utf8(f.Memo4->Lines()[0]), "説明");
 
-    struct Case { TControl* over; TMemo* shown; };
-    const Case cases[] = {{f.Panel1, f.Memo1}, {f.GroupBox1, f.Memo2}, {f.Panel2, f.Memo3},
-                          {f.Check_DEBUG, f.Memo5}, {f.Panel1, f.Memo1}};
+    struct Case {
+        TControl* over;
+        TMemo* shown;
+    };
+    const Case cases[] = {{f.Panel1, f.Memo1},
+                          {f.GroupBox1, f.Memo2},
+                          {f.Panel2, f.Memo3},
+                          {f.Check_DEBUG, f.Memo5},
+                          {f.Panel1, f.Memo1}};
     for (const Case& c : cases) {
         MoveMouse(c.over, 2, 2);
         EXPECT_EQ(VisibleMemos(), std::vector<TMemo*>{c.shown}) << Widget(c.over)->geometry().y();
     }
     // Over the controls inside an area the help stays as it was.
-    for (TControl* inner : std::initializer_list<TControl*>{f.Label1, f.Edit_CDDRIVE, f.RadioButton_full,
-                                                          f.RadioButton_win, f.Label2, f.Edit_SCRIPT,
-                                                          f.CheckBox_SCRIPTSET, f.Memo1, f.Button_OK}) {
+    for (TControl* inner :
+         std::initializer_list<TControl*>{f.Label1, f.Edit_CDDRIVE, f.RadioButton_full, f.RadioButton_win, f.Label2,
+                                          f.Edit_SCRIPT, f.CheckBox_SCRIPTSET, f.Memo1, f.Button_OK}) {
         MoveMouse(f.Check_DEBUG, 1, 1);
         MoveMouse(inner, 2, 2);
         EXPECT_EQ(VisibleMemos(), std::vector<TMemo*>{f.Memo5}) << Widget(*inner)->geometry().x();
@@ -304,10 +324,8 @@ TEST_F(SettingsDialog, CancelAndTheCloseButtonWriteNothing) {
         TForm1& f = Open();
         f.Edit_SCRIPT->SetText("b.zns");
         ClickAsUser(*f.Check_DEBUG);
-        if (viaCloseButton)
-            Widget(f)->close();
-        else
-            ClickAsUser(*f.Button_CANCEL);
+        if (viaCloseButton) Widget(f)->close();
+        else ClickAsUser(*f.Button_CANCEL);
         EXPECT_FALSE(Widget(f)->isVisible());
         EXPECT_EQ(Ini(), before);
     }

@@ -52,12 +52,8 @@ protected:
 TEST_F(ArchiveWriterTest, GoldenBytesReadBackByTheEngine) {
     const std::string merged = std::string("excWS\ntvu\n") + std::string(300, '7');  // "B.BMP", 300 bytes
     std::vector<ListRow> rows = {
-        Source("a.bmp", "abc"),
-        Source("empty.bmp", ""),
-        Source("old.DAT", merged),
-        Source("nothing.dat", ""),
-        Source(kHaikeiUtf8, "xxx"),
-        Source("A.BMP", "second"),
+        Source("a.bmp", "abc"),    Source("empty.bmp", ""),    Source("old.DAT", merged),
+        Source("nothing.dat", ""), Source(kHaikeiUtf8, "xxx"), Source("A.BMP", "second"),
     };
     WriteArchive(rows, Output());
     EXPECT_TRUE(messages.empty());
@@ -65,10 +61,12 @@ TEST_F(ArchiveWriterTest, GoldenBytesReadBackByTheEngine) {
                              vesk::ArchiveEntryLines("A.BMP", 6) + "second";
     EXPECT_EQ(Written(), want);
 
-    struct Case { std::string wanted, data; };
+    struct Case {
+        std::string wanted, data;
+    };
     const Case cases[] = {
-        {"a.bmp", "abc"}, {"A.BMP", "abc"}, {"b.bmp", std::string(300, '7')},
-        {"bg\\" + kHaikeiSjis, "xxx"}, {"empty.bmp", "<none>"},
+        {"a.bmp", "abc"},        {"A.BMP", "abc"}, {"b.bmp", std::string(300, '7')}, {"bg\\" + kHaikeiSjis, "xxx"},
+        {"empty.bmp", "<none>"},
     };
     for (const auto& c : cases) {
         std::string data;

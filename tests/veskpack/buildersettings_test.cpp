@@ -20,8 +20,8 @@ using Strings = std::vector<std::string>;
 
 std::string IniBytes(int width, int height, int top, int left) {
     return "[FILE]\r\nDATAFILE=veskadv.dat\r\nDATAFILELIST=veskadv.lst\r\n[FORM]\r\nWIDTH=" + std::to_string(width) +
-           "\r\nHEIGHT=" + std::to_string(height) + "\r\nTOP=" + std::to_string(top) + "\r\nLEFT=" +
-           std::to_string(left) + "\r\n";
+           "\r\nHEIGHT=" + std::to_string(height) + "\r\nTOP=" + std::to_string(top) +
+           "\r\nLEFT=" + std::to_string(left) + "\r\n";
 }
 
 TEST_F(BuilderTest, FirstRunInAnEmptyFolder) {
@@ -42,8 +42,9 @@ TEST_F(BuilderTest, FirstRunInAnEmptyFolder) {
 }
 
 TEST_F(BuilderTest, SettingsPlaceTheWindowAndKeepOtherKeys) {
-    folder.Write("veskdata.ini",
-                 "; mine\r\n[form]\r\nwidth=301\r\nHEIGHT=0x100\r\nTOP=-10\r\nLEFT=junk\r\nEXTRA=1\r\n[Other]\r\nK=V\r\n");
+    folder.Write(
+        "veskdata.ini",
+        "; mine\r\n[form]\r\nwidth=301\r\nHEIGHT=0x100\r\nTOP=-10\r\nLEFT=junk\r\nEXTRA=1\r\n[Other]\r\nK=V\r\n");
     Start();
     EXPECT_EQ(form->BuilderClientWidth(), 301);
     EXPECT_EQ(form->BuilderClientHeight(), 256);
@@ -87,12 +88,15 @@ TEST_F(BuilderTest, SettingsThatCannotBeWrittenRaiseAndStayAsTheyWere) {
 }
 
 TEST(BuilderListFile, LinesAsTheReaderTakesThem) {
-    struct Case { std::string bytes; Strings lines; };
+    struct Case {
+        std::string bytes;
+        Strings lines;
+    };
     const Case cases[] = {
         {"", {}},
         {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},               // LF ends, last line without its end
-        {"a\rjunk\r\nb\n", {"a", "b"}},     // a CR inside a line ends its text
+        {"a\nb", {"a", "b"}},            // LF ends, last line without its end
+        {"a\rjunk\r\nb\n", {"a", "b"}},  // a CR inside a line ends its text
         {"\r\n", {""}},
         {"\n\n", {"", ""}},
         {std::string("a\0b\n", 4), {"a"}},

@@ -60,10 +60,16 @@ TEST_F(BuilderTest, WindowComponentsAndTexts) {
     EXPECT_EQ(Utf8(form->OpenDialog1->Filter),
               "データファイル／リストファイル|*.dat;*.lst|データファイル|*.dat|リストファイル|*.lst");
 
-    struct MenuCase { TMenuItem* item; const char* caption; };
+    struct MenuCase {
+        TMenuItem* item;
+        const char* caption;
+    };
     const MenuCase menus[] = {
-        {form->F1, "ファイル(&F)"}, {form->f2, "開く(&O)"}, {form->Close1, "データを作成して終了(&C)"},
-        {form->N1, "データを作成せずに終了(&Q)"}, {form->Edit1, "編集(&E)"},
+        {form->F1, "ファイル(&F)"},
+        {form->f2, "開く(&O)"},
+        {form->Close1, "データを作成して終了(&C)"},
+        {form->N1, "データを作成せずに終了(&Q)"},
+        {form->Edit1, "編集(&E)"},
         {form->Delete1, "ファイルをリストからはずす(&D)"},
     };
     for (const auto& m : menus) EXPECT_EQ(Utf8(m.item->Caption()), m.caption);
@@ -83,12 +89,18 @@ TEST_F(BuilderTest, AddFileRules) {
     folder.Write("x.tar.JPG", "6");
     folder.MakeFolder("dir");
     Start();
-    struct Case { std::string name; Strings names; std::string kind; int row; std::string message; };
+    struct Case {
+        std::string name;
+        Strings names;
+        std::string kind;
+        int row;
+        std::string message;
+    };
     const std::string hyo = "\x95\x5c.bmp";
     const Case cases[] = {
-        {"a.bmp", {"a.bmp"}, ".bmp", 1, ""},                          // the empty row at start
-        {"A.BMP", {"a.bmp", "A.BMP"}, ".BMP", 2, ""},                 // case differs: a row of its own
-        {"sub\\a.bmp", {"a.bmp", "A.BMP"}, ".bmp", 1, ""},            // same bare name: replaced in place
+        {"a.bmp", {"a.bmp"}, ".bmp", 1, ""},                // the empty row at start
+        {"A.BMP", {"a.bmp", "A.BMP"}, ".BMP", 2, ""},       // case differs: a row of its own
+        {"sub\\a.bmp", {"a.bmp", "A.BMP"}, ".bmp", 1, ""},  // same bare name: replaced in place
         {"noext", {"a.bmp", "A.BMP", "noext"}, "", 3, ""},
         {hyo, {"a.bmp", "A.BMP", "noext", "表.bmp"}, ".bmp", 4, ""},
         {"x.tar.JPG", {"a.bmp", "A.BMP", "noext", "表.bmp", "x.tar.JPG"}, ".JPG", 5, ""},
@@ -111,7 +123,9 @@ TEST_F(BuilderTest, AddFileRules) {
 }
 
 TEST_F(BuilderTest, BareNameAndKindOfPaths) {
-    struct Case { std::string path, bare, kind; };
+    struct Case {
+        std::string path, bare, kind;
+    };
     const Case cases[] = {
         {"/g/a.bmp", "a.bmp", ".bmp"},
         {"C:\\g\\b.JPG", "b.JPG", ".JPG"},
@@ -295,7 +309,8 @@ TEST_F(BuilderTest, OpenDialogChoices) {
 
     dialogAnswer = "";  // cancelled
     form->f2->Click();
-    EXPECT_EQ(Utf8(dialogFilter), "データファイル／リストファイル|*.dat;*.lst|データファイル|*.dat|リストファイル|*.lst");
+    EXPECT_EQ(Utf8(dialogFilter),
+              "データファイル／リストファイル|*.dat;*.lst|データファイル|*.dat|リストファイル|*.lst");
     EXPECT_EQ(Names(), Strings{"a.bmp"});
 
     dialogAnswer = folder / "more.LST";

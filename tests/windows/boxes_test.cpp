@@ -126,7 +126,7 @@ TEST_F(BoxTest, MenuScreenButtonTogglesAndNamesTheSwitch) {
         {1024, 0, 1, 1, "フルスクリーンに変更"},
         {1024, 0, 2, 0, ""},
         {640, 1, 1, 0, "ウインドウ表示に変更"},
-        {640, 0, 1, 1, ""},      // the display already runs at 640: nothing to switch
+        {640, 0, 1, 1, ""},                       // the display already runs at 640: nothing to switch
         {1024, 1, 1, 0, "ウインドウ表示に変更"},  // full screen: the engine's screen is 640 wide
     };
     for (const Case& c : cases) {
@@ -205,8 +205,7 @@ TEST_F(BoxTest, BoxesAreCentredByTheirOuterSizeWhenShown) {
         vesk::ui::SetModalHook([&](TDialog& box) {
             QElapsedTimer waited;
             waited.start();
-            while (vesk::ui::PlacementPending(box) && waited.elapsed() < 5000)
-                Application->ProcessMessagesAndIdle(5);
+            while (vesk::ui::PlacementPending(box) && waited.elapsed() < 5000) Application->ProcessMessagesAndIdle(5);
             outer = Widget(box)->frameGeometry();
             client = Widget(box)->geometry();
             Widget(box)->close();
@@ -226,10 +225,30 @@ TEST_F(BoxTest, QuestionAnswers) {
     };
     const std::string prefilled = "Taro";
     const Case cases[] = {
-        {"ok with typed text", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText(S("花子")); ClickAsUser(*b.Button_OK); }, S("花子")},
-        {"ok with the edit emptied", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText(""); ClickAsUser(*b.Button_OK); }, ""},
-        {"cancel", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText("x"); ClickAsUser(*b.Button_CANCEL); }, prefilled},
-        {"close box", [](BoxTest&, TForm4& b) { b.Edit_PARAM->SetText("x"); Widget(b)->close(); }, prefilled},
+        {"ok with typed text",
+         [](BoxTest&, TForm4& b) {
+             b.Edit_PARAM->SetText(S("花子"));
+             ClickAsUser(*b.Button_OK);
+         },
+         S("花子")},
+        {"ok with the edit emptied",
+         [](BoxTest&, TForm4& b) {
+             b.Edit_PARAM->SetText("");
+             ClickAsUser(*b.Button_OK);
+         },
+         ""},
+        {"cancel",
+         [](BoxTest&, TForm4& b) {
+             b.Edit_PARAM->SetText("x");
+             ClickAsUser(*b.Button_CANCEL);
+         },
+         prefilled},
+        {"close box",
+         [](BoxTest&, TForm4& b) {
+             b.Edit_PARAM->SetText("x");
+             Widget(b)->close();
+         },
+         prefilled},
         {"enter at once", [](BoxTest& t, TForm4& b) { t.PressKeyInBox(b, Qt::Key_Return); }, prefilled},
     };
     for (const Case& c : cases) {
@@ -250,7 +269,8 @@ TEST_F(BoxTest, QuestionAnswers) {
 TEST_F(BoxTest, QuestionLongAnswerIsCutAtACharacterBoundary) {
     Answer<TForm4>([](TForm4& box) {
         box.Edit_PARAM->SetText("a" + S(std::string(200, 'x').c_str()) + std::string() +
-                                S("漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字"));
+                                S("漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字"
+                                  "漢字漢字漢字漢字漢字漢字漢字"));
         ClickAsUser(*box.Button_OK);
     });
     TForm4 box;
@@ -286,7 +306,12 @@ TEST_F(BoxTest, QuitAnswers) {
         {"end", [](TForm6& b) { ClickAsUser(*b.Button_END); }, DialogNothing, DialogQuit},
         {"think again", [](TForm6& b) { ClickAsUser(*b.Button_CANCEL); }, 7, 7},
         {"close box", [](TForm6& b) { Widget(b)->close(); }, DialogExitBox, DialogExitBox},
-        {"escape does nothing", [](TForm6& b) { BoxTest::PressKey(Widget(b), Qt::Key_Escape); EXPECT_TRUE(Widget(b)->isVisible()); }, 5, 5},
+        {"escape does nothing",
+         [](TForm6& b) {
+             BoxTest::PressKey(Widget(b), Qt::Key_Escape);
+             EXPECT_TRUE(Widget(b)->isVisible());
+         },
+         5, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,7 +452,8 @@ TEST(WebLink, OnlyHttpAndHttpsLinksAreOpened) {
     TestApplication();
     std::vector<std::string> opened;
     vesk::ui::SetUrlOpenerForTests([&](const std::string& url) { opened.push_back(url); });
-    for (const char* url : {"http://a.example/", "HTTPS://b.example/x", "file:///etc/passwd", "javascript:alert(1)", "", "ftp://c.example/"})
+    for (const char* url : {"http://a.example/", "HTTPS://b.example/x", "file:///etc/passwd", "javascript:alert(1)", "",
+                            "ftp://c.example/"})
         vesk::ui::OpenWebLink(url);
     vesk::ui::SetUrlOpenerForTests(nullptr);
     EXPECT_EQ(opened, (std::vector<std::string>{"http://a.example/", "HTTPS://b.example/x"}));

@@ -30,7 +30,12 @@ std::string IdleWaitText() {
 }
 
 TEST(DebugMonitorTexts, ScriptExcerptEndsBeforeTheNextCommandLine) {
-    struct Case { const char* what; std::string script; size_t pos; std::string want; };
+    struct Case {
+        const char* what;
+        std::string script;
+        size_t pos;
+        std::string want;
+    };
     const Case cases[] = {
         {"up to the next command", "[text]\nhello\nworld\n[end]\n", 0, "[text]\nhello\nworld"},
         {"from the position", "#A\n[text]\nhi\n[end]\n", 3, "[text]\nhi"},
@@ -60,9 +65,8 @@ TEST(DebugMonitorTexts, BareFileNameAndWaitState) {
 TEST(DebugMonitorTexts, EncodedFileHasOneLetterLinePerScriptLine) {
     using vesk::EncodeLetterPairs;
     EXPECT_EQ(EncodedScenarioFile(""), "X");
-    EXPECT_EQ(EncodedScenarioFile("#A\n\n[end]\n"),
-              "X" + EncodeLetterPairs("#A\n") + "\r\n" + EncodeLetterPairs("\n") + "\r\n" +
-                  EncodeLetterPairs("[end]\n") + "\r\n");
+    EXPECT_EQ(EncodedScenarioFile("#A\n\n[end]\n"), "X" + EncodeLetterPairs("#A\n") + "\r\n" + EncodeLetterPairs("\n") +
+                                                        "\r\n" + EncodeLetterPairs("[end]\n") + "\r\n");
     // A last line without its LF gets one.
     EXPECT_EQ(EncodedScenarioFile("[end]"), "X" + EncodeLetterPairs("[end]\n") + "\r\n");
 }

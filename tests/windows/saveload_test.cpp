@@ -141,18 +141,21 @@ TEST_F(SaveLoadTest, SavePermissionThroughTheWindow) {
         bool saveShown;
         int permissionAfter;
     };
-    const Case cases[] = {{SaveNotOffered, false, SaveNotOffered}, {SaveOffered, true, SaveOffered},
+    const Case cases[] = {{SaveNotOffered, false, SaveNotOffered},
+                          {SaveOffered, true, SaveOffered},
                           {SaveOfferedOnce, true, SaveNotOffered}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.permission);
         form->SavePermission = c.permission;
         bool saveShown = false;
         std::string focused;
-        Press([&](TForm5& w) {
-            saveShown = w.Button_SAVE->Visible();
-            if (auto* b = dynamic_cast<TButton*>(FocusedControl(w))) focused = b->Caption();
-            w.Button_CLOSE->Click();
-        }, nullptr, nullptr);
+        Press(
+            [&](TForm5& w) {
+                saveShown = w.Button_SAVE->Visible();
+                if (auto* b = dynamic_cast<TButton*>(FocusedControl(w))) focused = b->Caption();
+                w.Button_CLOSE->Click();
+            },
+            nullptr, nullptr);
         form->RunSaveLoadWindow();
         EXPECT_EQ(saveShown, c.saveShown);
         EXPECT_EQ(form->SavePermission, c.permissionAfter);
@@ -172,10 +175,12 @@ TEST_F(SaveLoadTest, UrlBoxLeavesALoadRequestOrStaysOpen) {
         return confirm;
     });
     bool openAfterCancel = false;
-    Press([&](TForm5& w) {
-        w.Button_URL->Click();
-        openAfterCancel = w.Showing();
-    }, nullptr, nullptr);
+    Press(
+        [&](TForm5& w) {
+            w.Button_URL->Click();
+            openAfterCancel = w.Showing();
+        },
+        nullptr, nullptr);
     form->RunSaveLoadWindow();
     EXPECT_EQ(askedCaption, "URL Input BOX");
     EXPECT_EQ(askedDefault, kDefaultScenarioUrl);
@@ -196,10 +201,12 @@ TEST_F(SaveLoadTest, UrlBoxLeavesALoadRequestOrStaysOpen) {
     // Too long for the request field: refused, the window stays open, nothing is cut.
     typed = "http://host/" + std::string(600, 'x') + ".zns";
     bool openAfterLong = false;
-    Press([&](TForm5& w) {
-        w.Button_URL->Click();
-        openAfterLong = w.Showing();
-    }, nullptr, nullptr);
+    Press(
+        [&](TForm5& w) {
+            w.Button_URL->Click();
+            openAfterLong = w.Showing();
+        },
+        nullptr, nullptr);
     form->RunSaveLoadWindow();
     EXPECT_TRUE(openAfterLong);
     EXPECT_EQ(form->DialogRequest, DialogNothing);
@@ -207,10 +214,12 @@ TEST_F(SaveLoadTest, UrlBoxLeavesALoadRequestOrStaysOpen) {
 
 TEST_F(SaveLoadTest, EscClosesOnlyWhenNoButtonHasTheFocus) {
     bool openAfterEsc = false;
-    Press([&](TForm5& w) {
-        PressKeyAt(Widget(w)->focusWidget(), Qt::Key_Escape);
-        openAfterEsc = w.Showing();
-    }, nullptr, nullptr);
+    Press(
+        [&](TForm5& w) {
+            PressKeyAt(Widget(w)->focusWidget(), Qt::Key_Escape);
+            openAfterEsc = w.Showing();
+        },
+        nullptr, nullptr);
     form->RunSaveLoadWindow();
     EXPECT_TRUE(openAfterEsc);
     TForm5 window;
@@ -248,7 +257,8 @@ TEST_F(SaveLoadTest, SaveWindowLayoutAndSlots) {
     window.SlotClick(2);
     window.SlotClick(3);
     EXPECT_EQ(std::string(form->RequestFileName), "DATA3.znd");
-    EXPECT_EQ(window.Memo1->Lines(), (std::vector<std::string>{S("DATA3 にゲームを保存します。"), S("（上書きします）")}));
+    EXPECT_EQ(window.Memo1->Lines(),
+              (std::vector<std::string>{S("DATA3 にゲームを保存します。"), S("（上書きします）")}));
     window.SlotClick(4);
     EXPECT_EQ(window.Memo1->Lines(), (std::vector<std::string>{S("DATA4 にゲームを保存します。")}));
     EXPECT_EQ(form->DialogRequest, DialogNothing);
@@ -259,13 +269,17 @@ TEST_F(SaveLoadTest, SaveWindowLayoutAndSlots) {
 
 TEST_F(SaveLoadTest, SaveWindowOkCancelAndEtc) {
     // OK with nothing chosen; Cancel after a choice; Esc presses Cancel.
-    Press(nullptr, [](TForm_SAVE& w) { w.BitBtn_OK->Click(); }, nullptr);
+    Press(
+        nullptr, [](TForm_SAVE& w) { w.BitBtn_OK->Click(); }, nullptr);
     form->RunSaveWindow();
     EXPECT_EQ(form->DialogRequest, DialogNothing);
-    Press(nullptr, [](TForm_SAVE& w) {
-        w.SlotClick(1);
-        PressKeyAt(Widget(w)->focusWidget(), Qt::Key_Escape);
-    }, nullptr);
+    Press(
+        nullptr,
+        [](TForm_SAVE& w) {
+            w.SlotClick(1);
+            PressKeyAt(Widget(w)->focusWidget(), Qt::Key_Escape);
+        },
+        nullptr);
     form->RunSaveWindow();
     EXPECT_EQ(form->DialogRequest, DialogNothing);
     EXPECT_FALSE(std::filesystem::exists(folder / "DATA1.znd"));
@@ -282,7 +296,8 @@ TEST_F(SaveLoadTest, SaveWindowOkCancelAndEtc) {
     window.SlotClick(1);
     window.Button_ETCClick();
     EXPECT_EQ(std::string(form->RequestFileName), answer);
-    EXPECT_EQ(window.Memo1->Lines(), (std::vector<std::string>{S("mine にゲームを保存します。"), S("（上書きします）")}));
+    EXPECT_EQ(window.Memo1->Lines(),
+              (std::vector<std::string>{S("mine にゲームを保存します。"), S("（上書きします）")}));
     answer = folder / "fresh.znd";
     window.Button_ETCClick();
     EXPECT_EQ(window.Memo1->Lines(), (std::vector<std::string>{S("fresh にゲームを保存します。")}));
@@ -298,8 +313,8 @@ TEST_F(SaveLoadTest, SaveWindowOkCancelAndEtc) {
 // ---- the load window -----------------------------------------------------------------------------
 
 TEST(LoadList, SortedWholeThenCut) {
-    std::vector<std::string> entries = {"b.znd", "DATA10.znd", "DATA2.znd", "A.znd", "x.zns", ".hidden.znd",
-                                        "UPPER.ZND", "readme.txt", "half.znd.bak", "c.zndx"};
+    std::vector<std::string> entries = {"b.znd",       "DATA10.znd", "DATA2.znd",  "A.znd",        "x.zns",
+                                        ".hidden.znd", "UPPER.ZND",  "readme.txt", "half.znd.bak", "c.zndx"};
     EXPECT_EQ(vesk::loadlist::MatchingNames(entries, "znd"),
               (std::vector<std::string>{"A.znd", "DATA10.znd", "DATA2.znd", "UPPER.ZND", "b.znd"}));
     EXPECT_EQ(vesk::loadlist::MatchingNames(entries, "zns"), (std::vector<std::string>{"x.zns"}));
@@ -315,7 +330,8 @@ TEST(LoadList, SortedWholeThenCut) {
     // Shift-JIS names after single-byte ones; a name longer than a row is left out.
     std::string sjis = S("あ.znd");
     std::string tooLong = std::string(252, 'n') + ".znd";
-    EXPECT_EQ(vesk::loadlist::MatchingNames({sjis, "z.znd", tooLong}, "znd"), (std::vector<std::string>{"z.znd", sjis}));
+    EXPECT_EQ(vesk::loadlist::MatchingNames({sjis, "z.znd", tooLong}, "znd"),
+              (std::vector<std::string>{"z.znd", sjis}));
     EXPECT_EQ(vesk::loadlist::WithoutExtension("x.y.zns"), "x.y");
 }
 
@@ -463,10 +479,13 @@ TEST_F(SaveLoadRun, SavedBySKeyAndLoadedByTheLoadWindow) {
 TEST_F(SaveLoadRun, SaveWindowCommandRecordsTheCurrentState) {
     StartGame();
     form->WindowRequest = WindowSave;
-    Press(nullptr, [](TForm_SAVE& w) {
-        w.SlotClick(5);
-        w.BitBtn_OK->Click();
-    }, nullptr);
+    Press(
+        nullptr,
+        [](TForm_SAVE& w) {
+            w.SlotClick(5);
+            w.BitBtn_OK->Click();
+        },
+        nullptr);
     form->Timer1Timer();
     EXPECT_EQ(form->WindowRequest, WindowNone);
     EXPECT_EQ(form->adv_mode, TextWait);
@@ -490,8 +509,7 @@ TEST_F(SaveLoadRun, TimerAndStateAfterAnErrorInsideARequest) {
             chosen = folder / "gone.zns";
             return true;
         });
-        Press([](TForm5& w) { w.Button_LOAD->Click(); },
-              nullptr,
+        Press([](TForm5& w) { w.Button_LOAD->Click(); }, nullptr,
               [](TForm_LOAD& w) {
                   w.Button_MANUALClick();
                   w.BitBtn_OK->Click();

@@ -23,7 +23,7 @@ TEST(TitleTimeline, FadeProgress) {
     };
     const Case cases[] = {
         {0, 3000, false, 0},
-        {1000, 3000, false, 21000},    // step 65536 / 3000 = 21
+        {1000, 3000, false, 21000},  // step 65536 / 3000 = 21
         {3120, 3000, false, 65520},
         {3121, 3000, true, 65535},     // a little over 3120 ms
         {65535, 65536, false, 65535},  // step 1: exact milliseconds

@@ -141,9 +141,9 @@ void TForm1::CreateComponents() {
                                "ファイルを指定します。名前保存をチェッ", "クしておくと、次回起動時に、前回使用さ",
                                "れていたシナリオを読み込みます。"}));
     Memo4->SetLines(SjisLines({"説明", "", "各項目の説明がここに表示されます。"}));
-    Memo5->SetLines(SjisLines({"デバッグモード", "", "デバッグモードで起動します。",
-                               "なお、デバッグモードは、フルスクリーンで", "は起動できません。また、暗号化スクリプ",
-                               "トにはデバッグモードは使えません。"}));
+    Memo5->SetLines(
+        SjisLines({"デバッグモード", "", "デバッグモードで起動します。", "なお、デバッグモードは、フルスクリーンで",
+                   "は起動できません。また、暗号化スクリプ", "トにはデバッグモードは使えません。"}));
     Memo1->SetVisible(false);
     Memo5->SetVisible(false);
 
@@ -166,9 +166,7 @@ void TForm1::FormCreate() {
     ReadSettings();
 }
 
-void TForm1::PlaceOnScreen() {
-    vesk::ui::CentreWindowOnScreen(*this, vesk::ui::Halving::ArithmeticShift);
-}
+void TForm1::PlaceOnScreen() { vesk::ui::CentreWindowOnScreen(*this, vesk::ui::Halving::ArithmeticShift); }
 
 void TForm1::ReadSettings() {
     TIniFile ini(vesk::GameSettingsPath());

@@ -89,7 +89,9 @@ void TForm1::CreateComponents() {
     StringGrid1->SetColCount(3);
     StringGrid1->SetRowCount(2);
     for (int c = 0; c < 3; ++c) StringGrid1->SetColWidth(c, kColumnWidths[c]);
-    StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) { StringGrid1SelectCell(col, row, canSelect); };
+    StringGrid1->OnSelectCell = [this](int col, int row, bool& canSelect) {
+        StringGrid1SelectCell(col, row, canSelect);
+    };
     StringGrid1->OnDblClick = [this] { StringGrid1DblClick(); };
 
     StatusBar1 = new TStatusBar(this);
@@ -228,7 +230,8 @@ void TForm1::Close1Click() {
     WriteList(ResolvePath(std::string(ListFileName)));
     std::vector<vesk::pack::ListRow> rows;
     for (int r = 1; r < StringGrid1->RowCount(); ++r)
-        rows.push_back({StringGrid1->Cell(kKindCol, r), StringGrid1->Cell(kNameCol, r), StringGrid1->Cell(kPathCol, r)});
+        rows.push_back(
+            {StringGrid1->Cell(kKindCol, r), StringGrid1->Cell(kNameCol, r), StringGrid1->Cell(kPathCol, r)});
     vesk::pack::WriteArchive(rows, ResolvePath(std::string(DataFileName)));
     Close();
 }
@@ -246,8 +249,8 @@ void TForm1::Delete1Click() {
 void TForm1::StringGrid1SelectCell(int col, int row, bool& canSelect) {
     SelectedCol = col;
     SelectedRow = row;
-    StatusBar1->SetPanelText(0, "[" + std::to_string(col) + "," + std::to_string(row) + "] " +
-                                    StringGrid1->Cell(kPathCol, row));
+    StatusBar1->SetPanelText(
+        0, "[" + std::to_string(col) + "," + std::to_string(row) + "] " + StringGrid1->Cell(kPathCol, row));
     canSelect = true;
 }
 
