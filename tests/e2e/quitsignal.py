@@ -114,11 +114,26 @@ def main_then(keys=(), caption=None, clicks=()):
     def reach(run):
         wid = run.wait_main()
         time.sleep(0.5)
-        for name in keys:
-            run.key(wid, name)
-        for button in clicks:
-            run.click(wid, 300, 200, button)
-        return run.wait_named(caption) if caption else wid
+
+        def press():
+            for name in keys:
+                run.key(wid, name)
+            for button in clicks:
+                run.click(wid, 300, 200, button)
+        if not caption:
+            press()
+            return wid
+        # in a long run on one X server a press is sometimes not seen the first time: press again
+        for _ in range(4):
+            press()
+            try:
+                return run.wait_named(caption, seconds=10)
+            except xsession.Failed:
+                if run.proc.poll() is not None:
+                    raise
+                print("%s: no %r after a press, pressed again" % (run.name, caption), flush=True)
+        press()
+        return run.wait_named(caption)
     return reach
 
 
