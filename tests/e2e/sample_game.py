@@ -234,12 +234,7 @@ class Engine:
     def outer_corner(self, wid):
         """The window's outer top-left corner on the screen: that of the frame a window manager
         has put around it (as _NET_FRAME_EXTENTS tells), else the window's own."""
-        info = self.window_info(wid)
-        left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
-        out = self.x("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS", check=False).stdout
-        if "=" in out:
-            extents = [int(v) for v in out.split("=", 1)[1].split(",")]
-            left, top = left - extents[0], top - extents[2]
+        left, top, _, _ = xsession.outer_rect(str(wid), self.env)
         return left, top
 
     def window_info(self, wid):

@@ -10,7 +10,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (SCREEN_H, SCREEN_W, check, game_folder, geometry, keep_screenshot,  # noqa: E402
-                      no_display, run, run_script, visible_window, wait_until)
+                      no_display, press_key, run, run_script, visible_window, wait_until)
 
 
 def bmp(width, height, bgr):
@@ -44,8 +44,7 @@ def builder(runner, program, out):
     keep_screenshot(out, "veskpack-window.png", width, height, left, top, env)
 
     run(["xdotool", "windowactivate", "--sync", window], env)
-    run(["xdotool", "windowfocus", "--sync", window], env)
-    run(["xdotool", "key", "--window", window, "alt+f"], env)
+    press_key(window, "alt+f", env)
     time.sleep(0.5)
     run(["xdotool", "key", "c"], env)
     status = wait_until("veskpack to end", lambda: pack.poll() is not None, 30) and pack.returncode
