@@ -1266,6 +1266,17 @@ def main():
     return xsession.run_script(lambda runner: play_run(args, runner))
 
 
+def script_main(run_name, description, extra_args, body):
+    """The main() of a script that plays a run of its own: --veskadv, --game and --out and the
+    options in extra_args, all required; body(args, runner) gives the run's exit status."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    for option in ("--veskadv", "--game", "--out") + tuple(extra_args):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    args.run = run_name
+    return xsession.run_script(lambda runner: body(args, runner))
+
+
 def scenario_run(args, runner, scenario, play, prepare=None):
     """A run on a copy of the game whose story.zns is scenario, on a bare X server: prepare(folder)
     adds what else the scenario needs, then play(session, folder) checks the engine started there;
