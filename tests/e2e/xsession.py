@@ -5,6 +5,7 @@ xwininfo and import calls that find, measure and photograph a window.
 
 Scripts run from ctest by their path; they put their own folder on sys.path to import this.
 """
+import argparse
 import ctypes
 import ctypes.util
 import os
@@ -344,3 +345,20 @@ def no_display(runner, program):
     p = runner.run_program("no-display", [program], env=runner.env(), timeout=30)
     check(p.returncode == 1 and p.stderr.count("\n") == 1 and "display" in p.stderr,
           "without a display: one line on stderr and status 1 (got %d, %r)" % (p.returncode, p.stderr))
+
+
+def tool_script_main(description, program, window_checks, prefix):
+    """The main() of a script that checks one of the tools: --<program> (the built tool) and --out
+    (the screenshots' folder). The tool is run once without a display, then window_checks(runner,
+    tool, out) checks it on one."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--" + program, required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    tool = getattr(args, program)
+
+    def body(runner):
+        no_display(runner, tool)
+        window_checks(runner, tool, args.out)
+        return 0
+    return run_script(body, prefix)
