@@ -14,11 +14,18 @@
 #include "platform/graphics.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
 #define VESK_KEYED_WIDE 1
 #define VESK_INLINE inline __attribute__((always_inline))
 #else
 #define VESK_KEYED_WIDE 0
 #define VESK_INLINE inline
+#endif
+// the key and edge bits of a row are 64-bit words
+#if VESK_KEYED_WIDE && defined(__x86_64__)
+#define VESK_KEYED_MASKS 1
+#else
+#define VESK_KEYED_MASKS 0
 #endif
 
 namespace vesk::present {
@@ -278,6 +285,200 @@ VESK_INLINE void BlendKeyed(TBitmap& target, int64_t left, int64_t top, const TB
 }
 
 // The same loops built for the wider vector units where the processor has them.
+#if VESK_KEYED_MASKS
+// With byte masks in their own registers, a row is taken 21 pixels (63 bytes) at a time, and each
+// run's key and edge pixels are kept as 21 bits: the run's bytes are compared with the key in one
+// step, a pixel is a key pixel when its three bytes are, and the neighbours left and right are
+// one bit away. The edges and what each run needs are found sixteen runs at a time; only a run
+// that holds a key or an edge pixel has its bits spread over its bytes.
+namespace masks {
+
+#define VESK_MASKS __attribute__((target("avx512f,avx512bw,bmi2")))
+
+constexpr int kRun = 21;  // pixels
+constexpr int kRunBytes = 3 * kRun;
+constexpr uint32_t kRunBits = (1u << kRun) - 1;
+constexpr uint64_t kPixelStarts = 0x1249249249249249ull;  // bytes 0, 3, .., 60
+
+VESK_INLINE int Vectors(int runs) { return (runs + 15) / 16; }
+
+// Per run of a row, from the first marked column on, with a zero run before and after them; the
+// runs are counted up to whole vectors of 16 so that the passes over them need no remainder.
+template <typename T>
+class PerRun {
+public:
+    explicit PerRun(int runs) : values_(static_cast<size_t>(Vectors(runs)) * 16 + 2, 0) {}
+    T* Data() { return values_.data() + 1; }
+    const T* Data() const { return values_.data() + 1; }
+
+private:
+    std::vector<T> values_;
+};
+
+VESK_INLINE uint64_t LowBits(int n) { return n >= 64 ? ~uint64_t{0} : n <= 0 ? 0 : (uint64_t{1} << n) - 1; }
+
+// Each pixel's bit on its three bytes.
+VESK_MASKS VESK_INLINE uint64_t OnBytes(uint32_t pixels) { return _pdep_u64(pixels, kPixelStarts) * 7; }
+
+// Which pixels of each run a pass takes, and their bytes.
+struct RunMasks {
+    explicit RunMasks(int runs) : pixels(runs), bytes(runs) {}
+    PerRun<uint32_t> pixels;
+    PerRun<uint64_t> bytes;
+};
+
+// The key colour over a run's bytes.
+VESK_MASKS __m512i KeyRun(const uint8_t key[3]) {
+    uint8_t pattern[64];
+    for (int i = 0; i < 64; ++i) pattern[i] = key[i % 3];
+    return _mm512_loadu_si512(pattern);
+}
+
+// Marks the key pixels of the runs from p.
+VESK_MASKS VESK_INLINE void MarkKeyPixels(const uint8_t* __restrict p, const RunMasks& in, int runs, __m512i key,
+                                          uint32_t* __restrict out) {
+    const uint32_t* pixels = in.pixels.Data();
+    const uint64_t* bytes = in.bytes.Data();
+    for (int r = 0; r < runs; ++r) {
+        const __mmask64 same = _mm512_cmpeq_epi8_mask(_mm512_maskz_loadu_epi8(bytes[r], p + r * kRunBytes), key);
+        const uint64_t all = _cvtmask64_u64(
+            _kand_mask64(_kand_mask64(same, _kshiftri_mask64(same, 1)), _kshiftri_mask64(same, 2)));
+        out[r] = static_cast<uint32_t>(_pext_u64(all, kPixelStarts)) & pixels[r];
+    }
+}
+
+// What a run needs to be drawn.
+enum RunKind : uint8_t { kPlain, kMixed, kNothing };
+
+// edge := not key, and a key pixel left, right, above or below; and each run's kind.
+VESK_MASKS VESK_INLINE void ClassifyRuns(const uint32_t* __restrict above, const uint32_t* __restrict row,
+                                         const uint32_t* __restrict below, const uint32_t* __restrict drawn,
+                                         uint32_t* __restrict edge, uint8_t* __restrict kind, int vectors) {
+    const __m512i bits = _mm512_set1_epi32(static_cast<int>(kRunBits)), one = _mm512_set1_epi32(1);
+    for (int v = 0; v < vectors; ++v) {
+        const int i = 16 * v;
+        const __m512i k = _mm512_loadu_si512(row + i);
+        const __m512i before = _mm512_loadu_si512(row + i - 1), after = _mm512_loadu_si512(row + i + 1);
+        const __m512i left =
+            _mm512_and_si512(_mm512_or_si512(_mm512_slli_epi32(k, 1), _mm512_srli_epi32(before, kRun - 1)), bits);
+        const __m512i right =
+            _mm512_or_si512(_mm512_srli_epi32(k, 1), _mm512_slli_epi32(_mm512_and_si512(after, one), kRun - 1));
+        const __m512i vertical = _mm512_or_si512(_mm512_loadu_si512(above + i), _mm512_loadu_si512(below + i));
+        const __m512i e = _mm512_andnot_si512(k, _mm512_or_si512(_mm512_or_si512(left, right), vertical));
+        _mm512_storeu_si512(edge + i, e);
+        const __m512i inside = _mm512_loadu_si512(drawn + i);
+        const __mmask16 mixed = _mm512_test_epi32_mask(_mm512_or_si512(k, e), inside);
+        const __mmask16 nothing = _mm512_cmpeq_epi32_mask(_mm512_and_si512(k, inside), inside);
+        const __m512i kinds = _mm512_mask_blend_epi32(nothing, _mm512_maskz_mov_epi32(mixed, one),
+                                                      _mm512_set1_epi32(kNothing));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(kind + i), _mm512_cvtepi32_epi8(kinds));
+    }
+}
+
+// f = (t x b + (100 - t) x p) / 100 per byte: byte pairs (b, p) times (t, 100 - t), then the
+// exact division as a high multiply and a shift.
+VESK_MASKS VESK_INLINE __m512i Mixed(__m512i b, __m512i p, __m512i weights) {
+    const __m512i lo = _mm512_maddubs_epi16(_mm512_unpacklo_epi8(b, p), weights);
+    const __m512i hi = _mm512_maddubs_epi16(_mm512_unpackhi_epi8(b, p), weights);
+    const __m512i magic = _mm512_set1_epi16(static_cast<short>(41944));
+    return _mm512_packus_epi16(_mm512_srli_epi16(_mm512_mulhi_epu16(lo, magic), 6),
+                               _mm512_srli_epi16(_mm512_mulhi_epu16(hi, magic), 6));
+}
+
+// One row's runs. The target's bytes of a run that needs them are read before the run ahead of it
+// is stored: read after it, they would wait for that store, which shares their 64 bytes.
+template <bool kTranslucent>
+VESK_MASKS VESK_INLINE void DrawRuns(uint8_t* target, const uint8_t* __restrict picture, const uint32_t* __restrict key,
+                                     const uint32_t* __restrict edge, const uint8_t* __restrict kind,
+                                     const RunMasks& drawn, int runs, __m512i weights) {
+    const __m512i ones = _mm512_set1_epi8(-1);
+    const uint32_t* inPixels = drawn.pixels.Data();
+    const uint64_t* inBytes = drawn.bytes.Data();
+    // kind[runs] is kNothing: the padding past the last run draws nothing
+    auto needsTarget = [&](int r) { return kind[r] == kMixed || (kTranslucent && kind[r] == kPlain); };
+    __m512i b = needsTarget(0) ? _mm512_maskz_loadu_epi8(inBytes[0], target) : ones;
+    for (int r = 0; r < runs; ++r) {
+        uint8_t* out = target + r * kRunBytes;
+        const __m512i next = needsTarget(r + 1) ? _mm512_maskz_loadu_epi8(inBytes[r + 1], out + kRunBytes) : b;
+        const uint64_t bytes = inBytes[r];
+        if (kind[r] == kPlain) {
+            const __m512i p = _mm512_maskz_loadu_epi8(bytes, picture + r * kRunBytes);
+            _mm512_mask_storeu_epi8(out, bytes, kTranslucent ? Mixed(b, p, weights) : p);
+        } else if (kind[r] == kMixed) {
+            const uint32_t inside = inPixels[r];
+            const __m512i p = _mm512_maskz_loadu_epi8(bytes, picture + r * kRunBytes);
+            const __m512i f = kTranslucent ? Mixed(b, p, weights) : p;
+            // max(0, b + f - 255) is b - (255 - f) saturated
+            const __m512i v = _mm512_mask_subs_epu8(f, OnBytes(edge[r] & inside), b, _mm512_xor_si512(f, ones));
+            _mm512_mask_storeu_epi8(out, OnBytes(inside & ~key[r]), v);
+        }
+        b = next;
+    }
+}
+
+VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t,
+                                Columns cols, int r0, int r1) {
+    const int ph = picture.Height();
+    const uint8_t* origin = picture.ScanLine(0);
+    const uint8_t key[3] = {origin[0], origin[1], origin[2]};
+    // the marked columns: the drawn ones and, where they exist, one on either side
+    const int cs = std::max(cols.c0 - 1, 0), ce = std::min(cols.c1 + 1, cols.pw);
+    const int marked = ce - cs, runs = (marked + kRun - 1) / kRun, vectors = Vectors(runs);
+    // the marked pixels of each run, and the drawn ones: not the marked ones beside the drawn columns
+    RunMasks markedRuns(runs), drawnRuns(runs);
+    for (int r = 0; r < runs; ++r) {
+        const int first = cs + r * kRun;
+        const uint32_t all = static_cast<uint32_t>(LowBits(marked - r * kRun) & kRunBits);
+        const uint32_t inside = static_cast<uint32_t>(LowBits(cols.c1 - first) & ~LowBits(cols.c0 - first)) & all;
+        markedRuns.pixels.Data()[r] = all;
+        markedRuns.bytes.Data()[r] = OnBytes(all);
+        drawnRuns.pixels.Data()[r] = inside;
+        drawnRuns.bytes.Data()[r] = OnBytes(inside);
+    }
+    // the key bits of rows r - 1, r, r + 1 and r + 2 (marked a row early: the edge pass reads them
+    // as whole vectors, which would wait for the stores that just wrote them), of a row without
+    // key pixels, and the edges and run kinds of row r
+    std::vector<PerRun<uint32_t>> rows(5, PerRun<uint32_t>(runs));
+    PerRun<uint32_t>* at[4] = {&rows[0], &rows[1], &rows[2], &rows[3]};
+    const PerRun<uint32_t>& none = rows[4];
+    PerRun<uint32_t> edge(runs);
+    PerRun<uint8_t> kind(runs);
+    std::fill(kind.Data(), kind.Data() + vectors * 16 + 1, kNothing);
+    const __m512i keyRun = KeyRun(key);
+    auto markRow = [&](int y, PerRun<uint32_t>& out) VESK_MASKS {
+        MarkKeyPixels(picture.ScanLine(y) + 3 * cs, markedRuns, runs, keyRun, out.Data());
+    };
+    for (int y = std::max(r0 - 1, 0); y <= std::min(r0 + 1, ph - 1); ++y) markRow(y, *at[y - r0 + 1]);
+    const uint8_t pairs[2] = {static_cast<uint8_t>(t), static_cast<uint8_t>(100 - t)};
+    int16_t pair;
+    std::memcpy(&pair, pairs, 2);
+    const __m512i weights = _mm512_set1_epi16(pair);
+    for (int r = r0; r < r1; ++r) {
+        if (r + 2 < ph) markRow(r + 2, *at[3]);
+        const uint32_t* keys = at[1]->Data();
+        ClassifyRuns((r > 0 ? *at[0] : none).Data(), keys, (r + 1 < ph ? *at[2] : none).Data(),
+                     drawnRuns.pixels.Data(), edge.Data(), kind.Data(), vectors);
+        // the target's bytes under column cs, which lie before the row when cs is left of it; no
+        // byte outside the drawn columns is read or written
+        uint8_t* targetRow = target.ScanLine(static_cast<int>(top + r)) + (left + cs) * 3;
+        const uint8_t* pictureRow = picture.ScanLine(r) + 3 * cs;
+        if (t > 0) DrawRuns<true>(targetRow, pictureRow, keys, edge.Data(), kind.Data(), drawnRuns, runs, weights);
+        else DrawRuns<false>(targetRow, pictureRow, keys, edge.Data(), kind.Data(), drawnRuns, runs, weights);
+        std::rotate(at, at + 1, at + 4);
+    }
+}
+
+bool HasMaskRegisters() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("bmi2");
+    return has;
+}
+
+#undef VESK_MASKS
+
+}  // namespace masks
+#endif
+
 #if VESK_KEYED_WIDE
 __attribute__((target("avx2"))) void BlendKeyedWide(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture,
                                                     int t, Columns cols, int r0, int r1) {
@@ -307,6 +508,12 @@ void KeyedBlendAt(TBitmap& target, int64_t left, int64_t top, const TBitmap& pic
     const int r1 = static_cast<int>(std::clamp<int64_t>(target.Height() - top, r0, ph));
     if (c0 >= c1 || r0 >= r1) return;
     const Columns cols{pw, c0, c1};
+#if VESK_KEYED_MASKS
+    if (masks::HasMaskRegisters()) {
+        masks::BlendKeyedMasks(target, left, top, picture, t, cols, r0, r1);
+        return;
+    }
+#endif
 #if VESK_KEYED_WIDE
     if (HasWideVectors()) {
         BlendKeyedWide(target, left, top, picture, t, cols, r0, r1);
