@@ -286,28 +286,28 @@ VESK_INLINE void BlendKeyed(TBitmap& target, int64_t left, int64_t top, const TB
 
 // The same loops built for the wider vector units where the processor has them.
 #if VESK_KEYED_MASKS
-// With byte masks in their own registers, a row is taken 21 pixels (63 bytes) at a time, and each
-// run's key and edge pixels are kept as 21 bits: the run's bytes are compared with the key in one
-// step, a pixel is a key pixel when its three bytes are, and the neighbours left and right are
-// one bit away. The edges and what each run needs are found sixteen runs at a time; only a run
-// that holds a key or an edge pixel has its bits spread over its bytes.
+// With byte masks in their own registers, a row is taken 21 pixels (63 bytes) at a time. A run's
+// key pixels are those whose three bytes equal the key's, found with three compares of the run
+// read at its first, second and third byte; they are kept as one bit a pixel, on the pixel's first
+// byte, so that a neighbour left or right is three bits away and a pixel's bytes are its bit times
+// seven. The edges and what each run needs are found eight runs at a time; only a run that holds a
+// key or an edge pixel is drawn byte by byte.
 namespace masks {
 
-#define VESK_MASKS __attribute__((target("avx512f,avx512bw,bmi2")))
+#define VESK_MASKS __attribute__((target("avx512f,avx512bw")))
 
 constexpr int kRun = 21;  // pixels
 constexpr int kRunBytes = 3 * kRun;
-constexpr uint32_t kRunBits = (1u << kRun) - 1;
 constexpr uint64_t kPixelStarts = 0x1249249249249249ull;  // bytes 0, 3, .., 60
 
-VESK_INLINE int Vectors(int runs) { return (runs + 15) / 16; }
+VESK_INLINE int Vectors(int runs) { return (runs + 7) / 8; }
 
 // Per run of a row, from the first marked column on, with a zero run before and after them; the
-// runs are counted up to whole vectors of 16 so that the passes over them need no remainder.
+// runs are counted up to whole vectors of 8 so that the passes over them need no remainder.
 template <typename T>
 class PerRun {
 public:
-    explicit PerRun(int runs) : values_(static_cast<size_t>(Vectors(runs)) * 16 + 2, 0) {}
+    explicit PerRun(int runs) : values_(static_cast<size_t>(Vectors(runs)) * 8 + 2, 0) {}
     T* Data() { return values_.data() + 1; }
     const T* Data() const { return values_.data() + 1; }
 
@@ -317,61 +317,74 @@ private:
 
 VESK_INLINE uint64_t LowBits(int n) { return n >= 64 ? ~uint64_t{0} : n <= 0 ? 0 : (uint64_t{1} << n) - 1; }
 
-// Each pixel's bit on its three bytes.
-VESK_MASKS VESK_INLINE uint64_t OnBytes(uint32_t pixels) { return _pdep_u64(pixels, kPixelStarts) * 7; }
-
-// Which pixels of each run a pass takes, and their bytes.
-struct RunMasks {
-    explicit RunMasks(int runs) : pixels(runs), bytes(runs) {}
-    PerRun<uint32_t> pixels;
-    PerRun<uint64_t> bytes;
-};
-
-// The key colour over a run's bytes.
-VESK_MASKS __m512i KeyRun(const uint8_t key[3]) {
-    uint8_t pattern[64];
-    for (int i = 0; i < 64; ++i) pattern[i] = key[i % 3];
-    return _mm512_loadu_si512(pattern);
+// The pixels [from, to) of a run as bits on their first bytes.
+VESK_INLINE uint64_t PixelsOfRun(int from, int to) {
+    from = std::clamp(from, 0, kRun);
+    to = std::clamp(to, from, kRun);
+    return LowBits(3 * to) & ~LowBits(3 * from) & kPixelStarts;
 }
 
-// Marks the key pixels of the runs from p.
-VESK_MASKS VESK_INLINE void MarkKeyPixels(const uint8_t* __restrict p, const RunMasks& in, int runs, __m512i key,
-                                          uint32_t* __restrict out) {
-    const uint32_t* pixels = in.pixels.Data();
-    const uint64_t* bytes = in.bytes.Data();
-    for (int r = 0; r < runs; ++r) {
-        const __mmask64 same = _mm512_cmpeq_epi8_mask(_mm512_maskz_loadu_epi8(bytes[r], p + r * kRunBytes), key);
-        const uint64_t all = _cvtmask64_u64(
-            _kand_mask64(_kand_mask64(same, _kshiftri_mask64(same, 1)), _kshiftri_mask64(same, 2)));
-        out[r] = static_cast<uint32_t>(_pext_u64(all, kPixelStarts)) & pixels[r];
+// The key colour over a run's bytes, from its first, second and third byte.
+struct KeyRuns {
+    __m512i from[3];
+};
+
+VESK_MASKS KeyRuns KeyRunsOf(const uint8_t key[3]) {
+    uint8_t pattern[66];
+    for (int i = 0; i < 66; ++i) pattern[i] = key[i % 3];
+    KeyRuns k;
+    for (int s = 0; s < 3; ++s) k.from[s] = _mm512_loadu_si512(pattern + s);
+    return k;
+}
+
+// Bytes [j, j + 2] equal the key's at j % 3, for the bytes of `bytes`; the last run is read
+// masked, so that nothing past the row's marked bytes is touched.
+VESK_MASKS VESK_INLINE uint64_t SameAsKey(const uint8_t* p, const KeyRuns& k, bool last, uint64_t bytes) {
+    if (!last) {
+        return _mm512_mask_cmpeq_epi8_mask(
+            _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), k.from[0]),
+                                        _mm512_loadu_si512(p + 1), k.from[1]),
+            _mm512_loadu_si512(p + 2), k.from[2]);
     }
+    return _mm512_mask_cmpeq_epi8_mask(
+        _mm512_mask_cmpeq_epi8_mask(
+            _mm512_cmpeq_epi8_mask(_mm512_maskz_loadu_epi8(bytes, p), k.from[0]),
+            _mm512_maskz_loadu_epi8(bytes >> 1, p + 1), k.from[1]),
+        _mm512_maskz_loadu_epi8(bytes >> 2, p + 2), k.from[2]);
+}
+
+// Marks the key pixels of the runs from p; `pixels` holds the row's marked pixels per run.
+VESK_MASKS VESK_INLINE void MarkKeyPixels(const uint8_t* __restrict p, const uint64_t* __restrict pixels, int runs,
+                                          const KeyRuns& key, uint64_t* __restrict out) {
+    for (int r = 0; r < runs; ++r)
+        out[r] = SameAsKey(p + r * kRunBytes, key, r + 1 == runs, pixels[r] * 7) & pixels[r];
 }
 
 // What a run needs to be drawn.
 enum RunKind : uint8_t { kPlain, kMixed, kNothing };
 
 // edge := not key, and a key pixel left, right, above or below; and each run's kind.
-VESK_MASKS VESK_INLINE void ClassifyRuns(const uint32_t* __restrict above, const uint32_t* __restrict row,
-                                         const uint32_t* __restrict below, const uint32_t* __restrict drawn,
-                                         uint32_t* __restrict edge, uint8_t* __restrict kind, int vectors) {
-    const __m512i bits = _mm512_set1_epi32(static_cast<int>(kRunBits)), one = _mm512_set1_epi32(1);
+VESK_MASKS VESK_INLINE void ClassifyRuns(const uint64_t* __restrict above, const uint64_t* __restrict row,
+                                         const uint64_t* __restrict below, const uint64_t* __restrict drawn,
+                                         uint64_t* __restrict edge, uint8_t* __restrict kind, int vectors) {
+    const __m512i starts = _mm512_set1_epi64(static_cast<long long>(kPixelStarts));
     for (int v = 0; v < vectors; ++v) {
-        const int i = 16 * v;
+        const int i = 8 * v;
         const __m512i k = _mm512_loadu_si512(row + i);
-        const __m512i before = _mm512_loadu_si512(row + i - 1), after = _mm512_loadu_si512(row + i + 1);
-        const __m512i left =
-            _mm512_and_si512(_mm512_or_si512(_mm512_slli_epi32(k, 1), _mm512_srli_epi32(before, kRun - 1)), bits);
-        const __m512i right =
-            _mm512_or_si512(_mm512_srli_epi32(k, 1), _mm512_slli_epi32(_mm512_and_si512(after, one), kRun - 1));
+        // the last pixel of the run before is the left one of pixel 0, the first of the run after
+        // the right one of pixel 20
+        const __m512i left = _mm512_or_si512(_mm512_slli_epi64(k, 3), _mm512_srli_epi64(_mm512_loadu_si512(row + i - 1), 60));
+        const __m512i right = _mm512_or_si512(_mm512_srli_epi64(k, 3), _mm512_slli_epi64(_mm512_loadu_si512(row + i + 1), 60));
         const __m512i vertical = _mm512_or_si512(_mm512_loadu_si512(above + i), _mm512_loadu_si512(below + i));
-        const __m512i e = _mm512_andnot_si512(k, _mm512_or_si512(_mm512_or_si512(left, right), vertical));
+        const __m512i near = _mm512_ternarylogic_epi64(left, right, vertical, 0xFE);
+        const __m512i e = _mm512_ternarylogic_epi64(k, near, starts, 0x08);  // ~k & near & starts
         _mm512_storeu_si512(edge + i, e);
         const __m512i inside = _mm512_loadu_si512(drawn + i);
-        const __mmask16 mixed = _mm512_test_epi32_mask(_mm512_or_si512(k, e), inside);
-        const __mmask16 nothing = _mm512_cmpeq_epi32_mask(_mm512_and_si512(k, inside), inside);
-        const __m512i kinds = _mm512_mask_blend_epi32(nothing, _mm512_maskz_mov_epi32(mixed, one),
-                                                      _mm512_set1_epi32(kNothing));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(kind + i), _mm512_cvtepi32_epi8(kinds));
+        const __mmask8 mixed = _mm512_test_epi64_mask(_mm512_or_si512(k, e), inside);
+        const __mmask8 nothing = _mm512_cmpeq_epi64_mask(_mm512_and_si512(k, inside), inside);
+        const __m512i kinds = _mm512_mask_blend_epi64(nothing, _mm512_maskz_mov_epi64(mixed, _mm512_set1_epi64(kMixed)),
+                                                      _mm512_set1_epi64(kNothing));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(kind + i), _mm512_cvtepi64_epi8(kinds));
     }
 }
 
@@ -385,35 +398,63 @@ VESK_MASKS VESK_INLINE __m512i Mixed(__m512i b, __m512i p, __m512i weights) {
                                _mm512_srli_epi16(_mm512_mulhi_epu16(hi, magic), 6));
 }
 
-// One row's runs. The target's bytes of a run that needs them are read before the run ahead of it
-// is stored: read after it, they would wait for that store, which shares their 64 bytes.
+// Draws one run: its kind says whether it is copied (or mixed) whole, drawn byte by byte, or
+// left; b is the target's bytes under it when it needs them.
 template <bool kTranslucent>
-VESK_MASKS VESK_INLINE void DrawRuns(uint8_t* target, const uint8_t* __restrict picture, const uint32_t* __restrict key,
-                                     const uint32_t* __restrict edge, const uint8_t* __restrict kind,
-                                     const RunMasks& drawn, int runs, __m512i weights) {
-    const __m512i ones = _mm512_set1_epi8(-1);
-    const uint32_t* inPixels = drawn.pixels.Data();
-    const uint64_t* inBytes = drawn.bytes.Data();
-    // kind[runs] is kNothing: the padding past the last run draws nothing
+VESK_MASKS VESK_INLINE void DrawRun(uint8_t* out, const uint8_t* picture, uint8_t kind, __m512i b, uint64_t drawn,
+                                    uint64_t key, uint64_t edge, __m512i weights) {
+    if (kind == kNothing) return;
+    const uint64_t bytes = drawn * 7;
+    const __m512i p = _mm512_maskz_loadu_epi8(bytes, picture);
+    const __m512i f = kTranslucent ? Mixed(b, p, weights) : p;
+    if (kind == kPlain) {
+        _mm512_mask_storeu_epi8(out, bytes, f);
+        return;
+    }
+    // max(0, b + f - 255) is b - (255 - f) saturated
+    const __m512i v = _mm512_mask_subs_epu8(f, (edge & drawn) * 7, b, _mm512_ternarylogic_epi64(f, f, f, 0x55));
+    _mm512_mask_storeu_epi8(out, (drawn & ~key) * 7, v);
+}
+
+// One row's runs, and the key pixels of the row two below (`ahead`, into aheadKeys) in the same
+// pass. The target's bytes of a run that needs them are read before the run ahead of it is
+// stored: read after it, they would wait for that store, which shares their 64 bytes. The runs
+// between the first and the last are whole, so their masks are fixed and their reads need none.
+template <bool kTranslucent>
+VESK_MASKS VESK_INLINE void DrawRowMarkingAhead(uint8_t* target, const uint8_t* __restrict picture,
+                                                const uint64_t* __restrict key, const uint64_t* __restrict edge,
+                                                const uint8_t* __restrict kind, const uint64_t* __restrict drawn,
+                                                int runs, __m512i weights, const uint8_t* __restrict ahead,
+                                                const uint64_t* __restrict marked, const KeyRuns& keyRuns,
+                                                uint64_t* __restrict aheadKeys) {
     auto needsTarget = [&](int r) { return kind[r] == kMixed || (kTranslucent && kind[r] == kPlain); };
-    __m512i b = needsTarget(0) ? _mm512_maskz_loadu_epi8(inBytes[0], target) : ones;
-    for (int r = 0; r < runs; ++r) {
-        uint8_t* out = target + r * kRunBytes;
-        const __m512i next = needsTarget(r + 1) ? _mm512_maskz_loadu_epi8(inBytes[r + 1], out + kRunBytes) : b;
-        const uint64_t bytes = inBytes[r];
+    auto targetOf = [&](int r) VESK_MASKS {
+        return needsTarget(r) ? _mm512_maskz_loadu_epi8(drawn[r] * 7, target + r * kRunBytes) : _mm512_setzero_si512();
+    };
+    const int last = runs - 1;
+    __m512i b = targetOf(0);
+    if (last > 0) {
+        aheadKeys[0] = SameAsKey(ahead, keyRuns, false, 0) & marked[0];
+        const __m512i next = targetOf(1);
+        DrawRun<kTranslucent>(target, picture, kind[0], b, drawn[0], key[0], edge[0], weights);
+        b = next;
+    }
+    constexpr __mmask64 kWhole = 0x7FFFFFFFFFFFFFFFull;
+    for (int r = 1; r < last; ++r) {
+        const int at = r * kRunBytes;
+        aheadKeys[r] = SameAsKey(ahead + at, keyRuns, false, 0) & kPixelStarts;
+        const __m512i next = targetOf(r + 1);
         if (kind[r] == kPlain) {
-            const __m512i p = _mm512_maskz_loadu_epi8(bytes, picture + r * kRunBytes);
-            _mm512_mask_storeu_epi8(out, bytes, kTranslucent ? Mixed(b, p, weights) : p);
-        } else if (kind[r] == kMixed) {
-            const uint32_t inside = inPixels[r];
-            const __m512i p = _mm512_maskz_loadu_epi8(bytes, picture + r * kRunBytes);
-            const __m512i f = kTranslucent ? Mixed(b, p, weights) : p;
-            // max(0, b + f - 255) is b - (255 - f) saturated
-            const __m512i v = _mm512_mask_subs_epu8(f, OnBytes(edge[r] & inside), b, _mm512_xor_si512(f, ones));
-            _mm512_mask_storeu_epi8(out, OnBytes(inside & ~key[r]), v);
+            const __m512i p = _mm512_loadu_si512(picture + at);
+            _mm512_mask_storeu_epi8(target + at, kWhole, kTranslucent ? Mixed(b, p, weights) : p);
+        } else {
+            DrawRun<kTranslucent>(target + at, picture + at, kind[r], b, drawn[r], key[r], edge[r], weights);
         }
         b = next;
     }
+    const int at = last * kRunBytes;
+    aheadKeys[last] = SameAsKey(ahead + at, keyRuns, true, marked[last] * 7) & marked[last];
+    DrawRun<kTranslucent>(target + at, picture + at, kind[last], b, drawn[last], key[last], edge[last], weights);
 }
 
 VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t,
@@ -425,52 +466,50 @@ VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, cons
     const int cs = std::max(cols.c0 - 1, 0), ce = std::min(cols.c1 + 1, cols.pw);
     const int marked = ce - cs, runs = (marked + kRun - 1) / kRun, vectors = Vectors(runs);
     // the marked pixels of each run, and the drawn ones: not the marked ones beside the drawn columns
-    RunMasks markedRuns(runs), drawnRuns(runs);
+    PerRun<uint64_t> markedRuns(runs), drawnRuns(runs);
     for (int r = 0; r < runs; ++r) {
         const int first = cs + r * kRun;
-        const uint32_t all = static_cast<uint32_t>(LowBits(marked - r * kRun) & kRunBits);
-        const uint32_t inside = static_cast<uint32_t>(LowBits(cols.c1 - first) & ~LowBits(cols.c0 - first)) & all;
-        markedRuns.pixels.Data()[r] = all;
-        markedRuns.bytes.Data()[r] = OnBytes(all);
-        drawnRuns.pixels.Data()[r] = inside;
-        drawnRuns.bytes.Data()[r] = OnBytes(inside);
+        markedRuns.Data()[r] = PixelsOfRun(0, marked - r * kRun);
+        drawnRuns.Data()[r] = PixelsOfRun(cols.c0 - first, cols.c1 - first) & markedRuns.Data()[r];
     }
-    // the key bits of rows r - 1, r, r + 1 and r + 2 (marked a row early: the edge pass reads them
-    // as whole vectors, which would wait for the stores that just wrote them), of a row without
-    // key pixels, and the edges and run kinds of row r
-    std::vector<PerRun<uint32_t>> rows(5, PerRun<uint32_t>(runs));
-    PerRun<uint32_t>* at[4] = {&rows[0], &rows[1], &rows[2], &rows[3]};
-    const PerRun<uint32_t>& none = rows[4];
-    PerRun<uint32_t> edge(runs);
+    // the key bits of rows r - 1, r, r + 1 and r + 2 (marked while row r is drawn: the edge pass
+    // reads them as whole vectors, which would wait for the stores that just wrote them), of a row
+    // without key pixels, and the edges and run kinds of row r
+    std::vector<PerRun<uint64_t>> rows(5, PerRun<uint64_t>(runs));
+    PerRun<uint64_t>* at[4] = {&rows[0], &rows[1], &rows[2], &rows[3]};
+    const PerRun<uint64_t>& none = rows[4];
+    PerRun<uint64_t> edge(runs);
     PerRun<uint8_t> kind(runs);
-    std::fill(kind.Data(), kind.Data() + vectors * 16 + 1, kNothing);
-    const __m512i keyRun = KeyRun(key);
-    auto markRow = [&](int y, PerRun<uint32_t>& out) VESK_MASKS {
-        MarkKeyPixels(picture.ScanLine(y) + 3 * cs, markedRuns, runs, keyRun, out.Data());
-    };
-    for (int y = std::max(r0 - 1, 0); y <= std::min(r0 + 1, ph - 1); ++y) markRow(y, *at[y - r0 + 1]);
+    std::fill(kind.Data(), kind.Data() + vectors * 8 + 1, kNothing);
+    const KeyRuns keyRuns = KeyRunsOf(key);
+    for (int y = std::max(r0 - 1, 0); y <= std::min(r0 + 1, ph - 1); ++y)
+        MarkKeyPixels(picture.ScanLine(y) + 3 * cs, markedRuns.Data(), runs, keyRuns, at[y - r0 + 1]->Data());
     const uint8_t pairs[2] = {static_cast<uint8_t>(t), static_cast<uint8_t>(100 - t)};
     int16_t pair;
     std::memcpy(&pair, pairs, 2);
     const __m512i weights = _mm512_set1_epi16(pair);
     for (int r = r0; r < r1; ++r) {
-        if (r + 2 < ph) markRow(r + 2, *at[3]);
-        const uint32_t* keys = at[1]->Data();
-        ClassifyRuns((r > 0 ? *at[0] : none).Data(), keys, (r + 1 < ph ? *at[2] : none).Data(),
-                     drawnRuns.pixels.Data(), edge.Data(), kind.Data(), vectors);
+        const uint64_t* keys = at[1]->Data();
+        ClassifyRuns((r > 0 ? *at[0] : none).Data(), keys, (r + 1 < ph ? *at[2] : none).Data(), drawnRuns.Data(),
+                     edge.Data(), kind.Data(), vectors);
         // the target's bytes under column cs, which lie before the row when cs is left of it; no
         // byte outside the drawn columns is read or written
         uint8_t* targetRow = target.ScanLine(static_cast<int>(top + r)) + (left + cs) * 3;
         const uint8_t* pictureRow = picture.ScanLine(r) + 3 * cs;
-        if (t > 0) DrawRuns<true>(targetRow, pictureRow, keys, edge.Data(), kind.Data(), drawnRuns, runs, weights);
-        else DrawRuns<false>(targetRow, pictureRow, keys, edge.Data(), kind.Data(), drawnRuns, runs, weights);
+        // past the last row the marks are never read: the last row is marked again in their place
+        const uint8_t* ahead = picture.ScanLine(std::min(r + 2, ph - 1)) + 3 * cs;
+        if (t > 0)
+            DrawRowMarkingAhead<true>(targetRow, pictureRow, keys, edge.Data(), kind.Data(), drawnRuns.Data(), runs,
+                                      weights, ahead, markedRuns.Data(), keyRuns, at[3]->Data());
+        else
+            DrawRowMarkingAhead<false>(targetRow, pictureRow, keys, edge.Data(), kind.Data(), drawnRuns.Data(), runs,
+                                       weights, ahead, markedRuns.Data(), keyRuns, at[3]->Data());
         std::rotate(at, at + 1, at + 4);
     }
 }
 
 bool HasMaskRegisters() {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("bmi2");
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     return has;
 }
 
