@@ -536,7 +536,27 @@ void BlendKeyedBase(TBitmap& target, int64_t left, int64_t top, const TBitmap& p
 
 }  // namespace
 
-void KeyedBlendAt(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t) {
+bool KeyedUnitsAvailable(KeyedUnits units) {
+    switch (units) {
+        case KeyedUnits::kBase: return true;
+#if VESK_KEYED_WIDE
+        case KeyedUnits::kWide: return HasWideVectors();
+#endif
+#if VESK_KEYED_MASKS
+        case KeyedUnits::kMasks: return masks::HasMaskRegisters();
+#endif
+        default: return false;
+    }
+}
+
+KeyedUnits BestKeyedUnits() {
+    static const KeyedUnits best = KeyedUnitsAvailable(KeyedUnits::kMasks)  ? KeyedUnits::kMasks
+                                   : KeyedUnitsAvailable(KeyedUnits::kWide) ? KeyedUnits::kWide
+                                                                            : KeyedUnits::kBase;
+    return best;
+}
+
+void KeyedBlendAtWith(KeyedUnits units, TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t) {
     const int pw = picture.Width(), ph = picture.Height();
     if (pw <= 0 || ph <= 0) return;
     if (t < 0 || t > 100) t = 0;
@@ -547,19 +567,24 @@ void KeyedBlendAt(TBitmap& target, int64_t left, int64_t top, const TBitmap& pic
     const int r1 = static_cast<int>(std::clamp<int64_t>(target.Height() - top, r0, ph));
     if (c0 >= c1 || r0 >= r1) return;
     const Columns cols{pw, c0, c1};
+    if (!KeyedUnitsAvailable(units)) units = KeyedUnits::kBase;
 #if VESK_KEYED_MASKS
-    if (masks::HasMaskRegisters()) {
+    if (units == KeyedUnits::kMasks) {
         masks::BlendKeyedMasks(target, left, top, picture, t, cols, r0, r1);
         return;
     }
 #endif
 #if VESK_KEYED_WIDE
-    if (HasWideVectors()) {
+    if (units == KeyedUnits::kWide) {
         BlendKeyedWide(target, left, top, picture, t, cols, r0, r1);
         return;
     }
 #endif
     BlendKeyedBase(target, left, top, picture, t, cols, r0, r1);
+}
+
+void KeyedBlendAt(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t) {
+    KeyedBlendAtWith(BestKeyedUnits(), target, left, top, picture, t);
 }
 
 void KeyedBlend(TBitmap& work, const TBitmap& picture, int t) { KeyedBlendAt(work, 0, 0, picture, t); }
