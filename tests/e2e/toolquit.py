@@ -77,6 +77,19 @@ class Tool:
         """A window of the tool's other than its main window: the modal box."""
         return self.wait_window("a modal box", lambda w: w != self.main and self.caption(w) != "")
 
+    def press_until_box(self, press):
+        """Presses until a box opens: a key or click that comes before the window takes input is
+        lost on a loaded machine, so it is given again."""
+        for _ in range(4):
+            press()
+            try:
+                return self.wait_box()
+            except xsession.Failed:
+                if self.proc.poll() is not None:
+                    raise
+        press()
+        return self.wait_box()
+
     def keys(self, *names):
         run(["xdotool", "windowactivate", "--sync", self.main], self.env)
         run(["xdotool", "windowfocus", "--sync", self.main], self.env)
@@ -119,14 +132,7 @@ def builder_idle(tool):
 
 def builder_open_dialog(tool):
     tool.wait_main(BUILDER_CAPTION)
-    for _ in range(4):  # a key that comes before the window takes input is lost: press again
-        tool.keys("alt+f", "o")
-        try:
-            return tool.wait_box()
-        except xsession.Failed:
-            if tool.proc.poll() is not None:
-                raise
-    return tool.wait_box()
+    return tool.press_until_box(lambda: tool.keys("alt+f", "o"))
 
 
 def builder_box_at_start(tool):
@@ -138,14 +144,7 @@ def builder_writing(tool):
     tool.wait_main(BUILDER_CAPTION)
     # A source gone since it was listed holds the writer at its message box after the first entry.
     os.remove(tool.path("b.bmp"))
-    for _ in range(4):
-        tool.keys("alt+f", "c")
-        try:
-            return tool.wait_box()
-        except xsession.Failed:
-            if tool.proc.poll() is not None:
-                raise
-    return tool.wait_box()
+    return tool.press_until_box(lambda: tool.keys("alt+f", "c"))
 
 
 BUILDER_STATES = [
@@ -194,14 +193,8 @@ def conf_idle(tool):
 def conf_error_box(tool):
     os.chmod(tool.path("razezivi.ini"), stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
     tool.wait_main(CONF_CAPTION)
-    for _ in range(4):
-        tool.click(189, 300)  # OK: the write is refused and its error box opens
-        try:
-            return tool.wait_box()
-        except xsession.Failed:
-            if tool.proc.poll() is not None:
-                raise
-    return tool.wait_box()
+    # OK: the write is refused and its error box opens.
+    return tool.press_until_box(lambda: tool.click(189, 300))
 
 
 CONF_STATES = [("idle", conf_idle), ("error box", conf_error_box)]
