@@ -2,16 +2,21 @@
 
 #include <QDialog>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include "platform/base/sjis.h"
 #include "platform/controls.h"
 #include "platform/desktop.h"
 #include "platform/forms.h"
 #include "platform/placement.h"
+#include "platform/qt/dialogborder.h"
 #include "platform/qt/host.h"
 #include "platform/qt/modalrun.h"
 
@@ -30,6 +35,53 @@ vesk::ui::UrlOpener& Opener() {
 }  // namespace
 
 namespace {
+
+xcb_connection_t* QtXConnection() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The Motif hints' fields: which of them are set, what the window manager may do with the
+// window, and which parts of the frame it draws.
+constexpr uint32_t kMotifFunctions = 1, kMotifDecorations = 2;
+constexpr uint32_t kMotifMove = 4, kMotifClose = 32;
+constexpr uint32_t kMotifBorder = 2, kMotifTitle = 8, kMotifMenu = 16;
+
+// Qt declares every framed window resizable in its Motif hints, with resize handles, even at a
+// fixed size; a dialog border declares moving and closing only. Written once the native window
+// exists and before it is mapped, where the window manager reads it.
+void DeclareDialogFrame(QWidget& window) {
+    xcb_connection_t* c = QtXConnection();
+    if (!c) return;
+    static const char kName[] = "_MOTIF_WM_HINTS";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
+    if (!atom) return;
+    const uint32_t hints[5] = {kMotifFunctions | kMotifDecorations, kMotifMove | kMotifClose,
+                               kMotifBorder | kMotifTitle | kMotifMenu, 0, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom->atom,
+                        atom->atom, 32, 5, hints);
+    std::free(atom);
+    xcb_flush(c);
+}
+
+// Qt writes its own Motif hints whenever it makes the native window or changes its flags, so
+// the dialog frame is declared again at every show.
+class DialogFrameKeeper : public QObject {
+public:
+    static DialogFrameKeeper& Instance() {
+        static auto* keeper = new DialogFrameKeeper;
+        return *keeper;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && watched->isWidgetType()) DeclareDialogFrame(*static_cast<QWidget*>(watched));
+        return false;
+    }
+};
 
 class DialogWidget : public vesk::ui::Host<QDialog> {
 public:
@@ -93,6 +145,8 @@ std::string TDialog::Caption() const { return vesk::ui::ToSjis(WidgetOf(this)->w
 
 void TDialog::SetBorderStyle(TFormBorderStyle style) {
     borderStyle_ = style;
+    if (style == bsDialog) vesk::ui::UseDialogBorder(*WidgetOf(this), Qt::Dialog);
+    else vesk::ui::DropDialogBorder(*WidgetOf(this));
     SetClientSize(Width(), Height());
 }
 
@@ -144,6 +198,16 @@ void TDialog::FocusFirstControl() {
 }
 
 namespace vesk::ui {
+void UseDialogBorder(QWidget& window, Qt::WindowType type) {
+    const bool shown = window.isVisible();
+    window.setWindowFlags(type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint);
+    window.installEventFilter(&DialogFrameKeeper::Instance());
+    if (shown) window.show();
+}
+
+void DropDialogBorder(QWidget& window) { window.removeEventFilter(&DialogFrameKeeper::Instance()); }
+
 void SetModalHook(ModalHook hook) { Hook() = std::move(hook); }
 
 void SetUrlOpenerForTests(UrlOpener opener) { Opener() = std::move(opener); }

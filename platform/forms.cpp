@@ -25,6 +25,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/sjis.h"
 #include "platform/placement.h"
+#include "platform/qt/dialogborder.h"
 #include "platform/qt/host.h"
 #include "platform/qt/modalrun.h"
 
@@ -339,9 +340,9 @@ void TForm::RemoveMaximizeButton() {
 void TForm::SetBorderStyle(TFormBorderStyle style) {
     QWidget* w = WidgetOf(this);
     const bool shown = w->isVisible();
+    if (style != bsDialog) vesk::ui::DropDialogBorder(*w);
     if (style == bsDialog)
-        w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint);
+        vesk::ui::UseDialogBorder(*w, Qt::Window);
     else if (style == bsNone)
         // Every title hint goes too: kept beside the frameless one, some window managers still
         // draw a title bar.

@@ -14,6 +14,7 @@
 #include "platform/fonts.h"
 #include "platform/forms.h"
 #include "platform/qt/host.h"
+#include "platform/qt/modalrun.h"
 #include "shared/resolvepath.h"
 
 namespace vesk::ui {
@@ -49,8 +50,9 @@ void DeliverTerminateSignal() {
     char buf[16];
     ssize_t ignored = read(g_signalPipe[0], buf, sizeof buf);
     (void)ignored;
-    // The window's own close handler quits as a close box does; the application quits in any
-    // case, also before the window exists.
+    // Open boxes end as their Cancel ends them before the window's own close handler runs, which
+    // quits as a close box does; the application quits in any case, also before the window exists.
+    CloseModalRuns();
     if (g_closedOnSignal) g_closedOnSignal->close();
     Application->Terminate();
 }
@@ -119,5 +121,17 @@ void WatchTerminateSignals() {
 }
 
 void CloseOnTerminateSignals(TForm& window) { g_closedOnSignal = WidgetOf(&window); }
+
+int RunMainWindow(TForm& window, const std::function<void()>& create, const std::function<void()>& destroy) {
+    CloseOnTerminateSignals(window);
+    RunHandler(create);
+    int code = 0;
+    if (!Application->Terminated()) {
+        window.Show();
+        code = Application->Run();
+    }
+    RunHandler(destroy);
+    return code;
+}
 
 }  // namespace vesk::ui

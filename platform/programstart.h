@@ -3,6 +3,7 @@
 // fonts. Ctrl+C and SIGTERM end every loop and close the main window the ordinary way.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 class TForm;
@@ -39,5 +40,10 @@ void CatchTerminateSignals();
 void WatchTerminateSignals();
 // The caught signals close this window, so its close handler runs as for the close box.
 void CloseOnTerminateSignals(TForm& window);
+
+// A program's main window from start to end: the caught signals close it; create runs, then,
+// unless a quit came first, the window is shown and the message loop runs until the window
+// closes or the application quits; destroy runs in every case. The loop's result, or 0.
+int RunMainWindow(TForm& window, const std::function<void()>& create, const std::function<void()>& destroy);
 
 }  // namespace vesk::ui

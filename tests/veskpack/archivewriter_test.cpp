@@ -162,6 +162,42 @@ TEST_F(ArchiveWriterTest, NoMemoryEndsTheArchiveAfterTheRowsBefore) {
     EXPECT_EQ(calls, 3);
 }
 
+// A terminate signal during the write: the row under way is finished; a later row is never
+// started, so the old archive stays whole and no temporary file is left beside it. A signal during
+// the last row leaves nothing to abandon: that archive is complete and replaces the old one.
+TEST_F(ArchiveWriterTest, AQuitDuringTheWriteKeepsTheOldArchiveWhole) {
+    struct QuitCase {
+        int signalledOnRow;
+        bool replaced;
+    };
+    const QuitCase cases[] = {{1, false}, {2, false}, {3, true}};
+    for (const QuitCase& c : cases) {
+        SCOPED_TRACE("signal while row " + std::to_string(c.signalledOnRow) + " is read");
+        messages.clear();
+        folder.Write("veskadv.dat", "old archive");
+        std::vector<ListRow> rows = {Source("1.bmp", "one"), Source("2.bmp", "two"), Source("3.bmp", "three")};
+        int calls = 0;
+        auto allocate = [&](std::string& buffer, size_t length) {
+            if (++calls == c.signalledOnRow) TApplication::NoteQuitSignal();
+            return vesk::pack::AllocateSourceBuffer(buffer, length);
+        };
+        WriteArchive(rows, Output(), allocate);
+        const bool quitting = Application->Terminated();
+        Application->ResetTerminated();
+        EXPECT_TRUE(quitting);
+        EXPECT_EQ(calls, c.signalledOnRow) << "a row was started after the signal";
+        if (c.replaced) {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(Written(), vesk::ArchiveEntryLines("1.bmp", 3) + "one" + vesk::ArchiveEntryLines("2.bmp", 3) +
+                                     "two" + vesk::ArchiveEntryLines("3.bmp", 5) + "three");
+        } else {
+            EXPECT_EQ(messages, std::vector<std::string>{"ファイルの書き出しに失敗しました"});
+            EXPECT_EQ(Written(), "old archive");
+        }
+        EXPECT_EQ(FilesInFolder(), 4u) << "the three sources and the archive, no temporary file";
+    }
+}
+
 TEST_F(ArchiveWriterTest, NamesThatCannotBeOneArchiveLineAreRefused) {
     std::vector<ListRow> rows = {Source("ok.bmp", "1")};
     rows.push_back({".bmp", "bad\nname.bmp", rows[0].path});

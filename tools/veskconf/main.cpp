@@ -3,6 +3,8 @@
 #include "tools/veskconf/settingsdialog.h"
 
 int main(int argc, char** argv) {
+    // Ctrl+C or SIGTERM closes the dialog as its close box does: nothing is written.
+    vesk::ui::CatchTerminateSignals();
     if (!vesk::ui::DisplayAvailable("veskconf")) return 1;
     vesk::ui::ProgramStart start(argc, argv);
     // The application's title names its message boxes; as the application's name (not its
@@ -10,9 +12,7 @@ int main(int argc, char** argv) {
     Application->SetTitle(veskconf::ApplicationTitle());
 
     auto* form = new veskconf::TForm1();
-    RunHandler([form] { form->FormCreate(); });
-    form->Show();
-    int code = Application->Run();
+    const int code = vesk::ui::RunMainWindow(*form, [form] { form->FormCreate(); }, [] {});
     delete form;
     return code;
 }

@@ -90,6 +90,13 @@ void WriteArchive(const std::vector<ListRow>& rows, const std::string& outputPat
         return;
     }
     for (const ListRow& row : rows) {
+        // A quit asked for during the write (a terminate signal) must not wait for the rest of the
+        // list: the row under way is finished, then the new archive is dropped and the old one stays.
+        if (Application->Terminated()) {
+            archive.Discard();
+            ShowMessage(CannotWriteText());
+            return;
+        }
         RowResult result = WriteRow(archive, row, allocate);
         if (result == RowResult::NoMemory) {
             ShowNoMemory();

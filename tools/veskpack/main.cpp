@@ -3,15 +3,14 @@
 #include "tools/veskpack/builderwindow.h"
 
 int main(int argc, char** argv) {
+    // Ctrl+C or SIGTERM closes the window as its close box does, so the settings are written.
+    vesk::ui::CatchTerminateSignals();
     if (!vesk::ui::DisplayAvailable("veskpack")) return 1;
     vesk::ui::ProgramStart start(argc, argv);
 
     auto* form = new veskpack::TForm1();
-    RunHandler([form] { form->FormCreate(); });
-    form->Show();
-    Application->Run();
     // The settings are written whichever way the window was closed.
-    RunHandler([form] { form->FormDestroy(); });
+    vesk::ui::RunMainWindow(*form, [form] { form->FormCreate(); }, [form] { form->FormDestroy(); });
     delete form;
     return 0;
 }
