@@ -22,6 +22,11 @@ void KeyedBlend(TBitmap& work, const TBitmap& picture, int t);
 // The same with the picture's top-left corner at (left, top) of target; what falls outside the
 // target is left out (its key pixels still decide which pixels inside are edges).
 void KeyedBlendAt(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t);
+// The vector units keyed drawing can run on: the processor's best is used; tests try each one
+// the processor has (one it lacks falls back to the base units).
+enum class KeyedUnits { kBase, kWide, kMasks };
+bool KeyedUnitsAvailable(KeyedUnits units);
+void KeyedBlendAtWith(KeyedUnits units, TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t);
 
 // Darkens work by the shadow picture (same size): B := max(0, B + S - 255) per channel.
 void BurnShadow(TBitmap& work, const TBitmap& shadow);

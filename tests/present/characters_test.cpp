@@ -83,6 +83,15 @@ void PlainKeyedBlend(TBitmap& work, const TBitmap& picture, int t) {
         }
 }
 
+// The vector units this processor has: every one must match the plain blend.
+std::vector<vesk::present::KeyedUnits> AvailableUnits() {
+    using vesk::present::KeyedUnits;
+    std::vector<KeyedUnits> units;
+    for (KeyedUnits u : {KeyedUnits::kBase, KeyedUnits::kWide, KeyedUnits::kMasks})
+        if (vesk::present::KeyedUnitsAvailable(u)) units.push_back(u);
+    return units;
+}
+
 // Pictures of random size whose pixels are mostly the key colour or a few others, so that key
 // runs, single key pixels, edges at every border and plain insides all occur.
 TBitmap RandomPicture(std::mt19937& random, int w, int h) {
@@ -103,10 +112,13 @@ TEST(KeyedBlend, MatchesThePlainBlendOnRandomPictures) {
         const TBitmap under = MakeBitmap(side(random), side(random),
                                          [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
         const int t = translucencies[round % 8];
-        TBitmap fast = under, plain = under;
-        vesk::present::KeyedBlend(fast, picture, t);
+        TBitmap plain = under;
         PlainKeyedBlend(plain, picture, t);
-        ASSERT_TRUE(SamePixels(fast, plain)) << "round " << round << " t " << t;
+        for (auto units : AvailableUnits()) {
+            TBitmap fast = under;
+            vesk::present::KeyedBlendAtWith(units, fast, 0, 0, picture, t);
+            ASSERT_TRUE(SamePixels(fast, plain)) << "round " << round << " t " << t << " units " << int(units);
+        }
     }
 }
 
@@ -130,10 +142,13 @@ TEST(KeyedBlend, InPlaceMatchesTheBlendThroughAWorkBitmapAtAnyPlace) {
         const TBitmap screen =
             MakeBitmap(48, 36, [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
         const int left = place(random), top = place(random), t = round % 3 == 0 ? 40 : 0;
-        TBitmap fast = screen;
-        vesk::present::KeyedBlendAt(fast, left, top, picture, t);
-        ASSERT_TRUE(SamePixels(fast, PlainKeyedBlendAt(screen, left, top, picture, t)))
-            << "round " << round << " at " << left << "," << top;
+        const TBitmap plain = PlainKeyedBlendAt(screen, left, top, picture, t);
+        for (auto units : AvailableUnits()) {
+            TBitmap fast = screen;
+            vesk::present::KeyedBlendAtWith(units, fast, left, top, picture, t);
+            ASSERT_TRUE(SamePixels(fast, plain))
+                << "round " << round << " at " << left << "," << top << " units " << int(units);
+        }
     }
 }
 
@@ -176,12 +191,35 @@ TEST(KeyedBlend, MatchesThePlainBlendForEveryDensityPlaceAndTranslucency) {
                 const int left = lefts[place % 6], top = tops[place / 6];
                 const TBitmap screen = MakeBitmap(
                     kScreenW, kScreenH, [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
-                TBitmap fast = screen;
-                vesk::present::KeyedBlendAt(fast, left, top, picture, t);
-                ASSERT_TRUE(SamePixels(fast, PlainKeyedBlendAt(screen, left, top, picture, t)))
-                    << w << "x" << h << " at " << left << "," << top << " t " << t << " key " << d.keyPercent
-                    << "% runs " << d.meanRun;
+                const TBitmap plain = PlainKeyedBlendAt(screen, left, top, picture, t);
+                for (auto units : AvailableUnits()) {
+                    TBitmap fast = screen;
+                    vesk::present::KeyedBlendAtWith(units, fast, left, top, picture, t);
+                    ASSERT_TRUE(SamePixels(fast, plain))
+                        << w << "x" << h << " at " << left << "," << top << " t " << t << " key " << d.keyPercent
+                        << "% runs " << d.meanRun << " units " << int(units);
+                }
             }
+}
+
+// Rows much wider than a vector's worth of pixels, clipped at either side or not.
+TEST(KeyedBlend, WidePicturesMatchThePlainBlend) {
+    std::mt19937 random(1403);
+    std::uniform_int_distribution<int> width(150, 1500), byte(0, 255);
+    for (int round = 0; round < 24; ++round) {
+        const TBitmap picture = RunsPicture(random, width(random), 3 + round % 4, round % 2 ? 30 : 70, 1 + round % 9);
+        const int w = picture.Width();
+        const TBitmap screen =
+            MakeBitmap(1200, 8, [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); });
+        const int lefts[] = {0, -w / 3, 1200 - w / 2, 17};
+        const int left = lefts[round % 4], top = round % 3 - 1, t = round % 5 == 0 ? 30 : 0;
+        const TBitmap plain = PlainKeyedBlendAt(screen, left, top, picture, t);
+        for (auto units : AvailableUnits()) {
+            TBitmap fast = screen;
+            vesk::present::KeyedBlendAtWith(units, fast, left, top, picture, t);
+            ASSERT_TRUE(SamePixels(fast, plain)) << w << " wide at " << left << "," << top << " units " << int(units);
+        }
+    }
 }
 
 TEST(CharacterNames, SplitAtCommasSkippingBlanksAfterThem) {
