@@ -16,6 +16,7 @@
 #include "platform/graphics.h"
 #include "platform/forms.h"
 #include "platform/image.h"
+#include "platform/keys.h"
 #include "platform/programstart.h"
 #include "shared/resolvepath.h"
 
@@ -28,6 +29,10 @@ double ProcessorSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The fade ends for the player when its last frame is on the screen, not when the paint has
+// been sent: the X server answers a question only after it has drawn all it was sent before.
+void ShownOnScreen() { GetAsyncKeyState(VK_SHIFT); }
+
 uint32_t LastFrameMs(uint32_t duration) {
     const uint32_t step = 65536 / duration;
     return (65536 + step - 1) / step;
@@ -39,6 +44,7 @@ void CrossFadeFigures(TForm1& form) {
         form.FillBackBuffer(i % 2 ? clBlack : clWhite);
         const double wall = vesk::bench::Now(), cpu = ProcessorSeconds();
         form.CrossFade(2000);
+        ShownOnScreen();
         const double took = vesk::bench::Now() - wall;
         shares.push_back((ProcessorSeconds() - cpu) / took);
         lengths.push_back(took * 1000 / LastFrameMs(2000));

@@ -136,11 +136,19 @@ uint32_t FadeRatio(uint32_t elapsed, uint32_t step) {
 
 uint32_t FadeLastFrameMs(uint32_t duration) { return ElapsedForRatio(65536, 65536 / MapFadeDuration(duration)); }
 
-TBitmap ToAreaSize(const TBitmap& picture) {
-    TBitmap out(kAreaWidth, kAreaHeight);  // new pixels are white
-    out.Canvas()->CopyRect(Rect(0, 0, kAreaWidth, kAreaHeight), *picture.Canvas(), Rect(0, 0, kAreaWidth, kAreaHeight));
+void FitToArea(const TBitmap& picture, TBitmap& out) {
+    out.SetSize(kAreaWidth, kAreaHeight);
     out.SetPixelFormat(pf24bit);
-    return out;
+    // out may hold an earlier picture: every byte is written, the copied part or white
+    const int rows = std::min(picture.Height(), kAreaHeight);
+    const size_t copied = static_cast<size_t>(std::clamp(picture.Width(), 0, kAreaWidth)) * 3;
+    const size_t row = static_cast<size_t>(kAreaWidth) * 3;
+    for (int y = 0; y < kAreaHeight; ++y) {
+        uint8_t* o = out.ScanLine(y);
+        const size_t kept = y < rows ? copied : 0;
+        if (kept) std::memcpy(o, picture.ScanLine(y), kept);
+        std::memset(o + kept, 0xFF, row - kept);
+    }
 }
 
 void CrossFadeFrame(const TBitmap& from, const TBitmap& to, TBitmap& out, uint32_t a) {
@@ -198,14 +206,19 @@ void TForm1::CrossFade(uint32_t duration) {
     adv_mode = Busy;
     const uint32_t n = vesk::present::MapFadeDuration(duration);
     message_exist = 0;
-    auto from = std::make_unique<TBitmap>(vesk::present::ToAreaSize(*Image2->Picture()));
-    auto to = std::make_unique<TBitmap>(vesk::present::ToAreaSize(*Image1->Picture()));
+    // Kept from fade to fade: each 4 KiB of fresh memory costs a page fault, and allocating
+    // the two slots anew held back every fade's start by several milliseconds.
+    static TBitmap fromSlot, toSlot;
+    TBitmap* from = &fromSlot;
+    TBitmap* to = &toSlot;
+    vesk::present::FitToArea(*Image2->Picture(), *from);
+    vesk::present::FitToArea(*Image1->Picture(), *to);
     // each frame is built straight in the screen's bitmap, so putting it on the screen copies nothing
     TBitmap& frame = *Image2->Picture();
     frame.SetSize(kAreaWidth, kAreaHeight);
     frame.SetPixelFormat(pf24bit);
-    FadeBitmaps[0] = from.get();
-    FadeBitmaps[1] = to.get();
+    FadeBitmaps[0] = from;
+    FadeBitmaps[1] = to;
     FadeBitmaps[2] = &frame;
     const uint32_t start = timeGetTime();
     const uint32_t step = 65536 / n;

@@ -64,6 +64,40 @@ TEST(CrossFadeFrame, EveryPairOfValuesMatchesTheFormulaAtEveryKindOfRatio) {
     }
 }
 
+TEST(FitToArea, AReusedBitmapHoldsOnlyTheNewPictureAndWhite) {
+    // each picture lands in the same bitmap, which still holds the one before
+    const struct Case {
+        int w, h;
+    } cases[] = {{640, 480}, {800, 600}, {320, 240}, {700, 100}, {100, 700}, {0, 0}, {1, 480}};
+    TBitmap out = MakeBitmap(640, 480, [](int, int) { return RGBColor(1, 2, 3); });
+    for (const Case& c : cases) {
+        const TBitmap picture = MakeBitmap(c.w, c.h, [](int x, int y) { return RGBColor(x & 0x7F, y & 0x7F, 5); });
+        vesk::present::FitToArea(picture, out);
+        ASSERT_EQ(out.Width(), 640) << c.w << "x" << c.h;
+        ASSERT_EQ(out.Height(), 480) << c.w << "x" << c.h;
+        EXPECT_EQ(out.PixelFormat(), pf24bit) << c.w << "x" << c.h;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const TColor want = x < c.w && y < c.h ? picture.Canvas()->GetPixel(x, y) : clWhite;
+                ASSERT_EQ(out.Canvas()->GetPixel(x, y), want) << c.w << "x" << c.h << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(FitToArea, ABitmapOfAnotherSizeIsBroughtToTheArea) {
+    for (const int side : {0, 16, 1000}) {
+        TBitmap out = MakeBitmap(side, side, [](int, int) { return RGBColor(1, 2, 3); });
+        const TBitmap picture = MakeBitmap(10, 10, [](int, int) { return RGBColor(7, 8, 9); });
+        vesk::present::FitToArea(picture, out);
+        ASSERT_EQ(out.Width(), 640) << side;
+        ASSERT_EQ(out.Height(), 480) << side;
+        EXPECT_EQ(out.Canvas()->GetPixel(9, 9), RGBColor(7, 8, 9)) << side;
+        EXPECT_EQ(out.Canvas()->GetPixel(10, 9), clWhite) << side;
+        EXPECT_EQ(out.Canvas()->GetPixel(15, 15), clWhite) << side;
+        EXPECT_EQ(out.Canvas()->GetPixel(639, 479), clWhite) << side;
+    }
+}
+
 class FadesTest : public PicturesTest {
 protected:
     struct Frame {
@@ -147,6 +181,30 @@ TEST_F(FadesTest, ASmallBackBufferIsFadedAsTheWholeArea) {
     EXPECT_EQ(ScreenPixel(319, 239), RGBColor(9, 9, 9));
     EXPECT_EQ(ScreenPixel(320, 239), clWhite);
     EXPECT_EQ(Back().Width(), 320);
+}
+
+TEST_F(FadesTest, AFadeAfterAnotherShowsNothingOfTheEarlierOne) {
+    // the first fade leaves black in both of its pictures
+    form->FillBackBuffer(clBlack);
+    form->FlipBackBuffer();
+    form->FillBackBuffer(clBlack);
+    form->CrossFade(50);
+    // then a small screen goes to a small back buffer: outside both there is only white
+    form->Image2->Assign(MakeBitmap(320, 240, [](int, int) { return RGBColor(4, 4, 4); }));
+    Write("small.bmp", SolidBmp(320, 240, RGBColor(9, 9, 9)));
+    form->LoadPicture("small.bmp");
+    std::vector<TColor> outside;
+    vesk::present::SetFadeFrameObserver([&](uint32_t) {
+        outside.push_back(ScreenPixel(400, 300));
+        frames.push_back({0, ScreenPixel(100, 100), 0});
+        vesk::clock::Advance(25);
+    });
+    form->CrossFade(50);
+    ASSERT_EQ(frames.size(), 3u);  // at 0, 25 and 50 ms; the one at 75 has the whole ratio
+    EXPECT_EQ(frames[0].pixel, RGBColor(4, 4, 4));
+    for (TColor c : outside) EXPECT_EQ(c, clWhite);
+    EXPECT_EQ(ScreenPixel(400, 300), clWhite);
+    EXPECT_EQ(ScreenPixel(100, 100), RGBColor(9, 9, 9));
 }
 
 TEST_F(FadesTest, InputGivenDuringAFadeWaitsAndIsHandledAfterwards) {
