@@ -1,6 +1,7 @@
 """SIGTERM ends veskpack and veskconf in each of their states: the main window idle, a modal box
 open, and veskpack while it writes an archive. Each tool runs for real under Xvfb from a game
-folder of its own, gets SIGTERM in the state and has QUIT_LIMIT seconds to end with status 0.
+folder of its own, gets SIGTERM (once SIGINT, as Ctrl+C in its terminal sends) in the state and
+has QUIT_LIMIT seconds to end with status 0.
 veskpack then has written its settings as after its close box; an archive that was being
 written is either not there or whole, the earlier one is kept, and no temporary file is left.
 veskconf discards the edits as its close box does: razezivi.ini is byte for byte as it was.
@@ -100,16 +101,16 @@ class Tool:
     def click(self, x, y):
         run(["xdotool", "mousemove", "--window", self.main, str(x), str(y), "click", "1"], self.env)
 
-    def terminate(self):
+    def terminate(self, signum=signal.SIGTERM):
         time.sleep(0.5)
         sent = time.monotonic()
-        self.proc.send_signal(signal.SIGTERM)
+        self.proc.send_signal(signum)
         try:
             status = self.proc.wait(timeout=QUIT_LIMIT)
         except subprocess.TimeoutExpired:
             status = None
-        check(status == 0, "%s %s: SIGTERM ended it with status %s after %.2f s (limit %d s)" % (
-            self.name, self.state, status, time.monotonic() - sent, QUIT_LIMIT))
+        check(status == 0, "%s %s: %s ended it with status %s after %.2f s (limit %d s)" % (
+            self.name, self.state, signal.Signals(signum).name, status, time.monotonic() - sent, QUIT_LIMIT))
 
     def leftovers(self):
         return [n for n in os.listdir(self.folder) if n.startswith(".") and ".tmp" in n]
@@ -150,6 +151,8 @@ def builder_writing(tool):
 BUILDER_STATES = [
     # name, files to remove before the start, how the state is reached, list file rewritten
     ("idle", [], builder_idle, False),
+    # Ctrl+C in the terminal that started it
+    ("idle, Ctrl+C", [], builder_idle, False),
     ("open dialog", [], builder_open_dialog, False),
     ("message box at start", ["c.bmp"], builder_box_at_start, False),
     ("writing the archive", [], builder_writing, True),
@@ -168,7 +171,7 @@ def builder_in_state(runner, program, state):
     tool.start()
     reach(tool)
     print("veskpack %s: reached" % name, flush=True)
-    tool.terminate()
+    tool.terminate(signal.SIGINT if "Ctrl+C" in name else signal.SIGTERM)
     settings = tool.read("veskdata.ini")
     for line in (b"DATAFILE=veskadv.dat", b"DATAFILELIST=veskadv.lst", b"WIDTH=640", b"HEIGHT=480"):
         check(line + b"\r\n" in settings, "veskpack %s: the settings written at exit hold %s" % (name, line.decode()))

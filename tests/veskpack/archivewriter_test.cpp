@@ -162,20 +162,22 @@ TEST_F(ArchiveWriterTest, NoMemoryEndsTheArchiveAfterTheRowsBefore) {
     EXPECT_EQ(calls, 3);
 }
 
-// A terminate signal during the write: the row under way is finished; a later row is never
-// started, so the old archive stays whole and no temporary file is left beside it. A signal during
-// the last row leaves nothing to abandon: that archive is complete and replaces the old one.
+// A terminate signal during the write: the row under way stops at its next piece (a large source
+// is not read to its end first) and no later row starts, so the old archive stays whole and no
+// temporary file is left beside it.
 TEST_F(ArchiveWriterTest, AQuitDuringTheWriteKeepsTheOldArchiveWhole) {
+    const std::string large(20u << 20, 'L');
     struct QuitCase {
+        const char* name;
         int signalledOnRow;
-        bool replaced;
     };
-    const QuitCase cases[] = {{1, false}, {2, false}, {3, true}};
+    const QuitCase cases[] = {{"first row", 1}, {"middle row", 2}, {"last row", 3}, {"large last row", 4}};
     for (const QuitCase& c : cases) {
-        SCOPED_TRACE("signal while row " + std::to_string(c.signalledOnRow) + " is read");
+        SCOPED_TRACE(c.name);
         messages.clear();
         folder.Write("veskadv.dat", "old archive");
         std::vector<ListRow> rows = {Source("1.bmp", "one"), Source("2.bmp", "two"), Source("3.bmp", "three")};
+        if (c.signalledOnRow == 4) rows.push_back(Source("4.bmp", large));
         int calls = 0;
         auto allocate = [&](std::string& buffer, size_t length) {
             if (++calls == c.signalledOnRow) TApplication::NoteQuitSignal();
@@ -186,16 +188,20 @@ TEST_F(ArchiveWriterTest, AQuitDuringTheWriteKeepsTheOldArchiveWhole) {
         Application->ResetTerminated();
         EXPECT_TRUE(quitting);
         EXPECT_EQ(calls, c.signalledOnRow) << "a row was started after the signal";
-        if (c.replaced) {
-            EXPECT_TRUE(messages.empty());
-            EXPECT_EQ(Written(), vesk::ArchiveEntryLines("1.bmp", 3) + "one" + vesk::ArchiveEntryLines("2.bmp", 3) +
-                                     "two" + vesk::ArchiveEntryLines("3.bmp", 5) + "three");
-        } else {
-            EXPECT_EQ(messages, std::vector<std::string>{"ファイルの書き出しに失敗しました"});
-            EXPECT_EQ(Written(), "old archive");
-        }
-        EXPECT_EQ(FilesInFolder(), 4u) << "the three sources and the archive, no temporary file";
+        EXPECT_EQ(messages, std::vector<std::string>{"ファイルの書き出しに失敗しました"});
+        EXPECT_EQ(Written(), "old archive");
+        EXPECT_EQ(FilesInFolder(), rows.size() + 1) << "the sources and the archive, no temporary file";
     }
+}
+
+// Sources larger than one piece of the copy arrive whole.
+TEST_F(ArchiveWriterTest, LargeSourcesAreCopiedWhole) {
+    std::string large(20u << 20, '\0');
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4099);
+    WriteArchive({Source("big.bmp", large), Source("after.bmp", "tail")}, Output());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Written(), vesk::ArchiveEntryLines("big.bmp", static_cast<uint32_t>(large.size())) + large +
+                             vesk::ArchiveEntryLines("after.bmp", 4) + "tail");
 }
 
 TEST_F(ArchiveWriterTest, NamesThatCannotBeOneArchiveLineAreRefused) {

@@ -1,5 +1,6 @@
 #include "tools/veskpack/archivewriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -47,7 +48,24 @@ bool EndsInDat(const std::string& path) {
     return dot != std::string_view::npos && FoldArchiveName(leaf.substr(dot)) == ".dat";
 }
 
-enum class RowResult { Written, Skipped, NoMemory, WriteFailed };
+// Abandoned: a quit was asked for (a terminate signal) before the row was through.
+enum class RowResult { Written, Skipped, NoMemory, WriteFailed, Abandoned };
+
+// A large source goes through in pieces, so that a quit asked for meanwhile is seen within one
+// piece instead of after the whole file.
+constexpr size_t kPieceBytes = size_t{8} << 20;
+
+enum class Copied { Done, Failed, Quit };
+
+// Calls step(offset, size) for each piece of length bytes, in order.
+template <class Step>
+Copied InPieces(size_t length, Step step) {
+    for (size_t at = 0; at < length; at += kPieceBytes) {
+        if (Application->Terminated()) return Copied::Quit;
+        if (!step(at, std::min(kPieceBytes, length - at))) return Copied::Failed;
+    }
+    return Copied::Done;
+}
 
 RowResult WriteRow(AtomicFileWriter& archive, const ListRow& row, const BufferAllocator& allocate) {
     const std::string name = ArchiveNameOf(row.name);
@@ -64,10 +82,16 @@ RowResult WriteRow(AtomicFileWriter& archive, const ListRow& row, const BufferAl
     if (length == 0) return RowResult::Skipped;
     std::string buffer;
     if (!allocate(buffer, length)) return RowResult::NoMemory;
-    bool ok = source.ReadExactly(buffer.data(), length);
-    if (ok && !rawAppend) ok = archive.Write(ArchiveEntryLines(name, static_cast<uint32_t>(length)));
-    ok = ok && archive.Write(buffer);
-    return ok ? RowResult::Written : RowResult::WriteFailed;
+    Copied copied =
+        InPieces(length, [&](size_t at, size_t size) { return source.ReadExactly(buffer.data() + at, size); });
+    if (copied == Copied::Done && !rawAppend)
+        copied = archive.Write(ArchiveEntryLines(name, static_cast<uint32_t>(length))) ? Copied::Done : Copied::Failed;
+    if (copied == Copied::Done)
+        copied = InPieces(length, [&](size_t at, size_t size) {
+            return archive.Write(std::string_view(buffer).substr(at, size));
+        });
+    if (copied == Copied::Quit) return RowResult::Abandoned;
+    return copied == Copied::Done ? RowResult::Written : RowResult::WriteFailed;
 }
 
 }  // namespace
@@ -90,21 +114,16 @@ void WriteArchive(const std::vector<ListRow>& rows, const std::string& outputPat
         return;
     }
     for (const ListRow& row : rows) {
-        // A quit asked for during the write (a terminate signal) must not wait for the rest of the
-        // list: the row under way is finished, then the new archive is dropped and the old one stays.
-        if (Application->Terminated()) {
-            archive.Discard();
-            ShowMessage(CannotWriteText());
-            return;
-        }
-        RowResult result = WriteRow(archive, row, allocate);
+        // A quit asked for during the write does not wait for the rest of the list: the new
+        // archive is dropped and the old one stays as it was.
+        const RowResult result = Application->Terminated() ? RowResult::Abandoned : WriteRow(archive, row, allocate);
         if (result == RowResult::NoMemory) {
             ShowNoMemory();
             // The entries before this row are whole; they make the archive, as far as it got.
             if (!archive.Commit()) ShowMessage(CannotWriteText());
             return;
         }
-        if (result == RowResult::WriteFailed) {
+        if (result == RowResult::WriteFailed || result == RowResult::Abandoned) {
             archive.Discard();
             ShowMessage(CannotWriteText());
             return;

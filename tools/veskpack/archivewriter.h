@@ -29,7 +29,7 @@ bool AllocateSourceBuffer(std::string& buffer, size_t length);
 // (any case) is appended as it stands, every other file becomes one entry. Reports through
 // ShowMessage. The archive is built in a temporary file beside the output and renamed into
 // place, so an earlier archive is replaced only by one written to its end. A quit asked for
-// while it writes abandons the new archive before the next row and reports the failure.
+// while it writes abandons the new archive within one piece of a source and reports the failure.
 void WriteArchive(const std::vector<ListRow>& rows, const std::string& outputPath,
                   const BufferAllocator& allocate = AllocateSourceBuffer);
 
