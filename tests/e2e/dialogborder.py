@@ -88,18 +88,8 @@ def version_box(runner, env, veskadv, sample):
         if engine.poll() is not None:
             raise xsession.Failed("the engine ended (status %s)" % engine.returncode)
         return visible_window("^バージョン情報$", env)
-    # Esc opens the version box; a key that comes before the window takes input is pressed again.
-    for _ in range(6):
-        run(["xdotool", "windowfocus", "--sync", main], env)
-        run(["xdotool", "key", "--window", main, "Escape"], env)
-        try:
-            window = wait_until("the version box", box, 10)
-            break
-        except xsession.Failed:
-            if engine.poll() is not None:
-                raise
-    else:
-        window = wait_until("the version box", box, 10)
+    xsession.press_key(main, "Escape", env)
+    window = wait_until("the version box", box, 60)
     time.sleep(1.0)
     frame_checks("the version box", window, env)
 

@@ -204,9 +204,7 @@ def quit_in_state(args, runner, state):
         name, status, took, QUIT_LIMIT))
     scenario_name = dict(((s, k), v) for s, k, v in settings).get(("MAIN", "SCENARIO"), "story.zns")
     settings_checks(run, scenario_name)
-    # A key left down would repeat into the next state's engine, which takes its press for a repeat.
-    held = xsession.keys_held(runner.xvfb.display)
-    check(not held, "%s: no key is left held on the X server (held key codes %s)" % (name, held))
+    xsession.check_no_key_held(runner.xvfb.display, name)
 
 
 def main():

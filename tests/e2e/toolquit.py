@@ -78,25 +78,13 @@ class Tool:
         """A window of the tool's other than its main window: the modal box."""
         return self.wait_window("a modal box", lambda w: w != self.main and self.caption(w) != "")
 
-    def press_until_box(self, press):
-        """Presses until a box opens: a key or click that comes before the window takes input is
-        lost on a loaded machine, so it is given again."""
-        for _ in range(4):
-            press()
-            try:
-                return self.wait_box()
-            except xsession.Failed:
-                if self.proc.poll() is not None:
-                    raise
+    def press_for_box(self, press):
         press()
         return self.wait_box()
 
     def keys(self, *names):
         run(["xdotool", "windowactivate", "--sync", self.main], self.env)
-        run(["xdotool", "windowfocus", "--sync", self.main], self.env)
-        for name in names:
-            run(["xdotool", "key", "--window", self.main, name], self.env)
-            time.sleep(0.3)
+        xsession.press_keys(self.main, names, self.env, pause=0.3)
 
     def click(self, x, y):
         run(["xdotool", "mousemove", "--window", self.main, str(x), str(y), "click", "1"], self.env)
@@ -133,7 +121,7 @@ def builder_idle(tool):
 
 def builder_open_dialog(tool):
     tool.wait_main(BUILDER_CAPTION)
-    return tool.press_until_box(lambda: tool.keys("alt+f", "o"))
+    return tool.press_for_box(lambda: tool.keys("alt+f", "o"))
 
 
 def builder_box_at_start(tool):
@@ -145,7 +133,7 @@ def builder_writing(tool):
     tool.wait_main(BUILDER_CAPTION)
     # A source gone since it was listed holds the writer at its message box after the first entry.
     os.remove(tool.path("b.bmp"))
-    return tool.press_until_box(lambda: tool.keys("alt+f", "c"))
+    return tool.press_for_box(lambda: tool.keys("alt+f", "c"))
 
 
 BUILDER_STATES = [
@@ -184,6 +172,7 @@ def builder_in_state(runner, program, state):
         name, "written by the end command" if writes_list else "as it was"))
     check(tool.read("veskadv.dat") == OLD_ARCHIVE, "veskpack %s: the earlier archive is kept whole" % name)
     check(tool.leftovers() == [], "veskpack %s: no temporary file left (%s)" % (name, tool.leftovers()))
+    xsession.check_no_key_held(runner.xvfb.display, "veskpack " + name)
 
 
 # veskconf's states.
@@ -197,7 +186,7 @@ def conf_error_box(tool):
     os.chmod(tool.path("razezivi.ini"), stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
     tool.wait_main(CONF_CAPTION)
     # OK: the write is refused and its error box opens.
-    return tool.press_until_box(lambda: tool.click(189, 300))
+    return tool.press_for_box(lambda: tool.click(189, 300))
 
 
 CONF_STATES = [("idle", conf_idle), ("error box", conf_error_box)]
@@ -213,6 +202,7 @@ def conf_in_state(runner, program, state):
     tool.terminate()
     check(tool.read("razezivi.ini") == CONF_INI, "veskconf %s: razezivi.ini byte for byte as it was" % name)
     check(tool.leftovers() == [], "veskconf %s: no temporary file left (%s)" % (name, tool.leftovers()))
+    xsession.check_no_key_held(runner.xvfb.display, "veskconf " + name)
 
 
 def main():

@@ -306,14 +306,28 @@ def outer_rect(window, env):
 KEY_HOLD_MS = 100
 
 
-def press_key(window, name, env, activate=False):
-    """Gives window the focus (activate: through the window manager) and presses the key there.
-    The key goes in through the X server's test extension to the focused window, so its release
-    reaches the server however the focus moves meanwhile. (Named with --window, xdotool sends
-    each event by itself to that window once it has lost the focus, and the server then never
-    hears of the release: the key stays held, repeating, into the next program on the display.)"""
+def press_keys(window, names, env, activate=False, pause=0.0):
+    """Gives window the focus (activate: through the window manager) and presses the keys in
+    turn, pause seconds apart. They go in through the X server's test extension to the focused
+    window, so each release reaches the server however the focus moves meanwhile. (Named with
+    --window, xdotool sends each event by itself to that window once it has lost the focus, and
+    the server then never hears of the release: the key stays held, repeating, into the next
+    program on the display.)"""
     run(["xdotool", "windowactivate" if activate else "windowfocus", "--sync", window], env)
-    run(["xdotool", "key", "--delay", str(2 * KEY_HOLD_MS), name], env)
+    for name in names:
+        run(["xdotool", "key", "--delay", str(2 * KEY_HOLD_MS), name], env)
+        time.sleep(pause)
+
+
+def press_key(window, name, env, activate=False):
+    press_keys(window, [name], env, activate)
+
+
+def check_no_key_held(display, what):
+    """A key left down would repeat into the next program on the display, which takes its press
+    for a repeat."""
+    held = keys_held(display)
+    check(not held, "%s: no key is left held on the X server (held key codes %s)" % (what, held))
 
 
 def keys_held(display):
