@@ -43,7 +43,7 @@ struct RatioFigures {
 
 // The line every figure prints, and only it begins with "bench ".
 inline void PrintRatioLine(const std::string& name, const RatioFigures& r, double goal) {
-    std::printf("bench %s ratio %.3f %.3f goal %.2f\n", name.c_str(), r.min, r.median, goal);
+    std::printf("bench %s ratio %.3f %.3f goal %g\n", name.c_str(), r.min, r.median, goal);  // the goal as written
     std::fflush(stdout);
 }
 
