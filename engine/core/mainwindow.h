@@ -338,6 +338,9 @@ public:
 
     // ---- fades (engine/present/fades.cpp) --------------------------------------------------------
     TBitmap* FadeBitmaps[3] = {};
+    // The cross-fade's two pictures at the area size, kept from fade to fade: fresh memory for
+    // them would hold back every fade's start by the page faults of touching it.
+    TBitmap CrossFadeFrom, CrossFadeTo;
     void CrossFade(uint32_t duration);
     int FadeInBitmap(int x, int y, TBitmap* picture, uint32_t duration);
     // The same fade timed from start, a clock reading not after now.

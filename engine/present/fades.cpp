@@ -206,11 +206,8 @@ void TForm1::CrossFade(uint32_t duration) {
     adv_mode = Busy;
     const uint32_t n = vesk::present::MapFadeDuration(duration);
     message_exist = 0;
-    // Kept from fade to fade: each 4 KiB of fresh memory costs a page fault, and allocating
-    // the two slots anew held back every fade's start by several milliseconds.
-    static TBitmap fromSlot, toSlot;
-    TBitmap* from = &fromSlot;
-    TBitmap* to = &toSlot;
+    TBitmap* from = &CrossFadeFrom;
+    TBitmap* to = &CrossFadeTo;
     vesk::present::FitToArea(*Image2->Picture(), *from);
     vesk::present::FitToArea(*Image1->Picture(), *to);
     // each frame is built straight in the screen's bitmap, so putting it on the screen copies nothing

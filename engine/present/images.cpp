@@ -134,6 +134,11 @@ void TForm1::CreateWorkBitmaps() {
     bMESSAAGE_BAK = new TBitmap;
     for (TBitmap*& b : CharaBackground) b = new TBitmap;
     FrameBackground = new TBitmap;
+    // the cross-fade's pictures take their memory now rather than at the first fade
+    for (TBitmap* b : {&CrossFadeFrom, &CrossFadeTo}) {
+        b->SetSize(vesk::present::kAreaWidth, vesk::present::kAreaHeight);
+        b->SetPixelFormat(pf24bit);
+    }
 }
 
 void TForm1::FreeWorkBitmaps() {
