@@ -5,7 +5,6 @@ must not hold the program open, and the shut-down must not run under the waiting
 Uses the harness of sample_game.py on a copy of the sample game whose scenario shows a text
 that leaves the end-of-text icon blinking and then waits ten minutes.
 """
-import argparse
 import os
 import subprocess
 import sys
@@ -13,7 +12,6 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_game as harness  # noqa: E402
-import xsession  # noqa: E402
 
 SCENARIO = b"#START\n[textnw]waiting\n[wait]600000\n[set]after=1\n"
 
@@ -34,20 +32,9 @@ def close_during_wait(s, folder):
     harness.settings_written_checks(s, folder, left, top)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--veskadv", required=True)
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--out", required=True)
-    parser.add_argument("--closer", required=True)
-    args = parser.parse_args()
-    args.run = "closewait"
-    return xsession.run_script(lambda runner: closewait_run(args, runner))
-
-
 def closewait_run(args, runner):
     return harness.scenario_run(args, runner, SCENARIO, close_during_wait)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.script_main("closewait", __doc__, ["--closer"], closewait_run))

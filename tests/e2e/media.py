@@ -5,7 +5,6 @@ it paints the screen green when those read 1 and 0 (red otherwise). Then a blue 
 plays centred: its frames must appear inside the stage at 160,120 with the green stage around
 them, and Space must end it long before its 20 s are over, after which the screen turns yellow.
 """
-import argparse
 import os
 import struct
 import subprocess
@@ -14,7 +13,6 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_game as harness  # noqa: E402
-import xsession  # noqa: E402
 
 SCENARIO = b"""#START
 [fill]000000
@@ -75,18 +73,6 @@ def play(s):
     s.check("movie-ended-early", took < 12.0, "the 20 s movie ended %.1f s after Space" % took, shot)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--veskadv", required=True)
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--out", required=True)
-    parser.add_argument("--movie-maker", required=True)
-    args = parser.parse_args()
-    args.run = "media"
-
-    return xsession.run_script(lambda runner: media_run(args, runner))
-
-
 def media_run(args, runner):
     def media_files(folder):
         with open(os.path.join(folder, "beep.wav"), "wb") as f:
@@ -97,4 +83,4 @@ def media_run(args, runner):
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.script_main("media", __doc__, ["--movie-maker"], media_run))

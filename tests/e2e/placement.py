@@ -16,23 +16,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (SCREEN_H, SCREEN_W, Failed, check, game_folder, geometry, keep_screenshot,  # noqa: E402
-                      run, run_script, visible_window, wait_until)
+                      outer_rect, press_key, run, run_script, visible_window, wait_until)
 
 DEBUG_X, DEBUG_Y = 660, 20
 SCENARIO = b"#START\r\n[get]name,Name?,Taro\r\n[text]after\r\n"
 QUESTION = "^\u8cea\u554f$"            # 質問
 VERSION = "^\u30d0\u30fc\u30b8\u30e7\u30f3\u60c5\u5831$"  # バージョン情報
 MONITOR = "^Form_DEBUG$"
-
-
-def outer_rect(window, env):
-    """(left, top, width, height) of the window with the frame the window manager gives it."""
-    info = geometry(window, env)
-    left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
-    width, height = int(info["Width"]), int(info["Height"])
-    extents = re.findall(r"-?\d+", run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env).stdout.split("=")[-1])
-    fl, fr, ft, fb = (int(v) for v in extents[:4]) if len(extents) >= 4 else (0, 0, 0, 0)
-    return left - fl, top - ft, width + fl + fr, height + ft + fb
 
 
 def settled_outer_rect(window, env):
@@ -75,9 +65,7 @@ def main_window(pid, env):
 
 
 def press(window, key, env, wm):
-    run(["xdotool", "windowactivate" if wm else "windowfocus", window], env)
-    time.sleep(0.3)
-    run(["xdotool", "key", key], env)
+    press_key(window, key, env, activate=wm)
 
 
 def open_and_measure(what, name, env, wm, keys_to=None, key=None):

@@ -73,35 +73,20 @@ class Run:
     def x(self, *cmd):
         return xsession.run(list(cmd), self.env)
 
-    def windows(self):
-        return self.x("xdotool", "search", "--onlyvisible", "--name", ".").stdout.split()
-
-    def size(self, wid):
-        info = xsession.geometry(wid, self.env)
-        return (int(info.get("Width", 0)), int(info.get("Height", 0)))
-
-    def caption(self, wid):
-        return self.x("xdotool", "getwindowname", wid).stdout.rstrip("\n")
-
     def wait_window(self, what, test, seconds=60):
-        def find():
-            if self.proc.poll() is not None:
-                raise xsession.Failed("the engine ended (status %s) before %s" % (self.proc.returncode, what))
-            return next((w for w in self.windows() if test(w)), None)
-        return xsession.wait_until(what, find, seconds)
+        return xsession.wait_window(what, test, self.env, self.proc, seconds)
 
     def wait_main(self):
-        self.main = self.wait_window("the main window", lambda w: self.size(w) == MAIN_SIZE and
-                                     self.caption(w) == MAIN_CAPTION)
+        self.main = self.wait_window("the main window", lambda w: xsession.client_size(w, self.env) == MAIN_SIZE and
+                                     xsession.window_name(w, self.env) == MAIN_CAPTION)
         return self.main
 
-    def wait_named(self, caption, seconds=60):
+    def wait_named(self, caption):
         return self.wait_window("a window named %r" % caption,
-                                lambda w: w != self.main and self.caption(w) == caption, seconds)
+                                lambda w: w != self.main and xsession.window_name(w, self.env) == caption)
 
     def key(self, wid, name):
-        self.x("xdotool", "windowfocus", "--sync", wid)
-        self.x("xdotool", "key", "--window", wid, name)
+        xsession.press_key(wid, name, self.env)
 
     def click(self, wid, x, y, button="1"):
         self.x("xdotool", "mousemove", "--window", wid, str(x), str(y))
@@ -114,40 +99,17 @@ def main_then(keys=(), caption=None, clicks=()):
     def reach(run):
         wid = run.wait_main()
         time.sleep(0.5)
-
-        def press():
-            for name in keys:
-                run.key(wid, name)
-            for button in clicks:
-                run.click(wid, 300, 200, button)
-        if not caption:
-            press()
-            return wid
-        # in a long run on one X server a press is sometimes not seen the first time: press again
-        for _ in range(4):
-            press()
-            try:
-                return run.wait_named(caption, seconds=10)
-            except xsession.Failed:
-                if run.proc.poll() is not None:
-                    raise
-                print("%s: no %r after a press, pressed again" % (run.name, caption), flush=True)
-        press()
-        return run.wait_named(caption)
+        for name in keys:
+            run.key(wid, name)
+        for button in clicks:
+            run.click(wid, 300, 200, button)
+        return run.wait_named(caption) if caption else wid
     return reach
 
 
 def via_saveload(button, caption):
     def reach(run):
         box = main_then(keys=["s"], caption="SAVE/LOAD")(run)
-        # a click that comes before the new window takes input is lost on a loaded machine: click again
-        for _ in range(4):
-            run.click(box, *button)
-            try:
-                return run.wait_named(caption, seconds=10)
-            except xsession.Failed:
-                if run.proc.poll() is not None:
-                    raise
         run.click(box, *button)
         return run.wait_named(caption)
     return reach
@@ -159,7 +121,7 @@ def error_box(run):
 
 
 def title(run):
-    return run.wait_window("the title window", lambda w: run.size(w) == TITLE_SIZE)
+    return run.wait_window("the title window", lambda w: xsession.client_size(w, run.env) == TITLE_SIZE)
 
 
 def settle(seconds):
@@ -242,6 +204,9 @@ def quit_in_state(args, runner, state):
         name, status, took, QUIT_LIMIT))
     scenario_name = dict(((s, k), v) for s, k, v in settings).get(("MAIN", "SCENARIO"), "story.zns")
     settings_checks(run, scenario_name)
+    # A key left down would repeat into the next state's engine, which takes its press for a repeat.
+    held = xsession.keys_held(runner.xvfb.display)
+    check(not held, "%s: no key is left held on the X server (held key codes %s)" % (name, held))
 
 
 def main():

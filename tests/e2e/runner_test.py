@@ -1,6 +1,7 @@
 """The shared e2e runner fails a run whose programs report a sanitizer fault, however the
 program ended and however the script judged it, and passes a clean one; its teardown removes
-the run's folder and stops what the run started."""
+the run's folder and stops what the run started. The X server's held keys are read as xdotool
+holds and lets go of them."""
 import os
 import sys
 
@@ -55,6 +56,24 @@ def main():
     expect("root removed", os.path.exists(seen["root"]), False)
     expect("program stopped", seen["proc"].poll() is not None, True)
     expect("X server stopped", seen["xvfb"].poll() is not None, True)
+
+    def held_keys(runner):
+        """What keys_held reads while xdotool holds keys down and after it lets them go."""
+        display = runner.start_xvfb((64, 48)).display
+        env = runner.env(display)
+        readings = [xsession.keys_held(display)]
+        for step in ("keydown s", "keydown shift", "keyup s", "keyup shift"):
+            xsession.run(["xdotool"] + step.split(), env)
+            readings.append(xsession.keys_held(display))
+        seen["held"] = readings
+        return 0
+    xsession.run_script(held_keys)
+    none, s_down, both, shift_down, after = seen.get("held", [None] * 5)
+    expect("no key held on a new X server", none, [])
+    expect("s held alone", len(s_down or []), 1)
+    expect("s and shift held", sorted(both or []), sorted(set((s_down or []) + (shift_down or []))))
+    expect("shift held alone, another key than s", len(shift_down or []) == 1 and shift_down != s_down, True)
+    expect("no key held after both are let go", after, [])
     return 1 if failures else 0
 
 

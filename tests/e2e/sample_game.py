@@ -234,12 +234,7 @@ class Engine:
     def outer_corner(self, wid):
         """The window's outer top-left corner on the screen: that of the frame a window manager
         has put around it (as _NET_FRAME_EXTENTS tells), else the window's own."""
-        info = self.window_info(wid)
-        left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
-        out = self.x("xprop", "-id", str(wid), "_NET_FRAME_EXTENTS", check=False).stdout
-        if "=" in out:
-            extents = [int(v) for v in out.split("=", 1)[1].split(",")]
-            left, top = left - extents[0], top - extents[2]
+        left, top, _, _ = xsession.outer_rect(str(wid), self.env)
         return left, top
 
     def window_info(self, wid):
@@ -1269,6 +1264,17 @@ def main():
         NOT_YET.clear()
 
     return xsession.run_script(lambda runner: play_run(args, runner))
+
+
+def script_main(run_name, description, extra_args, body):
+    """The main() of a script that plays a run of its own: --veskadv, --game and --out and the
+    options in extra_args, all required; body(args, runner) gives the run's exit status."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    for option in ("--veskadv", "--game", "--out") + tuple(extra_args):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    args.run = run_name
+    return xsession.run_script(lambda runner: body(args, runner))
 
 
 def scenario_run(args, runner, scenario, play, prepare=None):

@@ -2,14 +2,13 @@
 its window has a 232 x 318 client area, a screenshot is kept, a click on OK writes the settings
 and ends the program, keeping the game's other keys. Without a display it says so and exits 1.
 """
-import argparse
 import os
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (check, game_folder, geometry, keep_screenshot, no_display, run, run_script,  # noqa: E402
+from xsession import (check, game_folder, geometry, keep_screenshot, run, tool_script_main,  # noqa: E402
                       visible_window, wait_until)
 
 BEFORE = (b"[SCREEN]\r\nFULL=0\r\n[TEXT]\r\nTELOWAIT=20\r\n[MAIN]\r\nSCENARIO=first.zns\r\n"
@@ -69,18 +68,5 @@ def dialog(runner, program, out):
         check(line + b"\r\n" in after, "written file holds %s" % line.decode())
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--veskconf", required=True)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-
-    def body(runner):
-        no_display(runner, args.veskconf)
-        dialog(runner, args.veskconf, args.out)
-        return 0
-    return run_script(body, "vesk-e2e-conf-")
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(tool_script_main(__doc__, "veskconf", dialog, "vesk-e2e-conf-"))

@@ -3,14 +3,13 @@ with a list file from an earlier run: its window has a 640 pixel wide client are
 kept, and the menu command "データを作成して終了(&C)", chosen with the keyboard, writes the list, the
 archive and the settings and ends the program. Without a display it says so and exits 1.
 """
-import argparse
 import os
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (SCREEN_H, SCREEN_W, check, game_folder, geometry, keep_screenshot,  # noqa: E402
-                      no_display, run, run_script, visible_window, wait_until)
+                      press_key, run, tool_script_main, visible_window, wait_until)
 
 
 def bmp(width, height, bgr):
@@ -44,8 +43,7 @@ def builder(runner, program, out):
     keep_screenshot(out, "veskpack-window.png", width, height, left, top, env)
 
     run(["xdotool", "windowactivate", "--sync", window], env)
-    run(["xdotool", "windowfocus", "--sync", window], env)
-    run(["xdotool", "key", "--window", window, "alt+f"], env)
+    press_key(window, "alt+f", env)
     time.sleep(0.5)
     run(["xdotool", "key", "c"], env)
     status = wait_until("veskpack to end", lambda: pack.poll() is not None, 30) and pack.returncode
@@ -62,18 +60,5 @@ def builder(runner, program, out):
         check(line + b"\r\n" in ini, "settings hold %s" % line.decode())
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--veskpack", required=True)
-    parser.add_argument("--out", required=True)
-    args = parser.parse_args()
-
-    def body(runner):
-        no_display(runner, args.veskpack)
-        builder(runner, args.veskpack, args.out)
-        return 0
-    return run_script(body, "vesk-e2e-pack-")
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(tool_script_main(__doc__, "veskpack", builder, "vesk-e2e-pack-"))

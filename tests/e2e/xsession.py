@@ -5,7 +5,11 @@ xwininfo and import calls that find, measure and photograph a window.
 
 Scripts run from ctest by their path; they put their own folder on sys.path to import this.
 """
+import argparse
+import ctypes
+import ctypes.util
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -241,9 +245,14 @@ def stop_program(proc):
         proc.wait()
 
 
+def visible_windows(env, name="."):
+    """The viewable windows whose names match name, oldest first."""
+    return run(["xdotool", "search", "--onlyvisible", "--name", name], env).stdout.split()
+
+
 def visible_window(name, env):
     """The first viewable window whose name matches name, or None."""
-    out = run(["xdotool", "search", "--onlyvisible", "--name", name], env).stdout.split()
+    out = visible_windows(env, name)
     return out[0] if out else None
 
 
@@ -254,6 +263,74 @@ def geometry(window, env):
             k, v = line.split(":", 1)
             info[k.strip()] = v.strip()
     return info
+
+
+def client_size(window, env):
+    info = geometry(window, env)
+    return int(info.get("Width", 0)), int(info.get("Height", 0))
+
+
+def window_name(window, env):
+    return run(["xdotool", "getwindowname", window], env).stdout.rstrip("\n")
+
+
+def wait_window(what, test, env, proc=None, seconds=60):
+    """The first viewable window for which test(window) holds; fails at once when proc, the
+    program that is to show it, has ended."""
+    def find():
+        if proc is not None and proc.poll() is not None:
+            raise Failed("the program ended (status %s) before %s" % (proc.returncode, what))
+        return next((w for w in visible_windows(env) if test(w)), None)
+    return wait_until(what, find, seconds)
+
+
+def frame_extents(window, env):
+    """(left, right, top, bottom): the frame a window manager has put around the window, as
+    _NET_FRAME_EXTENTS tells it; zeros while it has none."""
+    out = run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], env).stdout
+    extents = re.findall(r"-?\d+", out.split("=", 1)[1]) if "=" in out else []
+    return tuple(int(v) for v in extents[:4]) if len(extents) >= 4 else (0, 0, 0, 0)
+
+
+def outer_rect(window, env):
+    """(left, top, width, height) of the window with the frame the window manager gives it."""
+    info = geometry(window, env)
+    left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+    width, height = int(info["Width"]), int(info["Height"])
+    fl, fr, ft, fb = frame_extents(window, env)
+    return left - fl, top - ft, width + fl + fr, height + ft + fb
+
+
+# How long press_key holds a key down, as a player's finger does. A box that opens on the press
+# takes the focus while the key is still down.
+KEY_HOLD_MS = 100
+
+
+def press_key(window, name, env, activate=False):
+    """Gives window the focus (activate: through the window manager) and presses the key there.
+    The key goes in through the X server's test extension to the focused window, so its release
+    reaches the server however the focus moves meanwhile. (Named with --window, xdotool sends
+    each event by itself to that window once it has lost the focus, and the server then never
+    hears of the release: the key stays held, repeating, into the next program on the display.)"""
+    run(["xdotool", "windowactivate" if activate else "windowfocus", "--sync", window], env)
+    run(["xdotool", "key", "--delay", str(2 * KEY_HOLD_MS), name], env)
+
+
+def keys_held(display):
+    """The key codes the X server holds down now."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XQueryKeymap.argtypes = [ctypes.c_void_p, ctypes.c_char * 32]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise Failed("cannot open the display %s" % display)
+    keymap = (ctypes.c_char * 32)()
+    x11.XQueryKeymap(connection, keymap)
+    x11.XCloseDisplay(connection)
+    bits = bytes(keymap)
+    return [byte * 8 + bit for byte in range(32) for bit in range(8) if bits[byte] >> bit & 1]
 
 
 def keep_screenshot(out, name, width, height, left, top, env):
@@ -268,3 +345,20 @@ def no_display(runner, program):
     p = runner.run_program("no-display", [program], env=runner.env(), timeout=30)
     check(p.returncode == 1 and p.stderr.count("\n") == 1 and "display" in p.stderr,
           "without a display: one line on stderr and status 1 (got %d, %r)" % (p.returncode, p.stderr))
+
+
+def tool_script_main(description, program, window_checks, prefix):
+    """The main() of a script that checks one of the tools: --<program> (the built tool) and --out
+    (the screenshots' folder). The tool is run once without a display, then window_checks(runner,
+    tool, out) checks it on one."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--" + program, required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    tool = getattr(args, program)
+
+    def body(runner):
+        no_display(runner, tool)
+        window_checks(runner, tool, args.out)
+        return 0
+    return run_script(body, prefix)
