@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     Application->SetTitle(veskconf::ApplicationTitle());
 
     auto* form = new veskconf::TForm1();
-    const int code = vesk::ui::RunMainWindow(*form, [form] { form->FormCreate(); }, [] {});
+    const int code = vesk::ui::RunMainWindow(
+        *form, [form] { form->FormCreate(); }, [] {});
     delete form;
     return code;
 }

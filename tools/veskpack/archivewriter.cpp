@@ -87,9 +87,8 @@ RowResult WriteRow(AtomicFileWriter& archive, const ListRow& row, const BufferAl
     if (copied == Copied::Done && !rawAppend)
         copied = archive.Write(ArchiveEntryLines(name, static_cast<uint32_t>(length))) ? Copied::Done : Copied::Failed;
     if (copied == Copied::Done)
-        copied = InPieces(length, [&](size_t at, size_t size) {
-            return archive.Write(std::string_view(buffer).substr(at, size));
-        });
+        copied = InPieces(
+            length, [&](size_t at, size_t size) { return archive.Write(std::string_view(buffer).substr(at, size)); });
     if (copied == Copied::Quit) return RowResult::Abandoned;
     return copied == Copied::Done ? RowResult::Written : RowResult::WriteFailed;
 }

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
 
     auto* form = new veskpack::TForm1();
     // The settings are written whichever way the window was closed.
-    vesk::ui::RunMainWindow(*form, [form] { form->FormCreate(); }, [form] { form->FormDestroy(); });
+    vesk::ui::RunMainWindow(
+        *form, [form] { form->FormCreate(); }, [form] { form->FormDestroy(); });
     delete form;
     return 0;
 }
