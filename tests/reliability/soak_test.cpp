@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,31 @@ long ResidentKib() {
     return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
-int OpenFiles() {
+// What each open file descriptor refers to, sorted; the listing's own is left out.
+std::vector<std::string> OpenFiles() {
+    std::vector<std::string> files;
     DIR* fds = opendir("/proc/self/fd");
-    if (!fds) return -1;
-    int n = 0;
-    while (const dirent* e = readdir(fds)) n += e->d_name[0] != '.';
+    if (!fds) return files;
+    const int own = dirfd(fds);
+    while (const dirent* e = readdir(fds)) {
+        if (e->d_name[0] == '.' || std::atoi(e->d_name) == own) continue;
+        char target[512] = {};
+        const std::string link = std::string("/proc/self/fd/") + e->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        files.push_back(n > 0 ? std::string(target, static_cast<size_t>(n)) : "?");
+    }
     closedir(fds);
-    return n - 1;  // the listing's own
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The files open at the end that were not open at the baseline.
+std::string NewlyOpen(const std::vector<std::string>& base, const std::vector<std::string>& end) {
+    std::vector<std::string> added;
+    std::set_difference(end.begin(), end.end(), base.begin(), base.end(), std::back_inserter(added));
+    std::string list;
+    for (const std::string& f : added) list += " " + f;
+    return list;
 }
 
 std::string Picture(int w, int h, TColor colour, bool jpeg) {
@@ -122,7 +141,7 @@ TEST_F(Soak, RoundsOfPlayKeepMemoryAndOpenFilesFlat) {
     const int loops = LoopsToRun();
     const int baselineLoop = BaselineLoop(loops);
     long baseKib = 0;
-    int baseFiles = 0;
+    std::vector<std::string> baseFiles;
     for (int n = 1; n <= loops; ++n) {
         Round(n);
         if (HasFatalFailure()) return;
@@ -132,12 +151,12 @@ TEST_F(Soak, RoundsOfPlayKeepMemoryAndOpenFilesFlat) {
         }
     }
     const long endKib = ResidentKib();
-    const int endFiles = OpenFiles();
-    std::printf("soak rounds %d resident after %d: %ld KiB, at the end: %ld KiB; open files %d -> %d\n", loops,
-                baselineLoop, baseKib, endKib, baseFiles, endFiles);
+    const std::vector<std::string> endFiles = OpenFiles();
+    std::printf("soak rounds %d resident after %d: %ld KiB, at the end: %ld KiB; open files %zu -> %zu\n", loops,
+                baselineLoop, baseKib, endKib, baseFiles.size(), endFiles.size());
     ASSERT_GT(baseKib, 0);
     EXPECT_LE(endKib * 100, baseKib * 105) << "resident memory grew";
-    EXPECT_LE(endFiles, baseFiles) << "open files grew";
+    EXPECT_LE(endFiles.size(), baseFiles.size()) << "open files grew:" << NewlyOpen(baseFiles, endFiles);
 }
 
 }  // namespace
