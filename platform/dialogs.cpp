@@ -19,7 +19,9 @@
 #include "platform/qt/dialogborder.h"
 #include "platform/qt/host.h"
 #include "platform/qt/modalrun.h"
+#include "platform/qt/xconnection.h"
 
+using vesk::ui::QtXConnection;
 using vesk::ui::WidgetAs;
 using vesk::ui::WidgetOf;
 
@@ -35,13 +37,6 @@ vesk::ui::UrlOpener& Opener() {
 }  // namespace
 
 namespace {
-
-xcb_connection_t* QtXConnection() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 // The Motif hints' fields: which of them are set, what the window manager may do with the
 // window, and which parts of the frame it draws.

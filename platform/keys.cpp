@@ -17,6 +17,9 @@
 #include "platform/base/clock.h"
 #include "platform/forms.h"
 #include "platform/qt/host.h"
+#include "platform/qt/xconnection.h"
+
+using vesk::ui::QtXConnection;
 
 // X key symbols (from the X protocol's keysym table).
 namespace {
@@ -114,13 +117,6 @@ std::vector<xcb_keysym_t> KeySymsOf(int vk) {
     if (vk >= '0' && vk <= '9') return {static_cast<xcb_keysym_t>(vk)};
     if (vk >= VK_F1 && vk <= VK_F12) return {static_cast<xcb_keysym_t>(XK_F1 + (vk - VK_F1))};
     return {};
-}
-
-xcb_connection_t* QtXConnection() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
 }
 
 // Key symbols are mapped to key codes once per connection.

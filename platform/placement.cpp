@@ -14,7 +14,9 @@
 
 #include "platform/desktop.h"
 #include "platform/qt/host.h"
+#include "platform/qt/xconnection.h"
 
+using vesk::ui::QtXConnection;
 using vesk::ui::WidgetOf;
 
 namespace {
@@ -28,12 +30,6 @@ constexpr int kGiveUpAfterMs = 3000;
 constexpr int kGiveUpAfterLooks = 40;
 constexpr int kSettledMs = 250;
 constexpr int kSettledLooks = 5;
-
-xcb_connection_t* XConnection() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // Whether a window manager runs on the X display: it names its check window on the root.
 bool WindowManagerRuns(xcb_connection_t* c) {
@@ -52,7 +48,7 @@ bool WindowManagerRuns(xcb_connection_t* c) {
 // Whether windows get frames at all: not on an X display without a window manager.
 bool DesktopFramesWindows() {
     static const bool frames = [] {
-        if (xcb_connection_t* c = XConnection()) return WindowManagerRuns(c);
+        if (xcb_connection_t* c = QtXConnection()) return WindowManagerRuns(c);
         return true;
     }();
     return frames;
