@@ -16,13 +16,7 @@ int main(int argc, char** argv) {
     // Closing only ends the message loops; the shut-down runs once they have all returned, so a
     // step or tick still on the stack never sees its pictures or script freed under it.
     form->OnClose = [] { Application->Terminate(); };
-    vesk::ui::CloseOnTerminateSignals(*form);
-    RunHandler([form] { form->FormCreate(); });
-    if (!Application->Terminated()) {
-        form->Show();
-        Application->Run();
-    }
-    RunHandler([form] { form->FormDestroy(); });
+    vesk::ui::RunMainWindow(*form, [form] { form->FormCreate(); }, [form] { form->FormDestroy(); });
     delete form;
     return 0;
 }
