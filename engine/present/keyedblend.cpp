@@ -286,105 +286,111 @@ VESK_INLINE void BlendKeyed(TBitmap& target, int64_t left, int64_t top, const TB
 
 // The same loops built for the wider vector units where the processor has them.
 #if VESK_KEYED_MASKS
-// With byte masks in their own registers, a row is taken 21 pixels (63 bytes) at a time. A run's
-// key pixels are those whose three bytes equal the key's, found with three compares of the run
-// read at its first, second and third byte; they are kept as one bit a pixel, on the pixel's first
-// byte, so that a neighbour left or right is three bits away and a pixel's bytes are its bit times
-// seven. The edges and what each run needs are found eight runs at a time; only a run that holds a
-// key or an edge pixel is drawn byte by byte.
+// With byte masks in their own registers, a row is taken 64 bytes at a time from its first
+// marked column, and every mark is one bit a byte: bit j of word w stands for byte 64 w + j of the
+// marked columns, which is channel (w + j) % 3. A pixel is a key pixel where its three bytes equal
+// the key's: one compare a word finds the equal bytes, and a pass over the row's words, eight at a
+// time, keeps the pixels whose three bytes all are. The edges are found the same way from the key
+// bits of the row and those of the rows above and below, and every word is then drawn without a
+// branch: the picture's bytes, burnt in on the edge bits and the target's own on the key bits.
 namespace masks {
 
 #define VESK_MASKS __attribute__((target("avx512f,avx512bw")))
 
-constexpr int kRun = 21;  // pixels
-constexpr int kRunBytes = 3 * kRun;
-constexpr uint64_t kPixelStarts = 0x1249249249249249ull;  // bytes 0, 3, .., 60
+constexpr int kWordBytes = 64;
 
-VESK_INLINE int Vectors(int runs) { return (runs + 7) / 8; }
-
-// Per run of a row, from the first marked column on, with a zero run before and after them; the
-// runs are counted up to whole vectors of 8 so that the passes over them need no remainder.
-template <typename T>
-class PerRun {
-public:
-    explicit PerRun(int runs) : values_(static_cast<size_t>(Vectors(runs)) * 8 + 2, 0) {}
-    T* Data() { return values_.data() + 1; }
-    const T* Data() const { return values_.data() + 1; }
-
-private:
-    std::vector<T> values_;
-};
+VESK_INLINE int Vectors(int words) { return (words + 7) / 8; }
 
 VESK_INLINE uint64_t LowBits(int n) { return n >= 64 ? ~uint64_t{0} : n <= 0 ? 0 : (uint64_t{1} << n) - 1; }
 
-// The pixels [from, to) of a run as bits on their first bytes.
-VESK_INLINE uint64_t PixelsOfRun(int from, int to) {
-    from = std::clamp(from, 0, kRun);
-    to = std::clamp(to, from, kRun);
-    return LowBits(3 * to) & ~LowBits(3 * from) & kPixelStarts;
+// The bytes [from, to) of the marked columns that fall in word w, as its bits.
+VESK_INLINE uint64_t BytesOfWord(int w, int from, int to) {
+    return LowBits(to - kWordBytes * w) & ~LowBits(from - kWordBytes * w);
 }
 
-// The key colour over a run's bytes, from its first, second and third byte.
-struct KeyRuns {
-    __m512i from[3];
+// One bit a byte of a row's marked columns, in words counted up to whole vectors of 8, with a
+// zero word before and after them, on 64 bytes.
+class BitRows {
+public:
+    BitRows(int rows, int words)
+        : stride_(static_cast<size_t>(Vectors(words)) * 8 + 8), storage_(stride_ * static_cast<size_t>(rows) + 16, 0) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(storage_.data());
+        first_ = storage_.data() + ((64 - at % 64) % 64) / 8 + 8;  // word 0 of row 0 on 64 bytes
+    }
+    uint64_t* Row(int r) { return first_ + stride_ * static_cast<size_t>(r); }
+
+private:
+    size_t stride_;
+    std::vector<uint64_t> storage_;
+    uint64_t* first_;
 };
 
-VESK_MASKS KeyRuns KeyRunsOf(const uint8_t key[3]) {
+// The key colour over a word's bytes for each channel of its first byte.
+struct KeyWords {
+    __m512i phase[3];
+};
+
+VESK_MASKS KeyWords KeyWordsOf(const uint8_t key[3]) {
     uint8_t pattern[66];
     for (int i = 0; i < 66; ++i) pattern[i] = key[i % 3];
-    KeyRuns k;
-    for (int s = 0; s < 3; ++s) k.from[s] = _mm512_loadu_si512(pattern + s);
+    KeyWords k;
+    for (int s = 0; s < 3; ++s) k.phase[s] = _mm512_loadu_si512(pattern + s);
     return k;
 }
 
-// Bytes [j, j + 2] equal the key's at j % 3, for the bytes of `bytes`; the last run is read
-// masked, so that nothing past the row's marked bytes is touched.
-VESK_MASKS VESK_INLINE uint64_t SameAsKey(const uint8_t* p, const KeyRuns& k, bool last, uint64_t bytes) {
-    if (!last) {
-        return _mm512_mask_cmpeq_epi8_mask(
-            _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), k.from[0]),
-                                        _mm512_loadu_si512(p + 1), k.from[1]),
-            _mm512_loadu_si512(p + 2), k.from[2]);
+// What every row shares: its words, the bytes of the marked columns (all of them or those
+// drawn) in each, the first byte of each pixel, and where the words with undrawn bytes at the
+// end begin.
+struct Layout {
+    int words = 0, vectors = 0, wholeEnd = 1;
+    const uint64_t* marked = nullptr;
+    const uint64_t* drawn = nullptr;
+    const uint64_t* starts = nullptr;
+};
+
+// The equal bytes of the word at p, read masked where it is not all marked columns.
+VESK_MASKS VESK_INLINE uint64_t EqualBytes(const uint8_t* p, const KeyWords& key, int w, uint64_t marked) {
+    const __m512i bytes = marked == ~uint64_t{0} ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(marked, p);
+    return _mm512_cmpeq_epi8_mask(bytes, key.phase[w % 3]);
+}
+
+VESK_MASKS VESK_INLINE void MarkEqualBytes(const uint8_t* p, const Layout& l, const KeyWords& key, uint64_t* out) {
+    for (int w = 0; w < l.words; ++w) out[w] = EqualBytes(p + kWordBytes * w, key, w, l.marked[w]);
+}
+
+// The bits of the words from v * 8 shifted towards bit 0 by n, the next words' low bits coming in.
+VESK_MASKS VESK_INLINE __m512i Down(__m512i words, const uint64_t* next, int n) {
+    return _mm512_or_si512(_mm512_srli_epi64(words, n), _mm512_slli_epi64(_mm512_loadu_si512(next), 64 - n));
+}
+
+// key := the bytes of the pixels whose three bytes equal the key's.
+VESK_MASKS VESK_INLINE void KeyBytes(const uint64_t* __restrict equal, const Layout& l, uint64_t* __restrict key) {
+    __m512i before = _mm512_setzero_si512();  // the starts of the vector before
+    for (int v = 0; v < l.vectors; ++v) {
+        const int i = 8 * v;
+        const __m512i e = _mm512_loadu_si512(equal + i);
+        const __m512i all = _mm512_ternarylogic_epi64(e, Down(e, equal + i + 1, 1), Down(e, equal + i + 1, 2), 0x80);
+        const __m512i s = _mm512_and_si512(all, _mm512_loadu_si512(l.starts + i));
+        // a pixel's second and third bytes may lie in the next word
+        const __m512i previous = _mm512_alignr_epi64(s, before, 7);
+        const __m512i spread = _mm512_ternarylogic_epi64(s, _mm512_slli_epi64(s, 1), _mm512_slli_epi64(s, 2), 0xFE);
+        const __m512i carried = _mm512_or_si512(_mm512_srli_epi64(previous, 63), _mm512_srli_epi64(previous, 62));
+        _mm512_storeu_si512(key + i, _mm512_or_si512(spread, carried));
+        before = s;
     }
-    return _mm512_mask_cmpeq_epi8_mask(
-        _mm512_mask_cmpeq_epi8_mask(
-            _mm512_cmpeq_epi8_mask(_mm512_maskz_loadu_epi8(bytes, p), k.from[0]),
-            _mm512_maskz_loadu_epi8(bytes >> 1, p + 1), k.from[1]),
-        _mm512_maskz_loadu_epi8(bytes >> 2, p + 2), k.from[2]);
 }
 
-// Marks the key pixels of the runs from p; `pixels` holds the row's marked pixels per run.
-VESK_MASKS VESK_INLINE void MarkKeyPixels(const uint8_t* __restrict p, const uint64_t* __restrict pixels, int runs,
-                                          const KeyRuns& key, uint64_t* __restrict out) {
-    for (int r = 0; r < runs; ++r)
-        out[r] = SameAsKey(p + r * kRunBytes, key, r + 1 == runs, pixels[r] * 7) & pixels[r];
-}
-
-// What a run needs to be drawn.
-enum RunKind : uint8_t { kPlain, kMixed, kNothing };
-
-// edge := not key, and a key pixel left, right, above or below; and each run's kind.
-VESK_MASKS VESK_INLINE void ClassifyRuns(const uint64_t* __restrict above, const uint64_t* __restrict row,
-                                         const uint64_t* __restrict below, const uint64_t* __restrict drawn,
-                                         uint64_t* __restrict edge, uint8_t* __restrict kind, int vectors) {
-    const __m512i starts = _mm512_set1_epi64(static_cast<long long>(kPixelStarts));
-    for (int v = 0; v < vectors; ++v) {
+// edge := drawn, not key, and the same byte of the pixel left, right, above or below a key byte.
+VESK_MASKS VESK_INLINE void EdgeBytes(const uint64_t* __restrict above, const uint64_t* __restrict row,
+                                      const uint64_t* __restrict below, const Layout& l, uint64_t* __restrict edge) {
+    for (int v = 0; v < l.vectors; ++v) {
         const int i = 8 * v;
         const __m512i k = _mm512_loadu_si512(row + i);
-        // the last pixel of the run before is the left one of pixel 0, the first of the run after
-        // the right one of pixel 20
-        const __m512i left = _mm512_or_si512(_mm512_slli_epi64(k, 3), _mm512_srli_epi64(_mm512_loadu_si512(row + i - 1), 60));
-        const __m512i right = _mm512_or_si512(_mm512_srli_epi64(k, 3), _mm512_slli_epi64(_mm512_loadu_si512(row + i + 1), 60));
-        const __m512i vertical = _mm512_or_si512(_mm512_loadu_si512(above + i), _mm512_loadu_si512(below + i));
-        const __m512i near = _mm512_ternarylogic_epi64(left, right, vertical, 0xFE);
-        const __m512i e = _mm512_ternarylogic_epi64(k, near, starts, 0x08);  // ~k & near & starts
-        _mm512_storeu_si512(edge + i, e);
-        const __m512i inside = _mm512_loadu_si512(drawn + i);
-        const __mmask8 mixed = _mm512_test_epi64_mask(_mm512_or_si512(k, e), inside);
-        const __mmask8 nothing = _mm512_cmpeq_epi64_mask(_mm512_and_si512(k, inside), inside);
-        const __m512i kinds = _mm512_mask_blend_epi64(nothing, _mm512_maskz_mov_epi64(mixed, _mm512_set1_epi64(kMixed)),
-                                                      _mm512_set1_epi64(kNothing));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(kind + i), _mm512_cvtepi64_epi8(kinds));
+        const __m512i left = _mm512_or_si512(_mm512_slli_epi64(k, 3), _mm512_srli_epi64(_mm512_loadu_si512(row + i - 1), 61));
+        const __m512i right = Down(k, row + i + 1, 3);
+        const __m512i near = _mm512_ternarylogic_epi64(left, right,
+                                                       _mm512_or_si512(_mm512_loadu_si512(above + i), _mm512_loadu_si512(below + i)), 0xFE);
+        _mm512_storeu_si512(edge + i, _mm512_ternarylogic_epi64(k, near, _mm512_loadu_si512(l.drawn + i), 0x08));  // ~k & near & drawn
     }
 }
 
@@ -398,63 +404,51 @@ VESK_MASKS VESK_INLINE __m512i Mixed(__m512i b, __m512i p, __m512i weights) {
                                _mm512_srli_epi16(_mm512_mulhi_epu16(hi, magic), 6));
 }
 
-// Draws one run: its kind says whether it is copied (or mixed) whole, drawn byte by byte, or
-// left; b is the target's bytes under it when it needs them.
+// The drawn bytes of a word: the target's own on key bytes, else f, burnt in on edge bytes as
+// max(0, b + f - 255), which is b - (255 - f) saturated.
 template <bool kTranslucent>
-VESK_MASKS VESK_INLINE void DrawRun(uint8_t* out, const uint8_t* picture, uint8_t kind, __m512i b, uint64_t drawn,
-                                    uint64_t key, uint64_t edge, __m512i weights) {
-    if (kind == kNothing) return;
-    const uint64_t bytes = drawn * 7;
-    const __m512i p = _mm512_maskz_loadu_epi8(bytes, picture);
+VESK_MASKS VESK_INLINE __m512i Drawn(__m512i b, __m512i p, uint64_t key, uint64_t edge, __m512i weights) {
     const __m512i f = kTranslucent ? Mixed(b, p, weights) : p;
-    if (kind == kPlain) {
-        _mm512_mask_storeu_epi8(out, bytes, f);
-        return;
-    }
-    // max(0, b + f - 255) is b - (255 - f) saturated
-    const __m512i v = _mm512_mask_subs_epu8(f, (edge & drawn) * 7, b, _mm512_ternarylogic_epi64(f, f, f, 0x55));
-    _mm512_mask_storeu_epi8(out, (drawn & ~key) * 7, v);
+    const __m512i v = _mm512_mask_subs_epu8(f, edge, b, _mm512_ternarylogic_epi64(f, f, f, 0x55));
+    return _mm512_mask_mov_epi8(v, key, b);
 }
 
-// One row's runs, and the key pixels of the row two below (`ahead`, into aheadKeys) in the same
-// pass. The target's bytes of a run that needs them are read before the run ahead of it is
-// stored: read after it, they would wait for that store, which shares their 64 bytes. The runs
-// between the first and the last are whole, so their masks are fixed and their reads need none.
+// A word with undrawn bytes, read and written masked.
+template <bool kTranslucent>
+VESK_MASKS VESK_INLINE void DrawPartWord(uint8_t* target, const uint8_t* picture, uint64_t drawn, uint64_t key,
+                                         uint64_t edge, __m512i weights) {
+    const __m512i b = _mm512_maskz_loadu_epi8(drawn, target), p = _mm512_maskz_loadu_epi8(drawn, picture);
+    _mm512_mask_storeu_epi8(target, drawn, Drawn<kTranslucent>(b, p, key, edge, weights));
+}
+
+// One row, and the equal bytes of the row two below (`ahead`, into aheadEqual) in the same pass:
+// read as whole vectors in the passes after the next row, they no longer wait for the stores that
+// wrote them.
 template <bool kTranslucent>
 VESK_MASKS VESK_INLINE void DrawRowMarkingAhead(uint8_t* target, const uint8_t* __restrict picture,
                                                 const uint64_t* __restrict key, const uint64_t* __restrict edge,
-                                                const uint8_t* __restrict kind, const uint64_t* __restrict drawn,
-                                                int runs, __m512i weights, const uint8_t* __restrict ahead,
-                                                const uint64_t* __restrict marked, const KeyRuns& keyRuns,
-                                                uint64_t* __restrict aheadKeys) {
-    auto needsTarget = [&](int r) { return kind[r] == kMixed || (kTranslucent && kind[r] == kPlain); };
-    auto targetOf = [&](int r) VESK_MASKS {
-        return needsTarget(r) ? _mm512_maskz_loadu_epi8(drawn[r] * 7, target + r * kRunBytes) : _mm512_setzero_si512();
+                                                const Layout& l, __m512i weights, const uint8_t* __restrict ahead,
+                                                const KeyWords& keyWords, uint64_t* __restrict aheadEqual) {
+    DrawPartWord<kTranslucent>(target, picture, l.drawn[0], key[0], edge[0], weights);
+    aheadEqual[0] = EqualBytes(ahead, keyWords, 0, l.marked[0]);
+    int w = 1;
+    auto whole = [&](int at, const __m512i& phase) VESK_MASKS {
+        const size_t o = static_cast<size_t>(kWordBytes) * at;
+        const __m512i b = _mm512_loadu_si512(target + o), p = _mm512_loadu_si512(picture + o);
+        aheadEqual[at] = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(ahead + o), phase);
+        _mm512_storeu_si512(target + o, Drawn<kTranslucent>(b, p, key[at], edge[at], weights));
     };
-    const int last = runs - 1;
-    __m512i b = targetOf(0);
-    if (last > 0) {
-        aheadKeys[0] = SameAsKey(ahead, keyRuns, false, 0) & marked[0];
-        const __m512i next = targetOf(1);
-        DrawRun<kTranslucent>(target, picture, kind[0], b, drawn[0], key[0], edge[0], weights);
-        b = next;
+    for (; w + 3 <= l.wholeEnd; w += 3) {
+        whole(w, keyWords.phase[1]);
+        whole(w + 1, keyWords.phase[2]);
+        whole(w + 2, keyWords.phase[0]);
     }
-    constexpr __mmask64 kWhole = 0x7FFFFFFFFFFFFFFFull;
-    for (int r = 1; r < last; ++r) {
-        const int at = r * kRunBytes;
-        aheadKeys[r] = SameAsKey(ahead + at, keyRuns, false, 0) & kPixelStarts;
-        const __m512i next = targetOf(r + 1);
-        if (kind[r] == kPlain) {
-            const __m512i p = _mm512_loadu_si512(picture + at);
-            _mm512_mask_storeu_epi8(target + at, kWhole, kTranslucent ? Mixed(b, p, weights) : p);
-        } else {
-            DrawRun<kTranslucent>(target + at, picture + at, kind[r], b, drawn[r], key[r], edge[r], weights);
-        }
-        b = next;
+    for (; w < l.wholeEnd; ++w) whole(w, keyWords.phase[w % 3]);
+    for (; w < l.words; ++w) {
+        const size_t o = static_cast<size_t>(kWordBytes) * w;
+        DrawPartWord<kTranslucent>(target + o, picture + o, l.drawn[w], key[w], edge[w], weights);
+        aheadEqual[w] = EqualBytes(ahead + o, keyWords, w, l.marked[w]);
     }
-    const int at = last * kRunBytes;
-    aheadKeys[last] = SameAsKey(ahead + at, keyRuns, true, marked[last] * 7) & marked[last];
-    DrawRun<kTranslucent>(target + at, picture + at, kind[last], b, drawn[last], key[last], edge[last], weights);
 }
 
 VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t,
@@ -464,47 +458,55 @@ VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, cons
     const uint8_t key[3] = {origin[0], origin[1], origin[2]};
     // the marked columns: the drawn ones and, where they exist, one on either side
     const int cs = std::max(cols.c0 - 1, 0), ce = std::min(cols.c1 + 1, cols.pw);
-    const int marked = ce - cs, runs = (marked + kRun - 1) / kRun, vectors = Vectors(runs);
-    // the marked pixels of each run, and the drawn ones: not the marked ones beside the drawn columns
-    PerRun<uint64_t> markedRuns(runs), drawnRuns(runs);
-    for (int r = 0; r < runs; ++r) {
-        const int first = cs + r * kRun;
-        markedRuns.Data()[r] = PixelsOfRun(0, marked - r * kRun);
-        drawnRuns.Data()[r] = PixelsOfRun(cols.c0 - first, cols.c1 - first) & markedRuns.Data()[r];
+    const int markedBytes = 3 * (ce - cs), words = (markedBytes + kWordBytes - 1) / kWordBytes;
+    // rows: the marked, drawn and pixel-start bytes; the equal bytes of rows r + 1 and r + 2; the
+    // key bytes of rows r - 1, r, r + 1 and of a row without key pixels; the edge bytes of row r
+    enum { kMarked, kDrawn, kStarts, kEqual, kKeys = kEqual + 2, kNone = kKeys + 3, kEdge, kRows };
+    BitRows bits(kRows, words);
+    Layout l;
+    l.words = words;
+    l.vectors = Vectors(words);
+    for (int w = 0; w < words; ++w) {
+        bits.Row(kMarked)[w] = BytesOfWord(w, 0, markedBytes);
+        bits.Row(kDrawn)[w] = BytesOfWord(w, 3 * (cols.c0 - cs), 3 * (cols.c1 - cs));
+        // byte j of word w is a pixel's first where 64 w + j, that is w + j, is a multiple of 3
+        bits.Row(kStarts)[w] = (0x9249249249249249ull << ((3 - w % 3) % 3)) & bits.Row(kMarked)[w];
     }
-    // the key bits of rows r - 1, r, r + 1 and r + 2 (marked while row r is drawn: the edge pass
-    // reads them as whole vectors, which would wait for the stores that just wrote them), of a row
-    // without key pixels, and the edges and run kinds of row r
-    std::vector<PerRun<uint64_t>> rows(5, PerRun<uint64_t>(runs));
-    PerRun<uint64_t>* at[4] = {&rows[0], &rows[1], &rows[2], &rows[3]};
-    const PerRun<uint64_t>& none = rows[4];
-    PerRun<uint64_t> edge(runs);
-    PerRun<uint8_t> kind(runs);
-    std::fill(kind.Data(), kind.Data() + vectors * 8 + 1, kNothing);
-    const KeyRuns keyRuns = KeyRunsOf(key);
-    for (int y = std::max(r0 - 1, 0); y <= std::min(r0 + 1, ph - 1); ++y)
-        MarkKeyPixels(picture.ScanLine(y) + 3 * cs, markedRuns.Data(), runs, keyRuns, at[y - r0 + 1]->Data());
+    l.marked = bits.Row(kMarked);
+    l.drawn = bits.Row(kDrawn);
+    l.starts = bits.Row(kStarts);
+    l.wholeEnd = words;
+    while (l.wholeEnd > 1 && l.drawn[l.wholeEnd - 1] != ~uint64_t{0}) --l.wholeEnd;
+    uint64_t* equal[2] = {bits.Row(kEqual), bits.Row(kEqual + 1)};
+    uint64_t* keys[3] = {bits.Row(kKeys), bits.Row(kKeys + 1), bits.Row(kKeys + 2)};
+    const uint64_t* none = bits.Row(kNone);
+    uint64_t* edge = bits.Row(kEdge);
+    const KeyWords keyWords = KeyWordsOf(key);
+    auto pictureRow = [&](int y) { return picture.ScanLine(y) + 3 * cs; };
+    for (int y = r0 - 1; y <= r0; ++y) {
+        if (y < 0) continue;
+        MarkEqualBytes(pictureRow(y), l, keyWords, equal[0]);
+        KeyBytes(equal[0], l, keys[y - r0 + 1]);
+    }
+    if (r0 + 1 < ph) MarkEqualBytes(pictureRow(r0 + 1), l, keyWords, equal[0]);
     const uint8_t pairs[2] = {static_cast<uint8_t>(t), static_cast<uint8_t>(100 - t)};
     int16_t pair;
     std::memcpy(&pair, pairs, 2);
     const __m512i weights = _mm512_set1_epi16(pair);
     for (int r = r0; r < r1; ++r) {
-        const uint64_t* keys = at[1]->Data();
-        ClassifyRuns((r > 0 ? *at[0] : none).Data(), keys, (r + 1 < ph ? *at[2] : none).Data(), drawnRuns.Data(),
-                     edge.Data(), kind.Data(), vectors);
+        if (r + 1 < ph) KeyBytes(equal[0], l, keys[2]);
+        EdgeBytes(r > 0 ? keys[0] : none, keys[1], r + 1 < ph ? keys[2] : none, l, edge);
         // the target's bytes under column cs, which lie before the row when cs is left of it; no
         // byte outside the drawn columns is read or written
         uint8_t* targetRow = target.ScanLine(static_cast<int>(top + r)) + (left + cs) * 3;
-        const uint8_t* pictureRow = picture.ScanLine(r) + 3 * cs;
-        // past the last row the marks are never read: the last row is marked again in their place
-        const uint8_t* ahead = picture.ScanLine(std::min(r + 2, ph - 1)) + 3 * cs;
+        // past the last row the equal bytes are never used: the last row is read again in its place
+        const uint8_t* ahead = pictureRow(std::min(r + 2, ph - 1));
         if (t > 0)
-            DrawRowMarkingAhead<true>(targetRow, pictureRow, keys, edge.Data(), kind.Data(), drawnRuns.Data(), runs,
-                                      weights, ahead, markedRuns.Data(), keyRuns, at[3]->Data());
+            DrawRowMarkingAhead<true>(targetRow, pictureRow(r), keys[1], edge, l, weights, ahead, keyWords, equal[1]);
         else
-            DrawRowMarkingAhead<false>(targetRow, pictureRow, keys, edge.Data(), kind.Data(), drawnRuns.Data(), runs,
-                                       weights, ahead, markedRuns.Data(), keyRuns, at[3]->Data());
-        std::rotate(at, at + 1, at + 4);
+            DrawRowMarkingAhead<false>(targetRow, pictureRow(r), keys[1], edge, l, weights, ahead, keyWords, equal[1]);
+        std::rotate(keys, keys + 1, keys + 3);
+        std::swap(equal[0], equal[1]);
     }
 }
 
