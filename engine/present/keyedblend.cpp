@@ -338,59 +338,71 @@ VESK_MASKS KeyWords KeyWordsOf(const uint8_t key[3]) {
     return k;
 }
 
-// What every row shares: its words, the bytes of the marked columns (all of them or those
-// drawn) in each, the first byte of each pixel, and where the words with undrawn bytes at the
-// end begin.
+// What every row shares: its words and vectors, and per word the bytes of the marked columns,
+// those drawn, and the first bytes of the pixels. Past the words these are zero, so that the
+// passes run whole vectors and every masked read or write there touches nothing.
 struct Layout {
-    int words = 0, vectors = 0, wholeEnd = 1;
+    int words = 0, vectors = 0;
     const uint64_t* marked = nullptr;
     const uint64_t* drawn = nullptr;
     const uint64_t* starts = nullptr;
 };
 
-// The equal bytes of the word at p, read masked where it is not all marked columns.
-VESK_MASKS VESK_INLINE uint64_t EqualBytes(const uint8_t* p, const KeyWords& key, int w, uint64_t marked) {
-    const __m512i bytes = marked == ~uint64_t{0} ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(marked, p);
-    return _mm512_cmpeq_epi8_mask(bytes, key.phase[w % 3]);
+// The equal bytes of a row's marked columns from p, three words a step for the three channels a
+// word can begin with.
+VESK_MASKS VESK_INLINE void MarkEqualBytes(const uint8_t* __restrict p, const Layout& l, const KeyWords& key,
+                                           uint64_t* __restrict out) {
+    const uint64_t* __restrict marked = l.marked;
+    for (int w = 0; w < l.words; w += 3)
+        for (int s = 0; s < 3; ++s) {
+            const uint64_t m = marked[w + s];
+            out[w + s] = _mm512_mask_cmpeq_epi8_mask(m, _mm512_maskz_loadu_epi8(m, p + kWordBytes * (w + s)), key.phase[s]);
+        }
 }
 
-VESK_MASKS VESK_INLINE void MarkEqualBytes(const uint8_t* p, const Layout& l, const KeyWords& key, uint64_t* out) {
-    for (int w = 0; w < l.words; ++w) out[w] = EqualBytes(p + kWordBytes * w, key, w, l.marked[w]);
-}
-
-// The bits of the words from v * 8 shifted towards bit 0 by n, the next words' low bits coming in.
+// The bits of the words from `words` shifted towards bit 0 by n, the next words' low bits coming in.
 VESK_MASKS VESK_INLINE __m512i Down(__m512i words, const uint64_t* next, int n) {
     return _mm512_or_si512(_mm512_srli_epi64(words, n), _mm512_slli_epi64(_mm512_loadu_si512(next), 64 - n));
 }
 
-// key := the bytes of the pixels whose three bytes equal the key's.
-VESK_MASKS VESK_INLINE void KeyBytes(const uint64_t* __restrict equal, const Layout& l, uint64_t* __restrict key) {
-    __m512i before = _mm512_setzero_si512();  // the starts of the vector before
-    for (int v = 0; v < l.vectors; ++v) {
-        const int i = 8 * v;
-        const __m512i e = _mm512_loadu_si512(equal + i);
-        const __m512i all = _mm512_ternarylogic_epi64(e, Down(e, equal + i + 1, 1), Down(e, equal + i + 1, 2), 0x80);
-        const __m512i s = _mm512_and_si512(all, _mm512_loadu_si512(l.starts + i));
-        // a pixel's second and third bytes may lie in the next word
-        const __m512i previous = _mm512_alignr_epi64(s, before, 7);
-        const __m512i spread = _mm512_ternarylogic_epi64(s, _mm512_slli_epi64(s, 1), _mm512_slli_epi64(s, 2), 0xFE);
-        const __m512i carried = _mm512_or_si512(_mm512_srli_epi64(previous, 63), _mm512_srli_epi64(previous, 62));
-        _mm512_storeu_si512(key + i, _mm512_or_si512(spread, carried));
-        before = s;
-    }
+// The bytes of the pixels whose three bytes equal the key's, for the vector of words at i; before
+// holds the pixel starts of the vector before and takes those of this one.
+VESK_MASKS VESK_INLINE __m512i KeyBytesAt(const uint64_t* __restrict equal, const Layout& l, int i, __m512i& before) {
+    const __m512i e = _mm512_loadu_si512(equal + i);
+    const __m512i all = _mm512_ternarylogic_epi64(e, Down(e, equal + i + 1, 1), Down(e, equal + i + 1, 2), 0x80);
+    const __m512i s = _mm512_and_si512(all, _mm512_loadu_si512(l.starts + i));
+    // a pixel's second and third bytes may lie in the next word
+    const __m512i previous = _mm512_alignr_epi64(s, before, 7);
+    before = s;
+    const __m512i spread = _mm512_ternarylogic_epi64(s, _mm512_slli_epi64(s, 1), _mm512_slli_epi64(s, 2), 0xFE);
+    return _mm512_ternarylogic_epi64(spread, _mm512_srli_epi64(previous, 63), _mm512_srli_epi64(previous, 62), 0xFE);
 }
 
-// edge := drawn, not key, and the same byte of the pixel left, right, above or below a key byte.
-VESK_MASKS VESK_INLINE void EdgeBytes(const uint64_t* __restrict above, const uint64_t* __restrict row,
-                                      const uint64_t* __restrict below, const Layout& l, uint64_t* __restrict edge) {
+VESK_MASKS VESK_INLINE void KeyBytes(const uint64_t* __restrict equal, const Layout& l, uint64_t* __restrict key) {
+    __m512i before = _mm512_setzero_si512();
+    for (int v = 0; v < l.vectors; ++v) _mm512_storeu_si512(key + 8 * v, KeyBytesAt(equal, l, 8 * v, before));
+}
+
+// The key bytes of the row below from its equal bytes, and for this row the bytes to draw (drawn
+// and not key) and the edge bytes among them: the same byte of the pixel left, right, above or
+// below is a key byte.
+VESK_MASKS VESK_INLINE void KeyAndEdgeBytes(const uint64_t* __restrict above, const uint64_t* __restrict row,
+                                            const uint64_t* __restrict belowEqual, const Layout& l,
+                                            uint64_t* __restrict below, uint64_t* __restrict draw,
+                                            uint64_t* __restrict edge) {
+    __m512i before = _mm512_setzero_si512();
     for (int v = 0; v < l.vectors; ++v) {
         const int i = 8 * v;
+        const __m512i under = KeyBytesAt(belowEqual, l, i, before);
+        _mm512_storeu_si512(below + i, under);
         const __m512i k = _mm512_loadu_si512(row + i);
         const __m512i left = _mm512_or_si512(_mm512_slli_epi64(k, 3), _mm512_srli_epi64(_mm512_loadu_si512(row + i - 1), 61));
         const __m512i right = Down(k, row + i + 1, 3);
-        const __m512i near = _mm512_ternarylogic_epi64(left, right,
-                                                       _mm512_or_si512(_mm512_loadu_si512(above + i), _mm512_loadu_si512(below + i)), 0xFE);
-        _mm512_storeu_si512(edge + i, _mm512_ternarylogic_epi64(k, near, _mm512_loadu_si512(l.drawn + i), 0x08));  // ~k & near & drawn
+        const __m512i vertical = _mm512_or_si512(_mm512_loadu_si512(above + i), under);
+        const __m512i near = _mm512_ternarylogic_epi64(left, right, vertical, 0xFE);
+        const __m512i drawn = _mm512_andnot_si512(k, _mm512_loadu_si512(l.drawn + i));
+        _mm512_storeu_si512(draw + i, drawn);
+        _mm512_storeu_si512(edge + i, _mm512_and_si512(near, drawn));
     }
 }
 
@@ -404,50 +416,26 @@ VESK_MASKS VESK_INLINE __m512i Mixed(__m512i b, __m512i p, __m512i weights) {
                                _mm512_srli_epi16(_mm512_mulhi_epu16(hi, magic), 6));
 }
 
-// The drawn bytes of a word: the target's own on key bytes, else f, burnt in on edge bytes as
-// max(0, b + f - 255), which is b - (255 - f) saturated.
+// A row's words, each read and written under its masks, so that the key bytes and the bytes
+// outside the drawn columns are neither read nor written: f, burnt in on the edge bytes as
+// max(0, b + f - 255), which is b - (255 - f) saturated. The target's bytes that a word needs are
+// read before the word before it is stored: read afterwards, they would wait for that store
+// where it shares their 64 bytes. Opaque words need them on their edge bytes only.
 template <bool kTranslucent>
-VESK_MASKS VESK_INLINE __m512i Drawn(__m512i b, __m512i p, uint64_t key, uint64_t edge, __m512i weights) {
-    const __m512i f = kTranslucent ? Mixed(b, p, weights) : p;
-    const __m512i v = _mm512_mask_subs_epu8(f, edge, b, _mm512_ternarylogic_epi64(f, f, f, 0x55));
-    return _mm512_mask_mov_epi8(v, key, b);
-}
-
-// A word with undrawn bytes, read and written masked.
-template <bool kTranslucent>
-VESK_MASKS VESK_INLINE void DrawPartWord(uint8_t* target, const uint8_t* picture, uint64_t drawn, uint64_t key,
-                                         uint64_t edge, __m512i weights) {
-    const __m512i b = _mm512_maskz_loadu_epi8(drawn, target), p = _mm512_maskz_loadu_epi8(drawn, picture);
-    _mm512_mask_storeu_epi8(target, drawn, Drawn<kTranslucent>(b, p, key, edge, weights));
-}
-
-// One row, and the equal bytes of the row two below (`ahead`, into aheadEqual) in the same pass:
-// read as whole vectors in the passes after the next row, they no longer wait for the stores that
-// wrote them.
-template <bool kTranslucent>
-VESK_MASKS VESK_INLINE void DrawRowMarkingAhead(uint8_t* target, const uint8_t* __restrict picture,
-                                                const uint64_t* __restrict key, const uint64_t* __restrict edge,
-                                                const Layout& l, __m512i weights, const uint8_t* __restrict ahead,
-                                                const KeyWords& keyWords, uint64_t* __restrict aheadEqual) {
-    DrawPartWord<kTranslucent>(target, picture, l.drawn[0], key[0], edge[0], weights);
-    aheadEqual[0] = EqualBytes(ahead, keyWords, 0, l.marked[0]);
-    int w = 1;
-    auto whole = [&](int at, const __m512i& phase) VESK_MASKS {
-        const size_t o = static_cast<size_t>(kWordBytes) * at;
-        const __m512i b = _mm512_loadu_si512(target + o), p = _mm512_loadu_si512(picture + o);
-        aheadEqual[at] = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(ahead + o), phase);
-        _mm512_storeu_si512(target + o, Drawn<kTranslucent>(b, p, key[at], edge[at], weights));
+VESK_MASKS VESK_INLINE void DrawRow(uint8_t* target, const uint8_t* __restrict picture, const uint64_t* __restrict draw,
+                                    const uint64_t* __restrict edge, int words, __m512i weights) {
+    auto targetOf = [&](int w) VESK_MASKS {
+        return _mm512_maskz_loadu_epi8(kTranslucent ? draw[w] : edge[w], target + static_cast<size_t>(kWordBytes) * w);
     };
-    for (; w + 3 <= l.wholeEnd; w += 3) {
-        whole(w, keyWords.phase[1]);
-        whole(w + 1, keyWords.phase[2]);
-        whole(w + 2, keyWords.phase[0]);
-    }
-    for (; w < l.wholeEnd; ++w) whole(w, keyWords.phase[w % 3]);
-    for (; w < l.words; ++w) {
+    __m512i b = targetOf(0);
+    for (int w = 0; w < words; ++w) {
         const size_t o = static_cast<size_t>(kWordBytes) * w;
-        DrawPartWord<kTranslucent>(target + o, picture + o, l.drawn[w], key[w], edge[w], weights);
-        aheadEqual[w] = EqualBytes(ahead + o, keyWords, w, l.marked[w]);
+        const __m512i next = targetOf(w + 1);  // past the last word its masks are zero
+        const __m512i p = _mm512_maskz_loadu_epi8(draw[w], picture + o);
+        const __m512i f = kTranslucent ? Mixed(b, p, weights) : p;
+        const __m512i v = _mm512_mask_subs_epu8(f, edge[w], b, _mm512_ternarylogic_epi64(f, f, f, 0x55));
+        _mm512_mask_storeu_epi8(target + o, draw[w], v);
+        b = next;
     }
 }
 
@@ -459,9 +447,10 @@ VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, cons
     // the marked columns: the drawn ones and, where they exist, one on either side
     const int cs = std::max(cols.c0 - 1, 0), ce = std::min(cols.c1 + 1, cols.pw);
     const int markedBytes = 3 * (ce - cs), words = (markedBytes + kWordBytes - 1) / kWordBytes;
-    // rows: the marked, drawn and pixel-start bytes; the equal bytes of rows r + 1 and r + 2; the
-    // key bytes of rows r - 1, r, r + 1 and of a row without key pixels; the edge bytes of row r
-    enum { kMarked, kDrawn, kStarts, kEqual, kKeys = kEqual + 2, kNone = kKeys + 3, kEdge, kRows };
+    // rows: the marked, drawn and pixel-start bytes; the equal bytes of rows r + 1 and r + 2 and
+    // of a row without key pixels; the key bytes of rows r - 1, r, r + 1 and of a row without key
+    // pixels; the bytes of row r to draw, and its edge bytes
+    enum { kMarked, kDrawn, kStarts, kEqual, kNoEqual = kEqual + 2, kKeys, kNoKeys = kKeys + 3, kDraw, kEdge, kRows };
     BitRows bits(kRows, words);
     Layout l;
     l.words = words;
@@ -475,36 +464,35 @@ VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, cons
     l.marked = bits.Row(kMarked);
     l.drawn = bits.Row(kDrawn);
     l.starts = bits.Row(kStarts);
-    l.wholeEnd = words;
-    while (l.wholeEnd > 1 && l.drawn[l.wholeEnd - 1] != ~uint64_t{0}) --l.wholeEnd;
     uint64_t* equal[2] = {bits.Row(kEqual), bits.Row(kEqual + 1)};
     uint64_t* keys[3] = {bits.Row(kKeys), bits.Row(kKeys + 1), bits.Row(kKeys + 2)};
-    const uint64_t* none = bits.Row(kNone);
+    const uint64_t* noEqual = bits.Row(kNoEqual);
+    const uint64_t* noKeys = bits.Row(kNoKeys);
+    uint64_t* draw = bits.Row(kDraw);
     uint64_t* edge = bits.Row(kEdge);
     const KeyWords keyWords = KeyWordsOf(key);
     auto pictureRow = [&](int y) { return picture.ScanLine(y) + 3 * cs; };
-    for (int y = r0 - 1; y <= r0; ++y) {
-        if (y < 0) continue;
-        MarkEqualBytes(pictureRow(y), l, keyWords, equal[0]);
-        KeyBytes(equal[0], l, keys[y - r0 + 1]);
+    if (r0 > 0) {
+        MarkEqualBytes(pictureRow(r0 - 1), l, keyWords, equal[0]);
+        KeyBytes(equal[0], l, keys[0]);
     }
+    MarkEqualBytes(pictureRow(r0), l, keyWords, equal[1]);
+    KeyBytes(equal[1], l, keys[1]);
     if (r0 + 1 < ph) MarkEqualBytes(pictureRow(r0 + 1), l, keyWords, equal[0]);
     const uint8_t pairs[2] = {static_cast<uint8_t>(t), static_cast<uint8_t>(100 - t)};
     int16_t pair;
     std::memcpy(&pair, pairs, 2);
     const __m512i weights = _mm512_set1_epi16(pair);
     for (int r = r0; r < r1; ++r) {
-        if (r + 1 < ph) KeyBytes(equal[0], l, keys[2]);
-        EdgeBytes(r > 0 ? keys[0] : none, keys[1], r + 1 < ph ? keys[2] : none, l, edge);
+        // the row two below is compared first: its equal bytes are read as whole vectors a row
+        // later, when the stores that wrote them no longer hold those reads up
+        if (r + 2 < ph) MarkEqualBytes(pictureRow(r + 2), l, keyWords, equal[1]);
+        KeyAndEdgeBytes(r > 0 ? keys[0] : noKeys, keys[1], r + 1 < ph ? equal[0] : noEqual, l, keys[2], draw, edge);
         // the target's bytes under column cs, which lie before the row when cs is left of it; no
         // byte outside the drawn columns is read or written
         uint8_t* targetRow = target.ScanLine(static_cast<int>(top + r)) + (left + cs) * 3;
-        // past the last row the equal bytes are never used: the last row is read again in its place
-        const uint8_t* ahead = pictureRow(std::min(r + 2, ph - 1));
-        if (t > 0)
-            DrawRowMarkingAhead<true>(targetRow, pictureRow(r), keys[1], edge, l, weights, ahead, keyWords, equal[1]);
-        else
-            DrawRowMarkingAhead<false>(targetRow, pictureRow(r), keys[1], edge, l, weights, ahead, keyWords, equal[1]);
+        if (t > 0) DrawRow<true>(targetRow, pictureRow(r), draw, edge, words, weights);
+        else DrawRow<false>(targetRow, pictureRow(r), draw, edge, words, weights);
         std::rotate(keys, keys + 1, keys + 3);
         std::swap(equal[0], equal[1]);
     }
