@@ -295,7 +295,7 @@ VESK_INLINE void BlendKeyed(TBitmap& target, int64_t left, int64_t top, const TB
 // branch: the picture's bytes, burnt in on the edge bits and the target's own on the key bits.
 namespace masks {
 
-#define VESK_MASKS __attribute__((target("avx512f,avx512bw")))
+#define VESK_MASKS __attribute__((target("avx512f,avx512bw,avx512vbmi2")))
 
 constexpr int kWordBytes = 64;
 
@@ -360,22 +360,27 @@ VESK_MASKS VESK_INLINE void MarkEqualBytes(const uint8_t* __restrict p, const La
         }
 }
 
-// The bits of the words from `words` shifted towards bit 0 by n, the next words' low bits coming in.
-VESK_MASKS VESK_INLINE __m512i Down(__m512i words, const uint64_t* next, int n) {
-    return _mm512_or_si512(_mm512_srli_epi64(words, n), _mm512_slli_epi64(_mm512_loadu_si512(next), 64 - n));
+// The bits of the words at i shifted towards bit 0 by n, the next words' low bits coming in; and
+// towards bit 63, the words' before high bits coming in.
+template <int n>
+VESK_MASKS VESK_INLINE __m512i Down(__m512i words, const uint64_t* bits, int i) {
+    return _mm512_shrdi_epi64(words, _mm512_loadu_si512(bits + i + 1), n);
+}
+template <int n>
+VESK_MASKS VESK_INLINE __m512i Up(__m512i words, __m512i before) {
+    return _mm512_shldi_epi64(words, before, n);
 }
 
 // The bytes of the pixels whose three bytes equal the key's, for the vector of words at i; before
 // holds the pixel starts of the vector before and takes those of this one.
 VESK_MASKS VESK_INLINE __m512i KeyBytesAt(const uint64_t* __restrict equal, const Layout& l, int i, __m512i& before) {
     const __m512i e = _mm512_loadu_si512(equal + i);
-    const __m512i all = _mm512_ternarylogic_epi64(e, Down(e, equal + i + 1, 1), Down(e, equal + i + 1, 2), 0x80);
+    const __m512i all = _mm512_ternarylogic_epi64(e, Down<1>(e, equal, i), Down<2>(e, equal, i), 0x80);
     const __m512i s = _mm512_and_si512(all, _mm512_loadu_si512(l.starts + i));
     // a pixel's second and third bytes may lie in the next word
     const __m512i previous = _mm512_alignr_epi64(s, before, 7);
     before = s;
-    const __m512i spread = _mm512_ternarylogic_epi64(s, _mm512_slli_epi64(s, 1), _mm512_slli_epi64(s, 2), 0xFE);
-    return _mm512_ternarylogic_epi64(spread, _mm512_srli_epi64(previous, 63), _mm512_srli_epi64(previous, 62), 0xFE);
+    return _mm512_ternarylogic_epi64(s, Up<1>(s, previous), Up<2>(s, previous), 0xFE);
 }
 
 VESK_MASKS VESK_INLINE void KeyBytes(const uint64_t* __restrict equal, const Layout& l, uint64_t* __restrict key) {
@@ -396,10 +401,8 @@ VESK_MASKS VESK_INLINE void KeyAndEdgeBytes(const uint64_t* __restrict above, co
         const __m512i under = KeyBytesAt(belowEqual, l, i, before);
         _mm512_storeu_si512(below + i, under);
         const __m512i k = _mm512_loadu_si512(row + i);
-        const __m512i left = _mm512_or_si512(_mm512_slli_epi64(k, 3), _mm512_srli_epi64(_mm512_loadu_si512(row + i - 1), 61));
-        const __m512i right = Down(k, row + i + 1, 3);
-        const __m512i vertical = _mm512_or_si512(_mm512_loadu_si512(above + i), under);
-        const __m512i near = _mm512_ternarylogic_epi64(left, right, vertical, 0xFE);
+        const __m512i sideways = _mm512_or_si512(Up<3>(k, _mm512_loadu_si512(row + i - 1)), Down<3>(k, row, i));
+        const __m512i near = _mm512_ternarylogic_epi64(sideways, _mm512_loadu_si512(above + i), under, 0xFE);
         const __m512i drawn = _mm512_andnot_si512(k, _mm512_loadu_si512(l.drawn + i));
         _mm512_storeu_si512(draw + i, drawn);
         _mm512_storeu_si512(edge + i, _mm512_and_si512(near, drawn));
@@ -422,21 +425,27 @@ VESK_MASKS VESK_INLINE __m512i Mixed(__m512i b, __m512i p, __m512i weights) {
 // read before the word before it is stored: read afterwards, they would wait for that store
 // where it shares their 64 bytes. Opaque words need them on their edge bytes only.
 template <bool kTranslucent>
-VESK_MASKS VESK_INLINE void DrawRow(uint8_t* target, const uint8_t* __restrict picture, const uint64_t* __restrict draw,
-                                    const uint64_t* __restrict edge, int words, __m512i weights) {
+VESK_MASKS VESK_INLINE void DrawRowComparingAhead(uint8_t* target, const uint8_t* __restrict picture,
+                                                  const uint64_t* __restrict draw, const uint64_t* __restrict edge,
+                                                  const Layout& l, __m512i weights, const uint8_t* __restrict ahead,
+                                                  const KeyWords& key, uint64_t* __restrict aheadEqual) {
     auto targetOf = [&](int w) VESK_MASKS {
         return _mm512_maskz_loadu_epi8(kTranslucent ? draw[w] : edge[w], target + static_cast<size_t>(kWordBytes) * w);
     };
+    const uint64_t* __restrict marked = l.marked;
     __m512i b = targetOf(0);
-    for (int w = 0; w < words; ++w) {
-        const size_t o = static_cast<size_t>(kWordBytes) * w;
-        const __m512i next = targetOf(w + 1);  // past the last word its masks are zero
-        const __m512i p = _mm512_maskz_loadu_epi8(draw[w], picture + o);
-        const __m512i f = kTranslucent ? Mixed(b, p, weights) : p;
-        const __m512i v = _mm512_mask_subs_epu8(f, edge[w], b, _mm512_ternarylogic_epi64(f, f, f, 0x55));
-        _mm512_mask_storeu_epi8(target + o, draw[w], v);
-        b = next;
-    }
+    for (int w = 0; w < l.words; w += 3)
+        for (int s = 0; s < 3; ++s) {
+            const int at = w + s;
+            const size_t o = static_cast<size_t>(kWordBytes) * at;
+            const __m512i next = targetOf(at + 1);  // past the last word its masks are zero
+            const __m512i p = _mm512_maskz_loadu_epi8(draw[at], picture + o);
+            aheadEqual[at] = _mm512_mask_cmpeq_epi8_mask(marked[at], _mm512_maskz_loadu_epi8(marked[at], ahead + o), key.phase[s]);
+            const __m512i f = kTranslucent ? Mixed(b, p, weights) : p;
+            const __m512i v = _mm512_mask_subs_epu8(f, edge[at], b, _mm512_ternarylogic_epi64(f, f, f, 0x55));
+            _mm512_mask_storeu_epi8(target + o, draw[at], v);
+            b = next;
+        }
 }
 
 VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t,
@@ -447,10 +456,12 @@ VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, cons
     // the marked columns: the drawn ones and, where they exist, one on either side
     const int cs = std::max(cols.c0 - 1, 0), ce = std::min(cols.c1 + 1, cols.pw);
     const int markedBytes = 3 * (ce - cs), words = (markedBytes + kWordBytes - 1) / kWordBytes;
-    // rows: the marked, drawn and pixel-start bytes; the equal bytes of rows r + 1 and r + 2 and
-    // of a row without key pixels; the key bytes of rows r - 1, r, r + 1 and of a row without key
-    // pixels; the bytes of row r to draw, and its edge bytes
-    enum { kMarked, kDrawn, kStarts, kEqual, kNoEqual = kEqual + 2, kKeys, kNoKeys = kKeys + 3, kDraw, kEdge, kRows };
+    // Row r is drawn while the masks of row r + 1 are ready and the equal bytes of row r + 4 are
+    // found: every pass reads what was stored a whole row before, so no read waits for a store.
+    // Rows: the marked, drawn and pixel-start bytes; the equal bytes of rows r + 2, r + 3, r + 4
+    // and of a row without key pixels; the key bytes of rows r, r + 1, r + 2 and of a row without
+    // key pixels; the bytes to draw and the edge bytes of rows r and r + 1.
+    enum { kMarked, kDrawn, kStarts, kEqual, kNoEqual = kEqual + 3, kKeys, kNoKeys = kKeys + 3, kMasks, kRows = kMasks + 4 };
     BitRows bits(kRows, words);
     Layout l;
     l.words = words;
@@ -464,42 +475,55 @@ VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, cons
     l.marked = bits.Row(kMarked);
     l.drawn = bits.Row(kDrawn);
     l.starts = bits.Row(kStarts);
-    uint64_t* equal[2] = {bits.Row(kEqual), bits.Row(kEqual + 1)};
+    uint64_t* equal[3] = {bits.Row(kEqual), bits.Row(kEqual + 1), bits.Row(kEqual + 2)};
     uint64_t* keys[3] = {bits.Row(kKeys), bits.Row(kKeys + 1), bits.Row(kKeys + 2)};
     const uint64_t* noEqual = bits.Row(kNoEqual);
     const uint64_t* noKeys = bits.Row(kNoKeys);
-    uint64_t* draw = bits.Row(kDraw);
-    uint64_t* edge = bits.Row(kEdge);
+    uint64_t* draw[2] = {bits.Row(kMasks), bits.Row(kMasks + 1)};
+    uint64_t* edge[2] = {bits.Row(kMasks + 2), bits.Row(kMasks + 3)};
     const KeyWords keyWords = KeyWordsOf(key);
     auto pictureRow = [&](int y) { return picture.ScanLine(y) + 3 * cs; };
+    auto equalOf = [&](int y, uint64_t* out) VESK_MASKS {
+        if (y < ph) MarkEqualBytes(pictureRow(y), l, keyWords, out);
+    };
+    // the key bytes of rows r0 - 1 and r0, then the masks of row r0 and the key bytes of r0 + 1
     if (r0 > 0) {
-        MarkEqualBytes(pictureRow(r0 - 1), l, keyWords, equal[0]);
-        KeyBytes(equal[0], l, keys[0]);
+        equalOf(r0 - 1, equal[0]);
+        KeyBytes(equal[0], l, keys[2]);
     }
-    MarkEqualBytes(pictureRow(r0), l, keyWords, equal[1]);
-    KeyBytes(equal[1], l, keys[1]);
-    if (r0 + 1 < ph) MarkEqualBytes(pictureRow(r0 + 1), l, keyWords, equal[0]);
+    equalOf(r0, equal[0]);
+    KeyBytes(equal[0], l, keys[0]);
+    equalOf(r0 + 1, equal[0]);
+    KeyAndEdgeBytes(r0 > 0 ? keys[2] : noKeys, keys[0], r0 + 1 < ph ? equal[0] : noEqual, l, keys[1], draw[0],
+                    edge[0]);
+    equalOf(r0 + 2, equal[0]);
+    equalOf(r0 + 3, equal[1]);
     const uint8_t pairs[2] = {static_cast<uint8_t>(t), static_cast<uint8_t>(100 - t)};
     int16_t pair;
     std::memcpy(&pair, pairs, 2);
     const __m512i weights = _mm512_set1_epi16(pair);
     for (int r = r0; r < r1; ++r) {
-        // the row two below is compared first: its equal bytes are read as whole vectors a row
-        // later, when the stores that wrote them no longer hold those reads up
-        if (r + 2 < ph) MarkEqualBytes(pictureRow(r + 2), l, keyWords, equal[1]);
-        KeyAndEdgeBytes(r > 0 ? keys[0] : noKeys, keys[1], r + 1 < ph ? equal[0] : noEqual, l, keys[2], draw, edge);
+        if (r + 1 < r1)
+            KeyAndEdgeBytes(keys[0], keys[1], r + 2 < ph ? equal[0] : noEqual, l, keys[2], draw[1], edge[1]);
         // the target's bytes under column cs, which lie before the row when cs is left of it; no
         // byte outside the drawn columns is read or written
         uint8_t* targetRow = target.ScanLine(static_cast<int>(top + r)) + (left + cs) * 3;
-        if (t > 0) DrawRow<true>(targetRow, pictureRow(r), draw, edge, words, weights);
-        else DrawRow<false>(targetRow, pictureRow(r), draw, edge, words, weights);
+        // past the last row the equal bytes are never used: the last row is read again in its place
+        const uint8_t* ahead = pictureRow(std::min(r + 4, ph - 1));
+        if (t > 0)
+            DrawRowComparingAhead<true>(targetRow, pictureRow(r), draw[0], edge[0], l, weights, ahead, keyWords, equal[2]);
+        else
+            DrawRowComparingAhead<false>(targetRow, pictureRow(r), draw[0], edge[0], l, weights, ahead, keyWords, equal[2]);
         std::rotate(keys, keys + 1, keys + 3);
-        std::swap(equal[0], equal[1]);
+        std::rotate(equal, equal + 1, equal + 3);
+        std::swap(draw[0], draw[1]);
+        std::swap(edge[0], edge[1]);
     }
 }
 
 bool HasMaskRegisters() {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi2");
     return has;
 }
 
