@@ -291,8 +291,9 @@ VESK_INLINE void BlendKeyed(TBitmap& target, int64_t left, int64_t top, const TB
 // marked columns, which is channel (w + j) % 3. A pixel is a key pixel where its three bytes equal
 // the key's: one compare a word finds the equal bytes, and a pass over the row's words, eight at a
 // time, keeps the pixels whose three bytes all are. The edges are found the same way from the key
-// bits of the row and those of the rows above and below, and every word is then drawn without a
-// branch: the picture's bytes, burnt in on the edge bits and the target's own on the key bits.
+// bits of the row and those of the rows above and below. Every word is then drawn under its masks,
+// without a branch: its key bytes and its bytes outside the drawn columns are neither read nor
+// written.
 namespace masks {
 
 #define VESK_MASKS __attribute__((target("avx512f,avx512bw,avx512vbmi2")))
@@ -360,8 +361,8 @@ VESK_MASKS VESK_INLINE void MarkEqualBytes(const uint8_t* __restrict p, const La
         }
 }
 
-// The bits of the words at i shifted towards bit 0 by n, the next words' low bits coming in; and
-// towards bit 63, the words' before high bits coming in.
+// The bits of the words at i shifted towards bit 0 by n, the low bits of the next words coming
+// in; and towards bit 63, the high bits of the words before coming in.
 template <int n>
 VESK_MASKS VESK_INLINE __m512i Down(__m512i words, const uint64_t* bits, int i) {
     return _mm512_shrdi_epi64(words, _mm512_loadu_si512(bits + i + 1), n);
@@ -461,7 +462,7 @@ VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, cons
     // Rows: the marked, drawn and pixel-start bytes; the equal bytes of rows r + 2, r + 3, r + 4
     // and of a row without key pixels; the key bytes of rows r, r + 1, r + 2 and of a row without
     // key pixels; the bytes to draw and the edge bytes of rows r and r + 1.
-    enum { kMarked, kDrawn, kStarts, kEqual, kNoEqual = kEqual + 3, kKeys, kNoKeys = kKeys + 3, kMasks, kRows = kMasks + 4 };
+    enum { kMarked, kDrawn, kStarts, kEqual, kNoEqual = kEqual + 3, kKeys, kNoKeys = kKeys + 3, kRowMasks, kRows = kRowMasks + 4 };
     BitRows bits(kRows, words);
     Layout l;
     l.words = words;
@@ -479,8 +480,8 @@ VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, cons
     uint64_t* keys[3] = {bits.Row(kKeys), bits.Row(kKeys + 1), bits.Row(kKeys + 2)};
     const uint64_t* noEqual = bits.Row(kNoEqual);
     const uint64_t* noKeys = bits.Row(kNoKeys);
-    uint64_t* draw[2] = {bits.Row(kMasks), bits.Row(kMasks + 1)};
-    uint64_t* edge[2] = {bits.Row(kMasks + 2), bits.Row(kMasks + 3)};
+    uint64_t* draw[2] = {bits.Row(kRowMasks), bits.Row(kRowMasks + 1)};
+    uint64_t* edge[2] = {bits.Row(kRowMasks + 2), bits.Row(kRowMasks + 3)};
     const KeyWords keyWords = KeyWordsOf(key);
     auto pictureRow = [&](int y) { return picture.ScanLine(y) + 3 * cs; };
     auto equalOf = [&](int y, uint64_t* out) VESK_MASKS {
