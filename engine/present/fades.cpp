@@ -35,26 +35,44 @@ inline uint8_t BlendByte(uint8_t f, uint8_t t, int16_t w, bool carry) {
 #if defined(__SSE2__)
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
 #define VESK_HAVE_AVX2_ROW 1
+// With the carry the sum is f + d + floor(d x w / 65536), and f + d is t: each byte is its base
+// (t or f) plus one signed high multiply.
 __attribute__((target("avx2"))) void BlendRowAvx2(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes,
                                                   int16_t w, bool carry) {
     // unpack and pack both work within each 128-bit half, so the byte order comes out unchanged
     const __m256i zero = _mm256_setzero_si256();
     const __m256i weight = _mm256_set1_epi16(w);
-    const __m256i carryMask = _mm256_set1_epi16(carry ? -1 : 0);
     size_t i = 0;
     for (; i + 32 <= bytes; i += 32) {
         const __m256i fv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + i));
         const __m256i tv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
         const __m256i f0 = _mm256_unpacklo_epi8(fv, zero), f1 = _mm256_unpackhi_epi8(fv, zero);
-        const __m256i d0 = _mm256_sub_epi16(_mm256_unpacklo_epi8(tv, zero), f0);
-        const __m256i d1 = _mm256_sub_epi16(_mm256_unpackhi_epi8(tv, zero), f1);
-        const __m256i r0 =
-            _mm256_add_epi16(_mm256_add_epi16(f0, _mm256_mulhi_epi16(d0, weight)), _mm256_and_si256(d0, carryMask));
-        const __m256i r1 =
-            _mm256_add_epi16(_mm256_add_epi16(f1, _mm256_mulhi_epi16(d1, weight)), _mm256_and_si256(d1, carryMask));
+        const __m256i t0 = _mm256_unpacklo_epi8(tv, zero), t1 = _mm256_unpackhi_epi8(tv, zero);
+        const __m256i r0 = _mm256_add_epi16(carry ? t0 : f0, _mm256_mulhi_epi16(_mm256_sub_epi16(t0, f0), weight));
+        const __m256i r1 = _mm256_add_epi16(carry ? t1 : f1, _mm256_mulhi_epi16(_mm256_sub_epi16(t1, f1), weight));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), _mm256_packus_epi16(r0, r1));
     }
     for (; i < bytes; ++i) o[i] = BlendByte(f[i], t[i], w, carry);
+}
+
+#define VESK_HAVE_AVX512_ROW 1
+__attribute__((target("avx512f,avx512bw"))) void BlendRowAvx512(const uint8_t* f, const uint8_t* t, uint8_t* o,
+                                                                size_t bytes, int16_t w, bool carry) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i weight = _mm512_set1_epi16(w);
+    auto blend = [&](__m512i fv, __m512i tv) __attribute__((target("avx512f,avx512bw"))) {
+        const __m512i f0 = _mm512_unpacklo_epi8(fv, zero), f1 = _mm512_unpackhi_epi8(fv, zero);
+        const __m512i t0 = _mm512_unpacklo_epi8(tv, zero), t1 = _mm512_unpackhi_epi8(tv, zero);
+        const __m512i r0 = _mm512_add_epi16(carry ? t0 : f0, _mm512_mulhi_epi16(_mm512_sub_epi16(t0, f0), weight));
+        const __m512i r1 = _mm512_add_epi16(carry ? t1 : f1, _mm512_mulhi_epi16(_mm512_sub_epi16(t1, f1), weight));
+        return _mm512_packus_epi16(r0, r1);
+    };
+    size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) _mm512_storeu_si512(o + i, blend(_mm512_loadu_si512(f + i), _mm512_loadu_si512(t + i)));
+    if (i < bytes) {
+        const __mmask64 tail = (__mmask64{1} << (bytes - i)) - 1;  // fewer than 64
+        _mm512_mask_storeu_epi8(o + i, tail, blend(_mm512_maskz_loadu_epi8(tail, f + i), _mm512_maskz_loadu_epi8(tail, t + i)));
+    }
 }
 #endif
 
@@ -76,17 +94,23 @@ void BlendRowSse2(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes, 
     for (; i < bytes; ++i) o[i] = BlendByte(f[i], t[i], w, carry);
 }
 
-void BlendRow(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes, int16_t w, bool carry) {
-#if defined(VESK_HAVE_AVX2_ROW)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return BlendRowAvx2(f, t, o, bytes, w, carry);
+using RowBlend = void (*)(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes, int16_t w, bool carry);
+
+RowBlend BlendRowFor(VectorUnits units) {
+#if defined(VESK_HAVE_AVX512_ROW)
+    if (units == VectorUnits::kMasks) return BlendRowAvx512;
 #endif
-    BlendRowSse2(f, t, o, bytes, w, carry);
+#if defined(VESK_HAVE_AVX2_ROW)
+    if (units != VectorUnits::kBase) return BlendRowAvx2;
+#endif
+    return BlendRowSse2;
 }
 #else
-void BlendRow(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes, int16_t w, bool carry) {
+void BlendRowPlain(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes, int16_t w, bool carry) {
     for (size_t i = 0; i < bytes; ++i) o[i] = BlendByte(f[i], t[i], w, carry);
 }
+using RowBlend = decltype(&BlendRowPlain);
+RowBlend BlendRowFor(VectorUnits) { return BlendRowPlain; }
 #endif
 
 // Frames come at most once a display refresh, and only when the ratio has moved far enough for a
@@ -151,7 +175,7 @@ void FitToArea(const TBitmap& picture, TBitmap& out) {
     }
 }
 
-void CrossFadeFrame(const TBitmap& from, const TBitmap& to, TBitmap& out, uint32_t a) {
+void CrossFadeFrameWith(VectorUnits units, const TBitmap& from, const TBitmap& to, TBitmap& out, uint32_t a) {
     if (a > 65536) a = 65536;
     const int h = std::min({from.Height(), to.Height(), out.Height()});
     const size_t bytes = static_cast<size_t>(std::min({from.Width(), to.Width(), out.Width()})) * 3;
@@ -166,7 +190,12 @@ void CrossFadeFrame(const TBitmap& from, const TBitmap& to, TBitmap& out, uint32
     // which the compiler runs eight or more lanes wide.
     const int16_t w = static_cast<int16_t>(static_cast<uint16_t>(a));
     const bool carry = a >= 32768;
-    for (int y = 0; y < h; ++y) BlendRow(from.ScanLine(y), to.ScanLine(y), out.ScanLine(y), bytes, w, carry);
+    const RowBlend blend = BlendRowFor(VectorUnitsAvailable(units) ? units : VectorUnits::kBase);
+    for (int y = 0; y < h; ++y) blend(from.ScanLine(y), to.ScanLine(y), out.ScanLine(y), bytes, w, carry);
+}
+
+void CrossFadeFrame(const TBitmap& from, const TBitmap& to, TBitmap& out, uint32_t a) {
+    CrossFadeFrameWith(BestVectorUnits(), from, to, out, a);
 }
 
 void GlyphFadeFrame(const TBitmap& screen, const TBitmap& picture, TBitmap& out, uint32_t a) {

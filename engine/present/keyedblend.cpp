@@ -522,12 +522,6 @@ VESK_MASKS void BlendKeyedMasks(TBitmap& target, int64_t left, int64_t top, cons
     }
 }
 
-bool HasMaskRegisters() {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vbmi2");
-    return has;
-}
-
 #undef VESK_MASKS
 
 }  // namespace masks
@@ -538,10 +532,6 @@ __attribute__((target("avx2"))) void BlendKeyedWide(TBitmap& target, int64_t lef
                                                     int t, Columns cols, int r0, int r1) {
     BlendKeyed(target, left, top, picture, t, cols, r0, r1);
 }
-bool HasWideVectors() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 void BlendKeyedBase(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t, Columns cols, int r0,
@@ -551,27 +541,7 @@ void BlendKeyedBase(TBitmap& target, int64_t left, int64_t top, const TBitmap& p
 
 }  // namespace
 
-bool KeyedUnitsAvailable(KeyedUnits units) {
-    switch (units) {
-        case KeyedUnits::kBase: return true;
-#if VESK_KEYED_WIDE
-        case KeyedUnits::kWide: return HasWideVectors();
-#endif
-#if VESK_KEYED_MASKS
-        case KeyedUnits::kMasks: return masks::HasMaskRegisters();
-#endif
-        default: return false;
-    }
-}
-
-KeyedUnits BestKeyedUnits() {
-    static const KeyedUnits best = KeyedUnitsAvailable(KeyedUnits::kMasks)  ? KeyedUnits::kMasks
-                                   : KeyedUnitsAvailable(KeyedUnits::kWide) ? KeyedUnits::kWide
-                                                                            : KeyedUnits::kBase;
-    return best;
-}
-
-void KeyedBlendAtWith(KeyedUnits units, TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t) {
+void KeyedBlendAtWith(VectorUnits units, TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t) {
     const int pw = picture.Width(), ph = picture.Height();
     if (pw <= 0 || ph <= 0) return;
     if (t < 0 || t > 100) t = 0;
@@ -582,15 +552,15 @@ void KeyedBlendAtWith(KeyedUnits units, TBitmap& target, int64_t left, int64_t t
     const int r1 = static_cast<int>(std::clamp<int64_t>(target.Height() - top, r0, ph));
     if (c0 >= c1 || r0 >= r1) return;
     const Columns cols{pw, c0, c1};
-    if (!KeyedUnitsAvailable(units)) units = KeyedUnits::kBase;
+    if (!VectorUnitsAvailable(units)) units = VectorUnits::kBase;
 #if VESK_KEYED_MASKS
-    if (units == KeyedUnits::kMasks) {
+    if (units == VectorUnits::kMasks) {
         masks::BlendKeyedMasks(target, left, top, picture, t, cols, r0, r1);
         return;
     }
 #endif
 #if VESK_KEYED_WIDE
-    if (units == KeyedUnits::kWide) {
+    if (units == VectorUnits::kWide) {
         BlendKeyedWide(target, left, top, picture, t, cols, r0, r1);
         return;
     }
@@ -599,7 +569,7 @@ void KeyedBlendAtWith(KeyedUnits units, TBitmap& target, int64_t left, int64_t t
 }
 
 void KeyedBlendAt(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t) {
-    KeyedBlendAtWith(BestKeyedUnits(), target, left, top, picture, t);
+    KeyedBlendAtWith(BestVectorUnits(), target, left, top, picture, t);
 }
 
 void KeyedBlend(TBitmap& work, const TBitmap& picture, int t) { KeyedBlendAt(work, 0, 0, picture, t); }

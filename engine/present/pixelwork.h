@@ -22,11 +22,13 @@ void KeyedBlend(TBitmap& work, const TBitmap& picture, int t);
 // The same with the picture's top-left corner at (left, top) of target; what falls outside the
 // target is left out (its key pixels still decide which pixels inside are edges).
 void KeyedBlendAt(TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t);
-// The vector units keyed drawing can run on: the processor's best is used; tests try each one
-// the processor has (one it lacks falls back to the base units).
-enum class KeyedUnits { kBase, kWide, kMasks };
-bool KeyedUnitsAvailable(KeyedUnits units);
-void KeyedBlendAtWith(KeyedUnits units, TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t);
+// The vector units the pixel loops can run on: base (SSE2 or plain), wide (AVX2) and masks
+// (AVX-512 F, BW and VBMI2). The processor's best is used; tests try each one the processor has
+// (one it lacks falls back to the base units).
+enum class VectorUnits { kBase, kWide, kMasks };
+bool VectorUnitsAvailable(VectorUnits units);
+VectorUnits BestVectorUnits();
+void KeyedBlendAtWith(VectorUnits units, TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t);
 
 // Darkens work by the shadow picture (same size): B := max(0, B + S - 255) per channel.
 void BurnShadow(TBitmap& work, const TBitmap& shadow);
@@ -44,6 +46,7 @@ void FitToArea(const TBitmap& picture, TBitmap& out);
 
 // out := (from x (65536 - a) + to x a) >> 16 per channel; all three 640 x 480.
 void CrossFadeFrame(const TBitmap& from, const TBitmap& to, TBitmap& out, uint32_t a);
+void CrossFadeFrameWith(VectorUnits units, const TBitmap& from, const TBitmap& to, TBitmap& out, uint32_t a);
 
 // One frame of the glyph fade: key-coloured picture pixels keep the screen pixel, others blend
 // from the screen to the picture. All three have the picture's size.

@@ -83,15 +83,6 @@ void PlainKeyedBlend(TBitmap& work, const TBitmap& picture, int t) {
         }
 }
 
-// The vector units this processor has: every one must match the plain blend.
-std::vector<vesk::present::KeyedUnits> AvailableUnits() {
-    using vesk::present::KeyedUnits;
-    std::vector<KeyedUnits> units;
-    for (KeyedUnits u : {KeyedUnits::kBase, KeyedUnits::kWide, KeyedUnits::kMasks})
-        if (vesk::present::KeyedUnitsAvailable(u)) units.push_back(u);
-    return units;
-}
-
 // Pictures of random size whose pixels are mostly the key colour or a few others, so that key
 // runs, single key pixels, edges at every border and plain insides all occur.
 TBitmap RandomPicture(std::mt19937& random, int w, int h) {

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <random>
+
 #include "engine/present/pixelwork.h"
 #include "present/pictures_fixture.h"
 #include "platform/testsupport/widgets.h"
@@ -46,22 +48,38 @@ TEST(CrossFadeFrame, ChannelValues) {
     EXPECT_EQ(out.Canvas()->GetPixel(3, 3), RGBColor(255, 0, 200));
 }
 
+// Each unit of a frame against the formula, row by row.
+void ExpectCrossFadeFormula(vesk::present::VectorUnits units, const TBitmap& from, const TBitmap& to, uint32_t a) {
+    TBitmap out(from.Width(), from.Height());
+    vesk::present::CrossFadeFrameWith(units, from, to, out, a);
+    for (int y = 0; y < from.Height(); ++y) {
+        const uint8_t* f = from.ScanLine(y);
+        const uint8_t* t = to.ScanLine(y);
+        const uint8_t* o = out.ScanLine(y);
+        for (int i = 0; i < from.Width() * 3; ++i)
+            ASSERT_EQ(o[i], static_cast<uint8_t>((f[i] * (65536u - a) + t[i] * a) >> 16))
+                << "units " << int(units) << " a " << a << " row " << y << " byte " << i;
+    }
+}
+
 TEST(CrossFadeFrame, EveryPairOfValuesMatchesTheFormulaAtEveryKindOfRatio) {
     // 256 x 256 pixels hold every (from, to) pair in each channel; rows of odd width leave tails
     TBitmap from = MakeBitmap(257, 256, [](int x, int y) { return RGBColor(x & 0xFF, y, 255 - (x & 0xFF)); });
     TBitmap to = MakeBitmap(257, 256, [](int x, int y) { return RGBColor(y, x & 0xFF, 255 - y); });
-    TBitmap out(257, 256);
-    for (uint32_t a : {1u, 65u, 1310u, 32767u, 32768u, 32769u, 40000u, 65535u}) {
-        vesk::present::CrossFadeFrame(from, to, out, a);
-        for (int y = 0; y < 256; ++y) {
-            const uint8_t* f = from.ScanLine(y);
-            const uint8_t* t = to.ScanLine(y);
-            const uint8_t* o = out.ScanLine(y);
-            for (int i = 0; i < 257 * 3; ++i)
-                ASSERT_EQ(o[i], static_cast<uint8_t>((f[i] * (65536u - a) + t[i] * a) >> 16))
-                    << a << " " << y << " " << i;
-        }
-    }
+    for (auto units : AvailableUnits())
+        for (uint32_t a : {1u, 65u, 1310u, 32767u, 32768u, 32769u, 40000u, 65535u})
+            ExpectCrossFadeFormula(units, from, to, a);
+}
+
+TEST(CrossFadeFrame, RowsOfEveryTailLengthMatchTheFormula) {
+    // widths whose rows end 1 to 63 bytes past a whole vector, and rows shorter than one
+    std::mt19937 random(2102);
+    std::uniform_int_distribution<int> byte(0, 255);
+    auto noise = [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); };
+    for (int width : {1, 5, 10, 11, 21, 22, 31, 43, 64, 85, 86, 107})
+        for (auto units : AvailableUnits())
+            for (uint32_t a : {7u, 32768u, 65000u})
+                ExpectCrossFadeFormula(units, MakeBitmap(width, 3, noise), MakeBitmap(width, 3, noise), a);
 }
 
 TEST(FitToArea, AReusedBitmapHoldsOnlyTheNewPictureAndWhite) {
@@ -235,7 +253,7 @@ TEST_F(FadesTest, GlyphKeyPixelsLeaveTheScreenInEveryFrame) {
     form->FlipBackBuffer();
     const TBitmap screen = Screen();
     const TColor key = RGBColor(1, 0, 0);
-    TBitmap glyph = MakeBitmap(31, 31, [key](int x, int) { return x < 15 ? key : RGBColor(255, 255, 255); });
+    TBitmap glyph = MakeBitmap(31, 31, [=](int x, int) { return x < 15 ? key : RGBColor(255, 255, 255); });
     std::vector<TBitmap> shown;
     vesk::present::SetFadeFrameObserver([&](uint32_t) {
         shown.push_back(Screen());
@@ -250,7 +268,7 @@ TEST_F(FadesTest, GlyphKeyPixelsLeaveTheScreenInEveryFrame) {
             for (int x = 100; x < 115; ++x) ASSERT_EQ(frame.Canvas()->GetPixel(x, y), screen.Canvas()->GetPixel(x, y));
     const TColor before = screen.Canvas()->GetPixel(120, 60);
     const uint32_t a = 7 * (65536 / 20);
-    auto mix = [a](uint8_t s) { return static_cast<uint8_t>((255u * a + s * (65536u - a)) >> 16); };
+    auto mix = [=](uint8_t s) { return static_cast<uint8_t>((255u * a + s * (65536u - a)) >> 16); };
     EXPECT_EQ(shown[1].Canvas()->GetPixel(120, 60),
               RGBColor(mix(RedOf(before)), mix(GreenOf(before)), mix(BlueOf(before))));
     EXPECT_EQ(ScreenPixel(120, 60), clWhite);

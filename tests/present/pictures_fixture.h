@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/present/pixelwork.h"
 #include "platform/base/sjis.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
@@ -44,6 +45,15 @@ inline std::string JpegFile(int w, int h, const PixelFn& colour) {
 }
 
 // Byte-exact equality of the pixels of two bitmaps of the same size.
+// The vector units this processor has: each must give the plain loops' result.
+inline std::vector<vesk::present::VectorUnits> AvailableUnits() {
+    using vesk::present::VectorUnits;
+    std::vector<VectorUnits> units;
+    for (VectorUnits u : {VectorUnits::kBase, VectorUnits::kWide, VectorUnits::kMasks})
+        if (vesk::present::VectorUnitsAvailable(u)) units.push_back(u);
+    return units;
+}
+
 inline bool SamePixels(const TBitmap& a, const TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
     for (int y = 0; y < a.Height(); ++y)
