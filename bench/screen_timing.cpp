@@ -68,7 +68,7 @@ void TypingFigure(TForm1& form, int wait, int characters) {
         const double took = vesk::bench::Now() - start;
         ratios.push_back(took * 1000 / (static_cast<double>(characters) * LastFrameMs(static_cast<uint32_t>(wait))));
     }
-    vesk::bench::PrintRatioLine("typing_telowait_" + std::to_string(wait) + "_vs_part_time",
+    vesk::bench::PrintRatioLine("typing_telowait_" + std::to_string(wait) + "_vs_glyph_fade_times",
                                 vesk::bench::MinAndMedian(ratios), 1.05);
 }
 
