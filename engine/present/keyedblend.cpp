@@ -349,16 +349,20 @@ struct Layout {
     const uint64_t* starts = nullptr;
 };
 
+// The bytes of word w from p that equal the key's (phase: the key colour laid over a word from
+// its first byte's channel); only its marked bytes are read.
+VESK_MASKS VESK_INLINE uint64_t EqualBytesOfWord(const uint8_t* p, int w, uint64_t marked, const __m512i& phase) {
+    return _mm512_mask_cmpeq_epi8_mask(marked, _mm512_maskz_loadu_epi8(marked, p + static_cast<size_t>(kWordBytes) * w),
+                                       phase);
+}
+
 // The equal bytes of a row's marked columns from p, three words a step for the three channels a
 // word can begin with.
 VESK_MASKS VESK_INLINE void MarkEqualBytes(const uint8_t* __restrict p, const Layout& l, const KeyWords& key,
                                            uint64_t* __restrict out) {
     const uint64_t* __restrict marked = l.marked;
     for (int w = 0; w < l.words; w += 3)
-        for (int s = 0; s < 3; ++s) {
-            const uint64_t m = marked[w + s];
-            out[w + s] = _mm512_mask_cmpeq_epi8_mask(m, _mm512_maskz_loadu_epi8(m, p + kWordBytes * (w + s)), key.phase[s]);
-        }
+        for (int s = 0; s < 3; ++s) out[w + s] = EqualBytesOfWord(p, w + s, marked[w + s], key.phase[s]);
 }
 
 // The bits of the words at i shifted towards bit 0 by n, the low bits of the next words coming
@@ -441,7 +445,7 @@ VESK_MASKS VESK_INLINE void DrawRowComparingAhead(uint8_t* target, const uint8_t
             const size_t o = static_cast<size_t>(kWordBytes) * at;
             const __m512i next = targetOf(at + 1);  // past the last word its masks are zero
             const __m512i p = _mm512_maskz_loadu_epi8(draw[at], picture + o);
-            aheadEqual[at] = _mm512_mask_cmpeq_epi8_mask(marked[at], _mm512_maskz_loadu_epi8(marked[at], ahead + o), key.phase[s]);
+            aheadEqual[at] = EqualBytesOfWord(ahead, at, marked[at], key.phase[s]);
             const __m512i f = kTranslucent ? Mixed(b, p, weights) : p;
             const __m512i v = _mm512_mask_subs_epu8(f, edge[at], b, _mm512_ternarylogic_epi64(f, f, f, 0x55));
             _mm512_mask_storeu_epi8(target + o, draw[at], v);
