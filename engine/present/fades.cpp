@@ -32,11 +32,11 @@ inline uint8_t BlendByte(uint8_t f, uint8_t t, int16_t w, bool carry) {
     return static_cast<uint8_t>(f + high + (carry ? d : 0));
 }
 
+// The row loops: with the carry the sum is f + d + floor(d x w / 65536), and f + d is t, so each
+// byte is its base (t or f) plus one signed high multiply.
 #if defined(__SSE2__)
 #if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
 #define VESK_HAVE_AVX2_ROW 1
-// With the carry the sum is f + d + floor(d x w / 65536), and f + d is t: each byte is its base
-// (t or f) plus one signed high multiply.
 __attribute__((target("avx2"))) void BlendRowAvx2(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes,
                                                   int16_t w, bool carry) {
     // unpack and pack both work within each 128-bit half, so the byte order comes out unchanged
@@ -79,16 +79,14 @@ __attribute__((target("avx512f,avx512bw"))) void BlendRowAvx512(const uint8_t* f
 void BlendRowSse2(const uint8_t* f, const uint8_t* t, uint8_t* o, size_t bytes, int16_t w, bool carry) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i weight = _mm_set1_epi16(w);
-    const __m128i carryMask = _mm_set1_epi16(carry ? -1 : 0);
     size_t i = 0;
     for (; i + 16 <= bytes; i += 16) {
         const __m128i fv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + i));
         const __m128i tv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
         const __m128i f0 = _mm_unpacklo_epi8(fv, zero), f1 = _mm_unpackhi_epi8(fv, zero);
-        const __m128i d0 = _mm_sub_epi16(_mm_unpacklo_epi8(tv, zero), f0);
-        const __m128i d1 = _mm_sub_epi16(_mm_unpackhi_epi8(tv, zero), f1);
-        const __m128i r0 = _mm_add_epi16(_mm_add_epi16(f0, _mm_mulhi_epi16(d0, weight)), _mm_and_si128(d0, carryMask));
-        const __m128i r1 = _mm_add_epi16(_mm_add_epi16(f1, _mm_mulhi_epi16(d1, weight)), _mm_and_si128(d1, carryMask));
+        const __m128i t0 = _mm_unpacklo_epi8(tv, zero), t1 = _mm_unpackhi_epi8(tv, zero);
+        const __m128i r0 = _mm_add_epi16(carry ? t0 : f0, _mm_mulhi_epi16(_mm_sub_epi16(t0, f0), weight));
+        const __m128i r1 = _mm_add_epi16(carry ? t1 : f1, _mm_mulhi_epi16(_mm_sub_epi16(t1, f1), weight));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(r0, r1));
     }
     for (; i < bytes; ++i) o[i] = BlendByte(f[i], t[i], w, carry);
