@@ -72,7 +72,7 @@ TEST(CrossFadeFrame, EveryPairOfValuesMatchesTheFormulaAtEveryKindOfRatio) {
 }
 
 TEST(CrossFadeFrame, RowsOfEveryTailLengthMatchTheFormula) {
-    // widths whose rows end 1 to 63 bytes past a whole vector, and rows shorter than one
+    // rows that end on a whole vector or from 1 to 63 bytes past one, and rows shorter than one
     std::mt19937 random(2102);
     std::uniform_int_distribution<int> byte(0, 255);
     auto noise = [&](int, int) { return RGBColor(byte(random), byte(random), byte(random)); };

@@ -44,7 +44,6 @@ inline std::string JpegFile(int w, int h, const PixelFn& colour) {
     return Bytes(vesk::jpeg::Encode(MakeBitmap(w, h, colour), 90));
 }
 
-// Byte-exact equality of the pixels of two bitmaps of the same size.
 // The vector units this processor has: each must give the plain loops' result.
 inline std::vector<vesk::present::VectorUnits> AvailableUnits() {
     using vesk::present::VectorUnits;
@@ -54,6 +53,7 @@ inline std::vector<vesk::present::VectorUnits> AvailableUnits() {
     return units;
 }
 
+// Byte-exact equality of the pixels of two bitmaps of the same size.
 inline bool SamePixels(const TBitmap& a, const TBitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
     for (int y = 0; y < a.Height(); ++y)
