@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -56,13 +57,16 @@ std::atomic<uint64_t> g_nextGeneration{1};
 
 OutputSlot& SlotOf(TMediaOutput output) { return output == TMediaOutput::MusicStream ? g_music : g_effect; }
 
-void PostEnd(TMediaOutput output, uint64_t generation, TMPNotifyValues value) {
+// The report goes to the player whose play has this generation (generations are never reused),
+// also when a stop has meanwhile taken the output from it.
+void PostEnd(uint64_t generation, TMPNotifyValues value) {
     if (!g_poster) return;
     QMetaObject::invokeMethod(
         g_poster,
-        [output, generation, value] {
-            TMediaPlayer* owner = SlotOf(output).owner;
-            if (owner && g_players.count(owner)) owner->DeliverEnd(generation, value);
+        [generation, value] {
+            const std::vector<TMediaPlayer*> players(g_players.begin(), g_players.end());
+            for (TMediaPlayer* player : players)
+                if (g_players.count(player)) player->DeliverEnd(generation, value);
         },
         Qt::QueuedConnection);
 }
@@ -70,12 +74,12 @@ void PostEnd(TMediaOutput output, uint64_t generation, TMPNotifyValues value) {
 // Both hooks run on the audio thread at a natural end, and inside Mix_HaltMusic/Mix_HaltChannel.
 void SDLCALL MusicFinished() {
     if (g_music.stopping.load()) return;
-    PostEnd(TMediaOutput::MusicStream, g_music.generation.load(), nvSuccessful);
+    PostEnd(g_music.generation.load(), nvSuccessful);
 }
 
 void SDLCALL ChannelFinished(int channel) {
     if (channel != kEffectChannel || g_effect.stopping.load()) return;
-    PostEnd(TMediaOutput::EffectChannel, g_effect.generation.load(), nvSuccessful);
+    PostEnd(g_effect.generation.load(), nvSuccessful);
 }
 
 void SDLCALL MasterGainPostMix(void*, Uint8* stream, int len) {
@@ -288,7 +292,7 @@ void SDLCALL HookFill(void* udata, Uint8* stream, int len) {
     if (got < want) {
         std::memset(stream + got, 0, want - got);
         if (!source->ended.exchange(true) && !g_music.stopping.load())
-            PostEnd(TMediaOutput::MusicStream, source->generation, nvSuccessful);
+            PostEnd(source->generation, nvSuccessful);
     }
 }
 
@@ -318,6 +322,12 @@ struct TMediaPlayer::Impl {
     uint32_t playLength = 0;
     bool timedOnVirtualClock = false;
     bool virtualEndDelivered = false;
+    // A MIDI play ends at the file's last event, not when the synthesiser has let its last
+    // notes die away: the player ends it there itself.
+    bool endsAtLength = false;
+    std::unique_ptr<QTimer> lengthTimer;
+    // The play ran out and was stopped before its end was reported: that report still comes.
+    bool endOwed = false;
 
     uint32_t startPos = 0, endPos = 0;
     bool startSet = false, endSet = false;
@@ -361,14 +371,19 @@ uint32_t ChunkLengthMs(const Mix_Chunk* chunk) {
     return static_cast<uint32_t>((uint64_t{chunk->alen} / frameBytes * 1000 + frequency / 2) / frequency);
 }
 
-uint32_t MusicLengthMs(Mix_Music* music, const std::string& path) {
+uint32_t MusicLengthMs(Mix_Music* music) {
     const double seconds = Mix_MusicDuration(music);
     if (seconds > 0 && seconds < 24.0 * 3600) return static_cast<uint32_t>(std::lround(seconds * 1000.0));
-    if (Mix_GetMusicType(music) == MUS_MID) {
-        std::string bytes;
-        if (ReadWholeFile(path, bytes, kMaxMidiBytes)) return MidiFileLengthMs(bytes);
-    }
     return 0;
+}
+
+// The synthesiser takes any bytes and only finds out while it plays them: a MIDI file is read
+// here, for whether it is one and for its length.
+bool ReadMidiLength(const std::string& path, uint32_t& lengthMs) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, kMaxMidiBytes) || !IsMidiFile(bytes)) return false;
+    lengthMs = MidiFileLengthMs(bytes);
+    return true;
 }
 
 }  // namespace
@@ -404,7 +419,15 @@ void TMediaPlayer::Open() {
     }
     d.music = Mix_LoadMUS(found.c_str());
     if (!d.music) RaiseOpenError(FileName, Mix_GetError());
-    d.lengthMs = MusicLengthMs(d.music, found);
+    if (Mix_GetMusicType(d.music) != MUS_MID) {
+        d.lengthMs = MusicLengthMs(d.music);
+        return;
+    }
+    if (!ReadMidiLength(found, d.lengthMs)) {
+        Close();
+        RaiseOpenError(FileName, "it is no MIDI file.");
+    }
+    d.endsAtLength = true;
 }
 
 namespace {
@@ -447,8 +470,10 @@ void TMediaPlayer::Play() {
         if (d.movie) d.movie->Stop();
     }
     d.hook.reset();
+    d.lengthTimer.reset();
     g_virtualPlays.erase(&d);
     d.playing = false;
+    d.endOwed = false;
 
     d.generation = g_nextGeneration++;
     slot.owner = this;
@@ -467,13 +492,14 @@ void TMediaPlayer::Play() {
             throw EngineError(std::string("Cannot play the sound: ") + Mix_GetError());
     } else if (d.music) {
         if (Mix_PlayMusic(d.music, 1) != 0) throw EngineError(std::string("Cannot play the music: ") + Mix_GetError());
+        if (d.endsAtLength) EndAtLength();
     } else {
         if (d.disc) {
             d.hook = std::make_unique<CdSource>(d.disc.get(), firstSector, endSector);
         } else {
             const uint64_t generation = d.generation;
             d.movie->Start(d.playStart, true,
-                           [generation] { PostEnd(TMediaOutput::MusicStream, generation, nvSuccessful); });
+                           [generation] { PostEnd(generation, nvSuccessful); });
             if (d.movie->HasSound()) d.hook = std::make_unique<MovieSoundSource>(d.movie.get());
         }
         if (d.hook) {
@@ -482,11 +508,31 @@ void TMediaPlayer::Play() {
         }
     }
     d.playing = true;
-    if (replacing) PostEnd(d.output, d.generation, nvSuperseded);
+    if (replacing) PostEnd(d.generation, nvSuperseded);
+}
+
+// The timer halts the music at the play's length and reports the natural end.
+void TMediaPlayer::EndAtLength() {
+    Impl& d = *impl_;
+    const uint64_t generation = d.generation;
+    d.lengthTimer = std::make_unique<QTimer>();
+    d.lengthTimer->setSingleShot(true);
+    d.lengthTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(d.lengthTimer.get(), &QTimer::timeout, [this, generation] {
+        Impl& p = *impl_;
+        if (p.generation != generation || !p.playing) return;
+        if (SlotOf(p.output).owner == this) HaltOutput(p.output);
+        DeliverEnd(generation, nvSuccessful);
+    });
+    d.lengthTimer->start(static_cast<int>(std::min<uint32_t>(d.playLength, INT32_MAX)));
 }
 
 void TMediaPlayer::Stop() {
     Impl& d = *impl_;
+    // A play that has run out by itself is not ended by the stop: its natural end is still
+    // reported (the report is on its way, or is posted here when the player times the end).
+    const bool ranOut = d.playing && Mode() == mpStopped;
+    const bool endTimedHere = d.timedOnVirtualClock || d.endsAtLength;
     OutputSlot& slot = SlotOf(d.output);
     if (slot.owner == this) {
         HaltOutput(d.output);
@@ -494,15 +540,25 @@ void TMediaPlayer::Stop() {
     }
     if (d.movie) d.movie->Stop();
     d.hook.reset();
+    d.lengthTimer.reset();
     g_virtualPlays.erase(&d);
+    d.playing = false;
+    if (ranOut) {
+        d.endOwed = true;
+        if (endTimedHere) PostEnd(d.generation, nvSuccessful);
+        return;
+    }
     // Whatever the stopped play still had on its way is now stale.
     d.generation = g_nextGeneration++;
-    d.playing = false;
 }
 
 void TMediaPlayer::Close() {
     Stop();
     Impl& d = *impl_;
+    // A closed player reports nothing more, not even an end that a stop kept.
+    d.generation = g_nextGeneration++;
+    d.endOwed = false;
+    d.endsAtLength = false;
     if (d.music) Mix_FreeMusic(d.music);
     if (d.chunk) Mix_FreeChunk(d.chunk);
     d.music = nullptr;
@@ -518,7 +574,9 @@ TMPModes TMediaPlayer::Mode() const {
     const Impl& d = *impl_;
     if (!(d.music || d.chunk || d.disc || d.movie)) return mpNotReady;
     if (!d.playing || SlotOf(d.output).owner != this) return mpStopped;
-    if (d.timedOnVirtualClock) return timeGetTime() - d.playStart < d.playLength ? mpPlaying : mpStopped;
+    const bool pastLength = timeGetTime() - d.playStart >= d.playLength;
+    if (d.timedOnVirtualClock) return pastLength ? mpStopped : mpPlaying;
+    if (d.endsAtLength && pastLength) return mpStopped;
     if (d.movie) return d.movie->Finished() ? mpStopped : mpPlaying;
     if (d.hook) return d.hook->ended.load() ? mpStopped : mpPlaying;
     if (d.chunk) return Mix_Playing(kEffectChannel) ? mpPlaying : mpStopped;
@@ -529,7 +587,8 @@ void TMediaPlayer::DeliverEnd(uint64_t generation, TMPNotifyValues value) {
     Impl& d = *impl_;
     if (generation != d.generation) return;  // a report of an earlier play
     if (value == nvSuccessful) {
-        if (!d.playing) return;
+        if (!d.playing && !d.endOwed) return;
+        d.endOwed = false;
         d.playing = false;
         g_virtualPlays.erase(&d);
         if (d.movie) d.movie->Stop();

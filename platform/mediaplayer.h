@@ -1,8 +1,9 @@
 // The media player (TMediaPlayer): music files, CD audio tracks and movies on the mixer's one
 // music stream, sound effects on one reserved mixer channel. Audio files are WAV, MIDI (through
-// FluidSynth), MP3 and OGG; a CD is a drive read digitally or a CUE/BIN image; movies are decoded
-// with FFmpeg and drawn into a rectangle of a picture control. With no sound device the "dummy"
-// driver is opened so the programs still run, silently, and every medium still lasts its length.
+// FluidSynth; a MIDI play ends at the file's last event), MP3 and OGG; a CD is a drive read
+// digitally or a CUE/BIN image; movies are decoded with FFmpeg and drawn into a rectangle of a
+// picture control. With no sound device the "dummy" driver is opened so the programs still run,
+// silently, and every medium still lasts its length.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +64,8 @@ public:
     // Plays asynchronously (from StartPos to EndPos for a CD); the call returns at once. Every play
     // asks for a notification at its end. Raises EngineError when not open or refused.
     void Play();
-    // Stops without a notification for the stop itself; the play it ends never notifies.
+    // Stops without a notification for the stop itself; the play it ends never notifies. A play
+    // that has already run out by itself is not ended by the stop: its natural end is reported.
     void Stop();
     void Close();
     // mpNotReady when nothing is open (or a CD device has no disc), mpPlaying while playing, else
@@ -99,6 +101,7 @@ public:
 
 private:
     friend void vesk::media::DeliverDueVirtualEnds();
+    void EndAtLength();
     std::unique_ptr<Impl> impl_;
     TMPNotifyValues notifyValue_ = nvSuccessful;
 };

@@ -85,19 +85,55 @@ uint64_t ReadTrack(Reader r, std::map<uint64_t, uint32_t>& tempos) {
     return tick;
 }
 
-}  // namespace
+// Where the MIDI header starts: at 0, or inside the "data" chunk of a RIFF "RMID" file.
+size_t MidiHeaderAt(const std::string& bytes) {
+    if (bytes.size() < 20 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "RMID") != 0) return 0;
+    Reader r(bytes, 12, bytes.size());
+    while (r.Left(8)) {
+        const size_t at = r.At();
+        r.Skip(4);
+        uint32_t size = 0;
+        for (int i = 0; i < 4; ++i) size |= uint32_t{r.Byte()} << (8 * i);
+        if (bytes.compare(at, 4, "data") == 0) return r.At();
+        if (!r.Skip(size_t{size} + (size & 1))) break;
+    }
+    return 0;
+}
 
-uint32_t MidiFileLengthMs(const std::string& bytes) {
-    Reader head(bytes, 0, bytes.size());
-    if (!head.Left(14) || bytes.compare(0, 4, "MThd") != 0) return 0;
+struct MidiHeader {
+    uint32_t trackCount = 0, division = 0;
+    size_t tracksAt = 0;
+};
+
+bool ReadHeader(const std::string& bytes, MidiHeader& header) {
+    const size_t start = MidiHeaderAt(bytes);
+    Reader head(bytes, start, bytes.size());
+    if (!head.Left(14) || bytes.compare(start, 4, "MThd") != 0) return false;
     head.Skip(4);
     const uint32_t headerLength = head.Big(4);
-    if (headerLength < 6 || !head.Left(headerLength)) return 0;
+    if (headerLength < 6 || !head.Left(headerLength)) return false;
     head.Big(2);
-    const uint32_t trackCount = head.Big(2);
-    const uint32_t division = head.Big(2);
+    header.trackCount = head.Big(2);
+    header.division = head.Big(2);
     head.Skip(headerLength - 6);
-    if (division == 0) return 0;
+    header.tracksAt = head.At();
+    return header.division != 0;
+}
+
+}  // namespace
+
+bool IsMidiFile(const std::string& bytes) {
+    MidiHeader header;
+    return ReadHeader(bytes, header) && header.trackCount > 0 && bytes.size() >= header.tracksAt + 8 &&
+           bytes.compare(header.tracksAt, 4, "MTrk") == 0;
+}
+
+uint32_t MidiFileLengthMs(const std::string& bytes) {
+    MidiHeader header;
+    if (!ReadHeader(bytes, header)) return 0;
+    const uint32_t trackCount = header.trackCount;
+    const uint32_t division = header.division;
+    Reader head(bytes, header.tracksAt, bytes.size());
 
     std::map<uint64_t, uint32_t> tempos;
     uint64_t lastTick = 0;

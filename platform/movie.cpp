@@ -12,6 +12,7 @@ extern "C" {
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -34,6 +35,46 @@ constexpr uint32_t kSoundAheadMs = 3000;
 struct Frame {
     uint32_t ms = 0;
     TBitmap picture;
+};
+
+// The scaler's vector code writes whole blocks, so a row may be written up to a block past its
+// last pixel. Frames are scaled into rows with that room, then copied out row by row; a guard
+// behind the room tells whether the scaler ever wrote further.
+class ScalerRows {
+public:
+    static constexpr int kBlockPixels = 32;
+    static constexpr int kRowAlign = 64;
+    static constexpr size_t kTailBytes = 256;
+    static constexpr size_t kGuardBytes = 64;
+    static constexpr uint8_t kGuardByte = 0xA5;
+
+    ScalerRows() = default;
+    ScalerRows(const ScalerRows&) = delete;
+    ScalerRows& operator=(const ScalerRows&) = delete;
+    ~ScalerRows() { av_free(bytes_); }
+
+    bool Allocate(int width, int height) {
+        stride_ = FFALIGN(FFALIGN(width, kBlockPixels) * 3, kRowAlign);
+        rowsBytes_ = static_cast<size_t>(stride_) * static_cast<size_t>(height);
+        bytes_ = static_cast<uint8_t*>(av_malloc(rowsBytes_ + kTailBytes + kGuardBytes));
+        if (!bytes_) return false;
+        std::fill(bytes_, bytes_ + rowsBytes_ + kTailBytes, uint8_t{0});
+        std::fill(Guard(), Guard() + kGuardBytes, kGuardByte);
+        return true;
+    }
+    uint8_t* Rows() { return bytes_; }
+    int Stride() const { return stride_; }
+    const uint8_t* Row(int y) const { return bytes_ + static_cast<size_t>(y) * static_cast<size_t>(stride_); }
+    bool GuardIntact() const {
+        return bytes_ && std::all_of(Guard(), Guard() + kGuardBytes, [](uint8_t b) { return b == kGuardByte; });
+    }
+
+private:
+    uint8_t* Guard() const { return bytes_ + rowsBytes_ + kTailBytes; }
+
+    uint8_t* bytes_ = nullptr;
+    int stride_ = 0;
+    size_t rowsBytes_ = 0;
 };
 
 class FfmpegMovie : public MovieDecoder {
@@ -67,6 +108,7 @@ public:
         sws_ = sws_getContext(width_, height_, video_->pix_fmt, width_, height_, AV_PIX_FMT_BGR24, SWS_BILINEAR,
                               nullptr, nullptr, nullptr);
         if (!sws_) return Fail(error, "the movie's pixel format is not supported");
+        if (!scaled_.Allocate(width_, height_)) return Fail(error, "out of memory");
         audioStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoStream_, nullptr, 0);
         if (audioStream_ >= 0 && !(OpenCodec(audioStream_, audio_) && OpenResampler())) audioStream_ = -1;
         if (format_->duration > 0)
@@ -78,6 +120,7 @@ public:
     int Height() const override { return height_; }
     uint32_t LengthMs() const override { return lengthMs_; }
     bool HasSound() const override { return audioStream_ >= 0; }
+    bool ScalerStayedInside() const override { return scaled_.GuardIntact(); }
 
     void SetTarget(TImage* image, int left, int top) override {
         target_ = image;
@@ -227,10 +270,12 @@ private:
         if (frame_->width != width_ || frame_->height != height_) return;
         Frame f;
         f.ms = MsOf(frame_->best_effort_timestamp, videoStream_);
-        f.picture.SetSize(width_, height_);
-        uint8_t* dst[1] = {f.picture.Bits()};
-        const int dstStride[1] = {f.picture.RowBytes()};
+        uint8_t* dst[1] = {scaled_.Rows()};
+        const int dstStride[1] = {scaled_.Stride()};
         sws_scale(sws_, frame_->data, frame_->linesize, 0, height_, dst, dstStride);
+        f.picture.SetSize(width_, height_);
+        const size_t rowBytes = static_cast<size_t>(width_) * 3;
+        for (int y = 0; y < height_; ++y) std::memcpy(f.picture.ScanLine(y), scaled_.Row(y), rowBytes);
         frames_.push_back(std::move(f));
     }
 
@@ -274,6 +319,7 @@ private:
     AVCodecContext* video_ = nullptr;
     AVCodecContext* audio_ = nullptr;
     SwsContext* sws_ = nullptr;
+    ScalerRows scaled_;
     SwrContext* swr_ = nullptr;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/image.h"
 #include "platform/mediaplayer.h"
 #include "platform/midilength.h"
+#include "platform/movie.h"
 #include "platform/moviewriter.h"
 #include "platform/tempfolder.h"
 #include "support/qt_app.h"
@@ -37,6 +38,7 @@ protected:
     void Pump(uint32_t ms) {
         PumpUntil(ms, [] { return false; });
     }
+    uint32_t start_ = 0;
 
     // Records every notification of a player.
     static void Record(TMediaPlayer& player, std::vector<TMPNotifyValues>& into) {
@@ -114,18 +116,88 @@ TEST_F(MediaTest, MusicAndSoundEffectPlayOnTheirOwnOutputs) {
     EXPECT_EQ(music.Mode(), mpPlaying);
 }
 
-TEST_F(MediaTest, MidiPlaysThroughTheSoundFontAndEndsAtItsLength) {
-    folder.Write("song.mid", MakeMidi(2, 100000));  // two quarters of 100 ms
-    TMediaPlayer player;
-    std::vector<TMPNotifyValues> notes;
-    Record(player, notes);
-    player.FileName = folder / "SONG.MID";
-    player.Open();
-    EXPECT_EQ(player.Length(), 200u);
-    player.Play();
-    EXPECT_EQ(player.Mode(), mpPlaying);
-    PumpUntil(4000, [&] { return !notes.empty(); });
-    EXPECT_EQ(notes, std::vector<TMPNotifyValues>{nvSuccessful});
+// The end of a MIDI play is its last event, not the synthesiser's release of the last notes,
+// which goes on for seconds behind it. The bound leaves a busy machine a second of slack.
+TEST_F(MediaTest, MidiPlaysThroughTheSoundFontAndEndsAtItsLastEvent) {
+    struct Case {
+        std::string bytes;
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {MakeMidi(2, 100000), 200},  // two quarters of 100 ms
+        {MakeMidi(4), 2000},
+        {MakeMidi(0), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        folder.Write("song.mid", c.bytes);
+        TMediaPlayer player;
+        std::vector<TMPNotifyValues> notes;
+        uint32_t endedAfter = 0, stoppedAfter = 0;
+        player.OnNotify = [&] {
+            notes.push_back(player.NotifyValue());
+            endedAfter = timeGetTime() - start_;
+        };
+        player.FileName = folder / "SONG.MID";
+        player.Open();
+        EXPECT_EQ(player.Length(), c.length);
+        start_ = timeGetTime();
+        player.Play();
+        PumpUntil(c.length + 6000, [&] {
+            if (stoppedAfter == 0 && player.Mode() != mpPlaying) stoppedAfter = timeGetTime() - start_;
+            return !notes.empty();
+        });
+        EXPECT_EQ(notes, std::vector<TMPNotifyValues>{nvSuccessful});
+        EXPECT_GE(stoppedAfter, c.length);
+        EXPECT_LT(stoppedAfter, c.length + 1000);
+        EXPECT_GE(endedAfter, c.length);
+        EXPECT_LT(endedAfter, c.length + 1000);
+        EXPECT_EQ(player.Mode(), mpStopped);
+    }
+}
+
+// A play that has run out but whose end is not yet reported is not ended by a stop: the end is
+// still reported as natural (a movie's wait stops the player after the movie has ended).
+TEST_F(MediaTest, AStopAfterThePlayRanOutKeepsItsNaturalEnd) {
+    folder.Write("short.wav", MakeToneWav(100));
+    folder.Write("short.mid", MakeMidi(1, 100000));
+    struct Case {
+        const char* name;
+        TMediaOutput output;
+        bool virtualClock;
+    };
+    const Case cases[] = {
+        {"short.wav", TMediaOutput::MusicStream, false}, {"short.wav", TMediaOutput::EffectChannel, false},
+        {"short.mid", TMediaOutput::MusicStream, false}, {"short.wav", TMediaOutput::MusicStream, true},
+        {"short.mid", TMediaOutput::MusicStream, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.virtualClock ? " virtual" : " real"));
+        vesk::clock::UseVirtualClock(c.virtualClock, 1000);
+        TMediaPlayer player(c.output);
+        std::vector<TMPNotifyValues> notes;
+        Record(player, notes);
+        player.FileName = folder / c.name;
+        player.Open();
+        player.Play();
+        const uint32_t start = timeGetTime();
+        while (player.Mode() == mpPlaying && timeGetTime() - start < 3000) Sleep(5);
+        player.Stop();
+        PumpUntil(500, [&] { return !notes.empty(); });
+        EXPECT_EQ(notes, std::vector<TMPNotifyValues>{nvSuccessful});
+
+        // A stop while it plays, and a new open after it ran out, report nothing.
+        notes.clear();
+        player.Play();
+        player.Stop();
+        player.Play();
+        while (player.Mode() == mpPlaying && timeGetTime() - start < 6000) Sleep(5);
+        player.Stop();
+        player.Open();
+        Pump(300);
+        EXPECT_TRUE(notes.empty());
+        vesk::clock::UseVirtualClock(false);
+    }
 }
 
 TEST_F(MediaTest, OnTheVirtualClockAPlayLastsItsLength) {
@@ -149,8 +221,10 @@ TEST_F(MediaTest, OnTheVirtualClockAPlayLastsItsLength) {
 TEST_F(MediaTest, FilesThatDoNotOpenRaiseAndLeaveThePlayerClosed) {
     folder.Write("junk.wav", "not a sound at all, just text");
     folder.Write("junk.mpg", "not a movie either");
+    folder.Write("junk.mid", std::string("\x3A\x91\x07\xEE random bytes, no MIDI header \xC4\x01", 40));
+    folder.Write("cut.mid", MakeMidi(2).substr(0, 18));  // the header alone, no track
     folder.MakeFolder("dir.wav");
-    for (const char* name : {"missing.wav", "junk.wav", "dir.wav", "junk.mpg", "missing.avi"}) {
+    for (const char* name : {"missing.wav", "junk.wav", "dir.wav", "junk.mpg", "missing.avi", "junk.mid", "cut.mid"}) {
         TMediaPlayer player;
         player.FileName = folder / name;
         EXPECT_THROW(player.Open(), EngineError) << name;
@@ -176,6 +250,32 @@ TEST(MidiLength, TempoMapAndDamagedFiles) {
         {std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x00", 14) + "MTrk\xFF\xFF\xFF\xFF", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(vesk::media::MidiFileLengthMs(c.bytes), c.want) << c.bytes.size();
+}
+
+TEST(MidiLength, WhatIsAMidiFile) {
+    const std::string three = MakeMidi(3, 250000);
+    const std::string rmid = "RIFF" + LittleEndian(static_cast<uint32_t>(4 + 8 + 6 + 8 + three.size()), 4) + "RMID" +
+                             "LIST" + LittleEndian(6, 4) + "INFOab" + "data" +
+                             LittleEndian(static_cast<uint32_t>(three.size()), 4) + three;
+    struct Case {
+        std::string bytes;
+        bool midi;
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {three, true, 750},
+        {MakeMidi(0), true, 0},
+        {rmid, true, 750},                       // the RIFF wrapper, with a chunk before the data
+        {rmid.substr(0, 40), false, 0},          // the wrapper cut inside the MIDI header
+        {three.substr(0, 14), false, 0},         // no track chunk
+        {"RIFF\x04\0\0\0RMIDdata", false, 0},  // a data chunk without its size
+        {"MTrk" + three.substr(4), false, 0},
+        {std::string(64, '\0'), false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vesk::media::IsMidiFile(c.bytes), c.midi) << c.bytes.size();
+        EXPECT_EQ(vesk::media::MidiFileLengthMs(c.bytes), c.length) << c.bytes.size();
+    }
 }
 
 TEST(MasterGain, ScalesTheFinalMix) {
@@ -366,6 +466,44 @@ TEST_F(MovieTest, AStoppedMovieLeavesThePicture) {
     EXPECT_FALSE(stage.OverlayShown());
     Pump(300);
     EXPECT_TRUE(notes.empty());
+}
+
+// The scaler writes whole blocks of pixels: a width that is no multiple of its block must not
+// make it write past the frame it is given (the guard behind the frame stays as it was), and
+// every row of the picture reaches its last pixel.
+TEST_F(MovieTest, EveryWidthIsScaledInsideItsFrame) {
+    vesk::clock::UseVirtualClock(true, 1000);
+    const int height = 30;
+    for (int width = 100; width <= 340; width += 2) {
+        SCOPED_TRACE(width);
+        const std::vector<vesk::media::MovieColour> colours(3, {200, 40, 40});
+        ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "w.mpg", width, height, 25, colours, false));
+        TImage stage;  // outlives the movie, which takes its picture off it
+        stage.SetSize(640, 480);
+        std::string error;
+        auto movie = vesk::media::MovieDecoder::Open(folder / "w.mpg", 44100, 2, error);
+        ASSERT_TRUE(movie) << error;
+        ASSERT_EQ(movie->Width(), width);
+        movie->SetTarget(&stage, 0, 0);
+        movie->Start(timeGetTime(), false, nullptr);
+        bool seen = false;
+        for (int pass = 0; pass < 100 && !movie->Finished(); ++pass) {
+            movie->Pump();
+            EXPECT_TRUE(movie->ScalerStayedInside());
+            if (!seen && stage.OverlayShown()) {
+                seen = true;
+                const TBitmap* picture = stage.Overlay();
+                ASSERT_EQ(picture->Width(), width);
+                for (int y : {0, height - 1})
+                    for (int x : {0, width - 1})
+                        EXPECT_TRUE(Near(picture->Canvas()->GetPixel(x, y), 200, 40, 40)) << x << "," << y;
+            }
+            vesk::clock::Advance(20);
+        }
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(movie->Finished());
+        EXPECT_TRUE(movie->ScalerStayedInside());
+    }
 }
 
 }  // namespace
