@@ -1,5 +1,6 @@
 // The rows of "bgm", "bgmfadein", "bgmfadeout", "cd" and "wav". A medium that cannot be opened or
-// played shows the player's error, and the script goes on at the next line instead of standing still.
+// played raises the player's error out of the step: the tick shows it, the position stays on the
+// line and the run state stays busy, so the script stands still until a "#MENU" jump or a load.
 #include <limits>
 
 #include "engine/core/mainwindow.h"
@@ -15,23 +16,23 @@ int TrackNumberOf(int64_t n) {
 
 void TForm1::CmdBgm(CommandStep& step) {
     ResetMusicVolume();
-    RunHandler([&] { PlayMusic(step.arg); });
+    PlayMusic(step.arg);
 }
 
 void TForm1::CmdBgmFadeIn(CommandStep& step) {
-    RunHandler([&] { StartMusicFade(step.arg, 0); });
+    StartMusicFade(step.arg, 0);
 }
 
 void TForm1::CmdBgmFadeOut(CommandStep& step) {
-    RunHandler([&] { StartMusicFade(step.arg, 1); });
+    StartMusicFade(step.arg, 1);
 }
 
 void TForm1::CmdCd(CommandStep& step) {
     ResetMusicVolume();
-    RunHandler([&] { PlayCdTrack(TrackNumberOf(step.number)); });
+    PlayCdTrack(TrackNumberOf(step.number));
 }
 
 void TForm1::CmdWav(CommandStep& step) {
     ResetMusicVolume();
-    RunHandler([&] { PlaySoundEffect(step.arg); });
+    PlaySoundEffect(step.arg);
 }

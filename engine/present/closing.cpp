@@ -23,20 +23,16 @@ const char kBuiltInClosingPicture[] = "VESK";
 
 }  // namespace
 
-// A closing sound that exists but does not play is left out: the sequence still runs and the
-// program still ends.
+// A missing closing sound is none; one that exists but does not play raises the player's error,
+// which ends the sequence there.
 bool TForm1::StartEndingSound(uint32_t& lengthMs) {
     lengthMs = 0;
     const std::string path = vesk::ResolvePath(EndingSound);
     if (EndingSound[0] == 0 || !vesk::RegularFileExists(path)) return false;
-    try {
-        MediaPlayer2->DeviceType = dtAutoSelect;
-        MediaPlayer2->FileName = path;
-        MediaPlayer2->Open();
-        MediaPlayer2->Play();
-    } catch (const EngineError&) {
-        return false;
-    }
+    MediaPlayer2->DeviceType = dtAutoSelect;
+    MediaPlayer2->FileName = path;
+    MediaPlayer2->Open();
+    MediaPlayer2->Play();
     lengthMs = MediaPlayer2->Length();
     return true;
 }
@@ -84,7 +80,9 @@ void TForm1::RequestClose() {
 void TForm1::RunEnding() {
     WAVLOOP = 0;
     StopMusic();
-    // An error inside the sequence (a damaged closing picture) still ends the program.
+    // An error inside the sequence (a closing sound that does not play, a damaged closing
+    // picture) ends the sequence there, yet still ends the program: every way out of the game
+    // runs this sequence, so a game whose closing file is broken could otherwise not be left.
     try {
         uint32_t lengthMs = 0;
         const bool soundStarted = StartEndingSound(lengthMs);

@@ -224,15 +224,13 @@ bool TForm1::MusicPlayingNow() { return MediaPlayer1 && MediaPlayer1->Mode() == 
 
 bool TForm1::SoundEffectPlayingNow() const { return MediaPlayer2 && MediaPlayer2->Mode() == mpPlaying; }
 
-// The restore goes on past a medium that does not open: the rest of the game is still restored.
-void TForm1::RestartSavedMusic(const char* name) {
-    RunHandler([&] { ReplayMusic(name); });
-}
+// A medium that does not open raises its error, which ends the restore at that step.
+void TForm1::RestartSavedMusic(const char* name) { ReplayMusic(name); }
 
 void TForm1::RestartSavedSoundEffect(const char* name) {
     char copy[sizeof wav];
     StoreText(copy, name);
-    RunHandler([&] { PlaySoundEffect(copy); });
+    PlaySoundEffect(copy);
 }
 
 void TForm1::EndMusicFadeForLoad() { ResetMusicVolume(); }

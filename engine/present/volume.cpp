@@ -92,13 +92,13 @@ void TForm1::StartMusicFade(const char* name, int direction) {
     }
     MusicFadeDirection = direction;
     if (direction == 0) {
-        // The counter first: music that cannot be opened still leaves a fade that brings the
-        // volume back up.
-        MusicFadeCounter = NormalVolume;
+        // Music that cannot be opened raises before the counter is set: no fade runs, and the
+        // volume stays at 0 until the next reset.
         SetMasterVolume(0);
         char copy[sizeof bgm];
         StoreText(copy, name);
         PlayMusicOrTrack(copy);
+        MusicFadeCounter = NormalVolume;
         return;
     }
     StoreText(QueuedMusic, named ? name : "");

@@ -221,7 +221,7 @@ TEST_F(MediaTest, OnTheVirtualClockAPlayLastsItsLength) {
 TEST_F(MediaTest, FilesThatDoNotOpenRaiseAndLeaveThePlayerClosed) {
     folder.Write("junk.wav", "not a sound at all, just text");
     folder.Write("junk.mpg", "not a movie either");
-    folder.Write("junk.mid", std::string("\x3A\x91\x07\xEE random bytes, no MIDI header \xC4\x01", 40));
+    folder.Write("junk.mid", "\x3A\x91\x07\xEE random bytes, no MIDI header \xC4\x01");
     folder.Write("cut.mid", MakeMidi(2).substr(0, 18));  // the header alone, no track
     folder.MakeFolder("dir.wav");
     for (const char* name : {"missing.wav", "junk.wav", "dir.wav", "junk.mpg", "missing.avi", "junk.mid", "cut.mid"}) {

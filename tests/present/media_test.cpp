@@ -301,12 +301,18 @@ TEST_F(MediaCommandTest, FadesWithoutNamesAndAMissingFadeInFile) {
     EXPECT_EQ(std::string(form->bgm), "");
     EXPECT_EQ(Volume(), 80);
 
-    // A fade-in of music that does not open still brings the volume back up.
-    RunHandler([&] { form->StartMusicFade("missing.mid", 0); });
-    EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(Volume(), 0);
-    for (int i = 0; i < 40; ++i) form->StepMusicFade();
-    EXPECT_EQ(Volume(), 80);
+    // A fade-in of music that does not open leaves the volume at 0 until the next reset.
+    folder.Write("junk.mid", "random bytes with the name of MIDI music");
+    for (const char* name : {"missing.mid", "junk.mid"}) {
+        messages.clear();
+        RunHandler([&] { form->StartMusicFade(name, 0); });
+        EXPECT_EQ(messages.size(), 1u) << name;
+        EXPECT_EQ(form->MusicFadeCounter, 0) << name;
+        for (int i = 0; i < 60; ++i) form->StepMusicFade();
+        EXPECT_EQ(Volume(), 0) << name;
+        form->ResetMusicVolume();
+        EXPECT_EQ(Volume(), 80) << name;
+    }
 
     // With no volume to fade, a fade-out still stops the music and starts the queued one.
     form->NormalVolume = 0;
@@ -325,19 +331,78 @@ TEST_F(MediaCommandTest, FadesWithoutNamesAndAMissingFadeInFile) {
     EXPECT_EQ(Volume(), 80);
 }
 
-TEST_F(MediaCommandTest, RowsPlayAndAMissingFileLetsTheScriptGoOn) {
-    Load("[bgm] missing.mid\n[wav]nothing.wav\n[cd]2\n[set]m=MUSIC\n[bgm]short.wav\n[set]n=MUSIC\n");
+TEST_F(MediaCommandTest, RowsPlayAndMusicReadsAsPlayingUntilItsEnd) {
+    Load("[cd]2\n[set]m=MUSIC\n[bgm]short.wav\n[set]n=MUSIC\n");
     std::snprintf(form->CDDRIVE, sizeof form->CDDRIVE, "%s", "disc.cue");
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         form->ExecuteScriptStep();
         EXPECT_EQ(form->adv_mode, Ready) << i;
     }
-    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages.empty());
     EXPECT_STREQ(form->VariableValue("m"), "1");
-    form->ExecuteScriptStep();
     Pass(300);
     form->ExecuteScriptStep();
     EXPECT_STREQ(form->VariableValue("n"), "0");
+}
+
+// A medium the player cannot open abandons the step: the error box, the position on the failing
+// line, the run state busy, so no later line runs until a "#MENU" jump.
+TEST_F(MediaCommandTest, AMediumThatDoesNotOpenStopsTheScriptAtItsLine) {
+    folder.Write("junk.mid", "random bytes with the name of MIDI music");
+    folder.Write("junk.mpg", "no movie either");
+    std::snprintf(form->CDDRIVE, sizeof form->CDDRIVE, "%s", "disc.cue");
+    for (const char* row : {"[bgm] missing.mid", "[bgm]junk.mid", "[bgm]junk.mpg", "[bgm]10,20,missing.avi",
+                            "[wav]nothing.wav", "[wav]junk.mid", "[cd]12", "[bgm]12", "[bgmfadein]missing.mid"}) {
+        SCOPED_TRACE(row);
+        const std::string first = "[set]before=1\n";
+        Load("#MENU\n" + first + row + "\n[set]after=1\n");
+        form->ScriptPos = 6 + first.size();
+        messages.clear();
+        for (int tick = 0; tick < 5; ++tick) RunHandler([&] { form->Timer1Timer(); });
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_EQ(form->adv_mode, Busy);
+        EXPECT_EQ(form->ScriptPos, 6 + first.size());
+        EXPECT_STREQ(form->VariableValue("after"), "");
+        // A "#MENU" jump sets the script going again, from its label.
+        StoreText(form->JumpRequest, "#MENU");
+        RunHandler([&] { form->Timer1Timer(); });
+        EXPECT_EQ(form->adv_mode, Ready);
+        EXPECT_EQ(form->ScriptPos, 0u);
+    }
+}
+
+// A movie that plays to its end while looping is on starts again, centred.
+TEST_F(MediaCommandTest, AMovieLoopsCentred) {
+    WriteMovie("op.mpg", 25);
+    std::vector<std::pair<int, int>> shownAt;
+    form->Timer1->OnTimer = [&] {
+        if (!form->Image2->OverlayShown()) return;
+        shownAt.emplace_back(form->Image2->OverlayLeft(), form->Image2->OverlayTop());
+        if (shownAt.size() > 1 && shownAt.back() != shownAt.front()) form->BGMLOOP = 0;  // once again is enough
+    };
+    form->Timer1->SetEnabled(true);
+    form->BGMLOOP = 1;
+    form->PlayMusic("100,50,op.mpg");
+    ASSERT_FALSE(shownAt.empty());
+    EXPECT_EQ(shownAt.front(), std::make_pair(100, 50));
+    for (int pass = 0; pass < 100 && form->BGMLOOP != 0; ++pass) Pass(10);
+    form->Timer1->SetEnabled(false);
+    EXPECT_EQ(shownAt.back(), std::make_pair(160, 120));
+    EXPECT_EQ(std::string(form->bgm), folder / "op.mpg");
+    // Ended by a skip key it does not loop.
+    shownAt.clear();
+    form->BGMLOOP = 1;
+    form->Timer1->OnTimer = [&] { vesk::keys::SetKeyDown(VK_SPACE, form->Image2->OverlayShown()); };
+    form->Timer1->SetEnabled(true);
+    form->PlayMusic("op.mpg");
+    vesk::keys::SetKeyDown(VK_SPACE, false);
+    form->Timer1->OnTimer = [&] {
+        if (form->Image2->OverlayShown()) shownAt.emplace_back(0, 0);
+    };
+    Pass(500);
+    form->Timer1->SetEnabled(false);
+    EXPECT_TRUE(shownAt.empty());
+    form->BGMLOOP = 0;
 }
 
 TEST_F(MediaCommandTest, ASavedGameRestartsItsMusicAndSound) {
@@ -364,14 +429,26 @@ TEST_F(MediaCommandTest, ASavedGameRestartsItsMusicAndSound) {
     EXPECT_EQ(std::string(form->bgm), "");
     EXPECT_EQ(std::string(form->wav), "");
 
-    // A saved file that has gone since: the restore goes on and says why the music is missing.
-    form->PlayMusic("short.wav");
-    form->SaveGame("gone", Ready);
-    std::remove((folder / "short.wav").c_str());
+    // Music that has gone since: its error ends the load at the music step, after the position
+    // was restored and before the sound, the loop settings and the run state.
+    folder.Write("gone.wav", MakeToneWav(1000));
+    form->ScriptPos = 7;
+    form->PlayMusic("gone.wav");
+    form->PlaySoundEffect("short.wav");
+    form->BGMLOOP = 1;
+    form->SaveGame("gone", TextWait);
+    form->PlaySoundEffect("");
+    form->BGMLOOP = 0;
+    form->ScriptPos = 0;
+    form->adv_mode = Busy;
+    std::remove((folder / "gone.wav").c_str());
     messages.clear();
-    ASSERT_TRUE(form->LoadGame("gone.znd", 0));
+    RunHandler([&] { form->LoadGame("gone.znd", 0); });
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(form->adv_mode, Ready);
+    EXPECT_EQ(form->ScriptPos, 7u);
+    EXPECT_NE(Effect(), mpPlaying);
+    EXPECT_EQ(form->BGMLOOP, 0);
+    EXPECT_EQ(form->adv_mode, Busy);
 }
 
 class ClosingSoundTest : public MediaCommandTest {
@@ -403,7 +480,6 @@ protected:
 TEST_F(ClosingSoundTest, TheFadeToWhiteEndsWithTheSound) {
     folder.Write("se/long.wav", MakeToneWav(10000));
     folder.Write("se/three.wav", MakeToneWav(3000));
-    folder.Write("se/junk.wav", "no sound");
     folder.Write("se/tiny.wav", MakeToneWav(1500));
     struct Case {
         const char* sound;
@@ -413,7 +489,6 @@ TEST_F(ClosingSoundTest, TheFadeToWhiteEndsWithTheSound) {
     const Case cases[] = {
         {"se\\long.wav", 8000, 10000, 10200}, {"se\\three.wav", 2100, 4100, 4300},
         {"se\\tiny.wav", 0, 2100, 2100},  // shorter than the fade: none to white, it has ended
-        {"se\\junk.wav", 0, 2100, 2100},  // cannot be played: no sound, the program still ends
         {"se\\none.wav", 0, 2100, 2100},
     };
     for (const Case& c : cases) {
@@ -434,6 +509,23 @@ TEST_F(ClosingSoundTest, TheFadeToWhiteEndsWithTheSound) {
     }
     QCoreApplication::processEvents();
     EXPECT_GE(closed, 1);
+}
+
+// A closing sound that is there but cannot be played shows its error and ends the sequence:
+// nothing more is faded, and the program still ends.
+TEST_F(ClosingSoundTest, AClosingSoundThatDoesNotPlayEndsTheSequenceAtItsError) {
+    folder.Write("se/junk.wav", "no sound");
+    folder.Write("se/junk.mid", "random bytes with the name of MIDI music");
+    for (const char* sound : {"se\\junk.wav", "se\\junk.mid"}) {
+        SCOPED_TRACE(sound);
+        messages.clear();
+        closed = 0;
+        RunHandler([&] { RunEnding(sound); });
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(fadeTimes.empty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closed, 1);
+    }
 }
 
 TEST_F(ClosingSoundTest, AnEffectThatStillPlaysIsWaitedForAtMostItsLengthAndTwoSeconds) {
