@@ -49,7 +49,7 @@ import xsession  # noqa: E402
 
 CAPTION = "VESK Adventure SYSTEM"
 # Runs under a window manager (openbox): it places the windows and gives the focus on activation.
-WM_RUNS = ("wm", "wmsaveload", "title", "fullscreen")
+WM_RUNS = ("wm", "wmsaveload", "title", "fullscreen", "media-openbox")
 SCREEN_W, SCREEN_H = 1024, 768
 BIG_SCREEN = (1600, 1000)
 CLIENT_W, CLIENT_H = 640, 480
@@ -1277,10 +1277,10 @@ def script_main(run_name, description, extra_args, body):
     return xsession.run_script(lambda runner: body(args, runner))
 
 
-def scenario_run(args, runner, scenario, play, prepare=None):
-    """A run on a copy of the game whose story.zns is scenario, on a bare X server: prepare(folder)
-    adds what else the scenario needs, then play(session, folder) checks the engine started there;
-    the run's exit status is returned."""
+def scenario_run(args, runner, scenario, play, prepare=None, window_manager=False):
+    """A run on a copy of the game whose story.zns is scenario, on a bare X server (or one with
+    openbox): prepare(folder) adds what else the scenario needs, then play(session, folder) checks
+    the engine started there; the run's exit status is returned."""
     report = Report(args.out, args.run)
 
     def steps():
@@ -1289,7 +1289,7 @@ def scenario_run(args, runner, scenario, play, prepare=None):
             f.write(scenario)
         if prepare:
             prepare(folder)
-        runner.start_xvfb()
+        runner.start_xvfb(window_manager=window_manager)
         play(Session(args, report, Engine(args, runner, folder)), folder)
     return xsession.run_checks(report, steps)
 
