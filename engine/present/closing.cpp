@@ -81,22 +81,17 @@ void TForm1::RunEnding() {
     WAVLOOP = 0;
     StopMusic();
     // An error inside the sequence (a closing sound that does not play, a damaged closing
-    // picture) ends the sequence there, yet still ends the program: every way out of the game
-    // runs this sequence, so a game whose closing file is broken could otherwise not be left.
-    try {
-        uint32_t lengthMs = 0;
-        const bool soundStarted = StartEndingSound(lengthMs);
-        const uint32_t start = timeGetTime();
-        if (Image1 && Image2 && Image_CLOSE) {
-            FillBackBuffer(clWhite);
-            DrawEndingPicture();
-            CrossFade(kEndingFade);
-            FillBackBuffer(clWhite);
-        }
-        WaitForEndingSound(soundStarted, start, lengthMs);
-    } catch (...) {
-        RequestClose();
-        throw;
+    // picture) abandons it with the program still running; the window's own close command
+    // still ends it.
+    uint32_t lengthMs = 0;
+    const bool soundStarted = StartEndingSound(lengthMs);
+    const uint32_t start = timeGetTime();
+    if (Image1 && Image2 && Image_CLOSE) {
+        FillBackBuffer(clWhite);
+        DrawEndingPicture();
+        CrossFade(kEndingFade);
+        FillBackBuffer(clWhite);
     }
+    WaitForEndingSound(soundStarted, start, lengthMs);
     RequestClose();
 }

@@ -144,15 +144,15 @@ TEST_F(ClosingSequenceTest, NoClosingSoundAndLoopingEffectsAreStopped) {
     EXPECT_EQ(closed, 1);
 }
 
-// A damaged closing picture reports its error, yet the program still ends.
-TEST_F(ClosingSequenceTest, ADamagedPictureStillEndsTheProgram) {
+// A damaged closing picture reports its error and abandons the sequence: the program goes on.
+TEST_F(ClosingSequenceTest, ADamagedPictureAbandonsTheSequence) {
     Write("bad.bmp", "this is no picture");
     SetEndingPicture("bad.bmp");
     RunHandler([&] { form->RunEnding(); });
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(IsError(0)) << messages[0];
     QCoreApplication::processEvents();
-    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(closed, 0);
 }
 
 }  // namespace

@@ -512,7 +512,7 @@ TEST_F(ClosingSoundTest, TheFadeToWhiteEndsWithTheSound) {
 }
 
 // A closing sound that is there but cannot be played shows its error and ends the sequence:
-// nothing more is faded, and the program still ends.
+// nothing more is faded, and the program goes on.
 TEST_F(ClosingSoundTest, AClosingSoundThatDoesNotPlayEndsTheSequenceAtItsError) {
     folder.Write("se/junk.wav", "no sound");
     folder.Write("se/junk.mid", "random bytes with the name of MIDI music");
@@ -524,7 +524,7 @@ TEST_F(ClosingSoundTest, AClosingSoundThatDoesNotPlayEndsTheSequenceAtItsError) 
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(fadeTimes.empty());
         QCoreApplication::processEvents();
-        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(closed, 0);
     }
 }
 
