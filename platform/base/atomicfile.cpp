@@ -111,15 +111,11 @@ int CreateLockedTemporary(std::string& path) {
 AtomicFileWriter::AtomicFileWriter(std::string_view name) {
     target_ = PathForWriting(name);
     if (target_.empty()) return;
-    struct stat st {};
-    if (lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(target_.c_str(), nullptr)) {
-            target_ = real;
-            free(real);
-        }
-    }
     mode_t mode = NewFileMode();
-    if (stat(target_.c_str(), &st) == 0) {
+    struct stat st {};
+    // A symbolic link is replaced by the new file like a missing one: the rename lands on the link
+    // itself, so a link planted in the game folder never carries a write to a file outside it.
+    if (lstat(target_.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
         // A file the user made read-only is not replaced behind their back, not even for root.
         if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || access(target_.c_str(), W_OK) != 0) return;
         mode = st.st_mode & 07777;

@@ -18,7 +18,8 @@ public:
     // Removes the stale temporaries of name's target (ours, no longer locked by a live writer) and
     // opens a new one for name (found as PathForWriting finds it). An existing target must
     // be a regular file the user may write; it keeps its permission bits, a new one gets 0666 less
-    // the umask. A target that is a symbolic link is replaced where the link points.
+    // the umask. A target that is a symbolic link is itself replaced by a plain new file; the file
+    // it names stays as it was.
     explicit AtomicFileWriter(std::string_view name);
     ~AtomicFileWriter();  // discards what was not committed
     AtomicFileWriter(const AtomicFileWriter&) = delete;
