@@ -49,6 +49,19 @@ private:
     ino_t oldInode_ = 0;
 };
 
+// The system calls that carry a write, in the order a commit makes them: the bytes are written
+// (the writer keeps no buffer of its own), the file is synced, renamed over the target, and the
+// folder synced. Tests put calls of their own here to watch the order or make a step fail; each
+// must do what the call it stands for does.
+struct AtomicFileCalls {
+    ssize_t (*write)(int fd, const void* bytes, size_t size);
+    int (*fsync)(int fd);  // the temporary file's, then the folder's
+    int (*rename)(const char* from, const char* to);
+};
+AtomicFileCalls SystemAtomicFileCalls();
+// Every writer from now on uses calls (SystemAtomicFileCalls() puts the system's back).
+void SetAtomicFileCalls(const AtomicFileCalls& calls);
+
 // Writes bytes as one AtomicFileWriter; false when any step fails.
 bool WriteFileAtomic(std::string_view name, std::string_view bytes);
 
