@@ -37,9 +37,13 @@ public:
             ReserveOnce();
             // One byte more than the limit is enough to know the body is too large.
             const qint64 room = static_cast<qint64>(limit_ - body_.size()) + 1;
-            const QByteArray piece = reply_->read(std::min(reply_->bytesAvailable(), room));
-            if (piece.isEmpty()) return;
-            body_.append(piece.constData(), static_cast<size_t>(piece.size()));
+            const qint64 want = std::min(reply_->bytesAvailable(), room);
+            // Read straight into the reserved room: no piece is held twice.
+            const size_t had = body_.size();
+            body_.resize(had + static_cast<size_t>(want));
+            const qint64 got = reply_->read(body_.data() + had, want);
+            body_.resize(had + static_cast<size_t>(std::max<qint64>(got, 0)));
+            if (got <= 0) return;
             if (body_.size() > limit_) Refuse();
         }
     }

@@ -14,6 +14,18 @@
 
 namespace {
 
+// The address sanitizer keeps freed memory in its quarantine, so there the resident peak tells
+// nothing about what the client holds.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPeakMeansHeld = false;
+#else
+constexpr bool kPeakMeansHeld = true;
+#endif
+#else
+constexpr bool kPeakMeansHeld = true;
+#endif
+
 using vesk::test::ScenarioHttpServer;
 using vesk::test::StreamingHttpServer;
 
@@ -91,7 +103,7 @@ TEST_F(HttpTest, AnEndlessBodyAtFullSpeedStopsAtTheLimitWithoutPilingUp) {
         std::printf("endless %s body: peak resident grew by %.1f MiB (limit %zu MiB) in %lld ms, %zu MiB sent\n",
                     Name(framing), double(growth) / kMiB, http.MaxBodyBytes / kMiB,
                     static_cast<long long>(clock.elapsed()), server.BodyBytesSent() / kMiB);
-        EXPECT_LT(growth, http.MaxBodyBytes + 16 * kMiB);
+        if (kPeakMeansHeld) EXPECT_LT(growth, http.MaxBodyBytes + 16 * kMiB);
         EXPECT_LT(clock.elapsed(), http.TimeOut) << "refused by the limit, not ended by the time-out";
         EXPECT_TRUE(http.Body.empty());
         EXPECT_EQ(http.Body.capacity(), std::string().capacity()) << "the refused body's memory is given back";
