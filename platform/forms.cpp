@@ -24,6 +24,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/sjis.h"
+#include "platform/base/terminaltext.h"
 #include "platform/placement.h"
 #include "platform/qt/dialogborder.h"
 #include "platform/qt/host.h"
@@ -58,7 +59,7 @@ void ShowBox(QMessageBox::Icon icon, const std::string& sjisText, bool isError) 
         g_messageHook(sjisText, isError);
         return;
     }
-    if (isError || Application->Terminated()) std::fprintf(stderr, "%s\n", vesk::SjisToUtf8(sjisText).c_str());
+    if (isError || Application->Terminated()) vesk::PrintToStandardError(vesk::SjisToUtf8(sjisText));
     if (Application->Terminated()) return;
     QMessageBox box(icon, ApplicationTitle(), FromSjis(sjisText), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);

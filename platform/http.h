@@ -13,10 +13,13 @@ public:
     TNMHTTP(const TNMHTTP&) = delete;
     TNMHTTP& operator=(const TNMHTTP&) = delete;
 
-    // Time without any progress after which the transfer fails, in milliseconds.
+    // The whole fetch, from the request to the last byte of the body, in milliseconds; a reply
+    // still coming when it has passed fails as a time-out, however steadily its bytes trickle in.
     int TimeOut = 10000;
-    // Bodies larger than this are refused.
+    // Bodies larger than this are refused. The body is taken as it arrives, so no more than this
+    // and one read buffer of the network layer (kReadBufferBytes) is ever held.
     size_t MaxBodyBytes = size_t{64} << 20;
+    static constexpr size_t kReadBufferBytes = size_t{64} << 10;
 
     // The last reply's body as bytes, and its HTTP status (0 when no reply came).
     std::string Body;

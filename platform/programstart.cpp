@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
+#include "platform/base/terminaltext.h"
 #include "platform/fonts.h"
 #include "platform/forms.h"
 #include "platform/qt/host.h"
@@ -76,7 +78,7 @@ bool DisplayAvailable(const char* program) {
         return false;
     }
     if (!XDisplayAnswers()) {
-        std::fprintf(stderr, "%s: cannot open the display \"%s\".\n", program, std::getenv("DISPLAY"));
+        vesk::PrintToStandardError(std::string(program) + ": cannot open the display \"" + std::getenv("DISPLAY") + "\".");
         return false;
     }
     return true;

@@ -20,6 +20,9 @@ constexpr size_t kMaxLeafInTemporaryName = 200;
 constexpr std::string_view kTemporaryMark = ".tmp";
 constexpr std::string_view kRandomPart = "XXXXXX";
 
+constexpr AtomicFileCalls kSystemCalls{::write, ::fsync, ::rename};
+AtomicFileCalls g_calls = kSystemCalls;
+
 std::string TemporaryPrefix(std::string_view targetLeaf) {
     std::string prefix = ".";
     prefix.append(targetLeaf.substr(0, kMaxLeafInTemporaryName));
@@ -36,7 +39,7 @@ mode_t NewFileMode() {
 bool WriteAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = g_calls.write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
@@ -48,7 +51,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 void SyncFolder(const std::string& folder) {
     int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return;
-    fsync(dirFd);
+    g_calls.fsync(dirFd);
     close(dirFd);
 }
 
@@ -111,15 +114,11 @@ int CreateLockedTemporary(std::string& path) {
 AtomicFileWriter::AtomicFileWriter(std::string_view name) {
     target_ = PathForWriting(name);
     if (target_.empty()) return;
-    struct stat st {};
-    if (lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(target_.c_str(), nullptr)) {
-            target_ = real;
-            free(real);
-        }
-    }
     mode_t mode = NewFileMode();
-    if (stat(target_.c_str(), &st) == 0) {
+    struct stat st {};
+    // A symbolic link is replaced by the new file like a missing one: the rename lands on the link
+    // itself, so a link planted in the game folder never carries a write to a file outside it.
+    if (lstat(target_.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
         // A file the user made read-only is not replaced behind their back, not even for root.
         if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || access(target_.c_str(), W_OK) != 0) return;
         mode = st.st_mode & 07777;
@@ -149,7 +148,7 @@ bool AtomicFileWriter::Commit() {
     if (fd_ < 0) return false;
     // The file is closed (and its lock let go) only after the rename, so no other writer takes
     // it for a stale one; after a successful fsync the close has nothing left to report.
-    const bool ok = !failed_ && fsync(fd_) == 0 && rename(temp_.c_str(), target_.c_str()) == 0;
+    const bool ok = !failed_ && g_calls.fsync(fd_) == 0 && g_calls.rename(temp_.c_str(), target_.c_str()) == 0;
     if (!ok) unlink(temp_.c_str());
     close(fd_);
     fd_ = -1;
@@ -169,6 +168,10 @@ bool AtomicFileWriter::Replaces(const RegularFileReader& source) const {
     return hasOld_ && source.IsOpen() && source.Device() == static_cast<uint64_t>(oldDevice_) &&
            source.Inode() == static_cast<uint64_t>(oldInode_);
 }
+
+AtomicFileCalls SystemAtomicFileCalls() { return kSystemCalls; }
+
+void SetAtomicFileCalls(const AtomicFileCalls& calls) { g_calls = calls; }
 
 bool WriteFileAtomic(std::string_view name, std::string_view bytes) {
     AtomicFileWriter writer(name);

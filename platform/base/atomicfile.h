@@ -18,7 +18,8 @@ public:
     // Removes the stale temporaries of name's target (ours, no longer locked by a live writer) and
     // opens a new one for name (found as PathForWriting finds it). An existing target must
     // be a regular file the user may write; it keeps its permission bits, a new one gets 0666 less
-    // the umask. A target that is a symbolic link is replaced where the link points.
+    // the umask. A target that is a symbolic link is itself replaced by a plain new file; the file
+    // it names stays as it was.
     explicit AtomicFileWriter(std::string_view name);
     ~AtomicFileWriter();  // discards what was not committed
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -47,6 +48,19 @@ private:
     dev_t oldDevice_ = 0;
     ino_t oldInode_ = 0;
 };
+
+// The system calls that carry a write, in the order a commit makes them: the bytes are written
+// (the writer keeps no buffer of its own), the file is synced, renamed over the target, and the
+// folder synced. Tests put calls of their own here to watch the order or make a step fail; each
+// must do what the call it stands for does.
+struct AtomicFileCalls {
+    ssize_t (*write)(int fd, const void* bytes, size_t size);
+    int (*fsync)(int fd);  // the temporary file's, then the folder's
+    int (*rename)(const char* from, const char* to);
+};
+AtomicFileCalls SystemAtomicFileCalls();
+// Every writer from now on uses calls (SystemAtomicFileCalls() puts the system's back).
+void SetAtomicFileCalls(const AtomicFileCalls& calls);
 
 // Writes bytes as one AtomicFileWriter; false when any step fails.
 bool WriteFileAtomic(std::string_view name, std::string_view bytes);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/sjis.h"
+#include "platform/base/terminaltext.h"
 
 namespace vesk {
 namespace {
@@ -25,15 +26,8 @@ bool SameUtf8IgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool IsValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        uint8_t b = static_cast<uint8_t>(s[i]);
-        size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
+    for (size_t i = 0, len = 0; i < s.size(); i += len)
+        if ((len = Utf8SequenceLength(s, i)) == 0) return false;
     return true;
 }
 

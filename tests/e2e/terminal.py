@@ -1,8 +1,9 @@
 """veskadv started from a terminal: without any display, or with one that no X server answers,
 it says so in one line and ends with status 1; on a display, Ctrl+C (SIGINT) closes the window
-and the settings are written.
+and the settings are written; an error naming a file whose name holds terminal control
+sequences reaches standard error with them escaped.
 
-Usage: terminal.py nodisplay|deaddisplay|sigint <veskadv>
+Usage: terminal.py nodisplay|deaddisplay|sigint|controlname <veskadv>
 """
 import os
 import signal
@@ -69,6 +70,28 @@ def interrupted(runner, engine):
         check(line in lines, "settings written at exit hold %s" % line.decode())
 
 
+CONTROL_NAME = b"\x1b]0;owned\x07\x1b[2J\x08.wav"
+CONTROL_SCENARIO = b"#START\n[wav]" + CONTROL_NAME + b"\n[wait]600000\n"
+
+
+def control_name(runner, engine):
+    """A sound named with a title sequence, a screen clear and a backspace: the error that
+    names it is printed with every control byte as \\xNN."""
+    game = game_folder(runner, engine, "veskadv")
+    with open(os.path.join(game, "story.zns"), "wb") as f:
+        f.write(CONTROL_SCENARIO)
+    env = runner.env()
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    runner.start("veskadv", [os.path.join(game, "veskadv")], cwd=game, env=env)
+    log = lambda: open(os.path.join(runner.root, "veskadv.log"), "rb").read()
+    wait_until("the error that names the sound", lambda: b"Cannot open the file" in log(), 60)
+    printed = log()
+    print("standard error: %r" % printed)
+    check(b"\x1b" not in printed and b"\x07" not in printed and b"\x08" not in printed,
+          "no raw control byte of the name reaches standard error")
+    check(b"\\x1b]0;owned\\x07\\x1b[2J\\x08.wav" in printed, "the name is printed with its control bytes escaped")
+
+
 def main():
     what, engine = sys.argv[1], sys.argv[2]
 
@@ -79,6 +102,8 @@ def main():
             one_line_refusal(runner, engine, runner.env(dead_display()), "with a display no server answers")
         elif what == "sigint":
             interrupted(runner, engine)
+        elif what == "controlname":
+            control_name(runner, engine)
         else:
             return 2
         return 0

@@ -162,15 +162,54 @@ TEST_F(AtomicWriteTest, ReplacesTheFileAndKeepsItsPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
 }
 
-TEST_F(AtomicWriteTest, WritesThroughASymlinkAndKeepsIt) {
+TEST_F(AtomicWriteTest, ASymlinkIsReplacedAndWhatItNamesStaysAsItWas) {
     TempFolder elsewhere;
-    elsewhere.Write("razezivi.ini", "old");
-    std::filesystem::create_symlink(elsewhere / "razezivi.ini", dir / "razezivi.ini");
-    ASSERT_TRUE(vesk::WriteFileAtomic(dir / "razezivi.ini", "new"));
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "razezivi.ini"));
-    EXPECT_EQ(elsewhere.Read("razezivi.ini"), "new");
-    EXPECT_EQ(EntryCount(), 1u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.Path()), {}), 1);
+    elsewhere.Write("razezivi.ini", "outside");
+    elsewhere.Write("readonly.znd", "outside, read-only");
+    chmod((elsewhere / "readonly.znd").c_str(), 0444);
+    elsewhere.MakeFolder("folder");
+    struct Case {
+        const char* what;
+        std::string name, pointsTo;
+    } const cases[] = {
+        {"link to a file outside the folder", "razezivi.ini", elsewhere / "razezivi.ini"},
+        {"link to a read-only file", "DATA1.znd", elsewhere / "readonly.znd"},
+        {"link to a folder", "DATA2.znd", elsewhere / "folder"},
+        {"dangling link", "DATA3.znd", elsewhere / "missing.znd"},
+        {"relative link within the folder", "DATA4.znd", "DATA5.znd"},
+    };
+    dir.Write("DATA5.znd", "the other slot");
+    mode_t mask = umask(022);
+    umask(mask);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_symlink(c.pointsTo, dir / c.name);
+        ASSERT_TRUE(vesk::WriteFileAtomic(dir / c.name, "new"));
+        EXPECT_FALSE(std::filesystem::is_symlink(dir / c.name));
+        EXPECT_EQ(dir.Read(c.name), "new");
+        struct stat st {};
+        ASSERT_EQ(lstat((dir / c.name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+    }
+    EXPECT_EQ(elsewhere.Read("razezivi.ini"), "outside");
+    EXPECT_EQ(elsewhere.Read("readonly.znd"), "outside, read-only");
+    EXPECT_TRUE(std::filesystem::is_directory(elsewhere / "folder"));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere / "folder"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "missing.znd"));
+    EXPECT_EQ(dir.Read("DATA5.znd"), "the other slot");
+    EXPECT_EQ(EntryCount(), std::size(cases) + 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.Path()), {}), 3);
+
+    // A streamed write lands on the link too.
+    std::filesystem::create_symlink(elsewhere / "razezivi.ini", dir / "veskadv.dat");
+    vesk::AtomicFileWriter writer(dir / "veskadv.dat");
+    vesk::RegularFileReader linked(elsewhere / "razezivi.ini");
+    EXPECT_FALSE(writer.Replaces(linked)) << "the file the link names is not replaced";
+    ASSERT_TRUE(writer.Write("archive") && writer.Commit());
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "veskadv.dat"));
+    EXPECT_EQ(dir.Read("veskadv.dat"), "archive");
+    EXPECT_EQ(elsewhere.Read("razezivi.ini"), "outside");
 }
 
 TEST_F(AtomicWriteTest, FailuresLeaveEverythingAsItWas) {

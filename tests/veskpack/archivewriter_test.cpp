@@ -130,13 +130,14 @@ TEST_F(ArchiveWriterTest, OutputThatCannotBeWrittenLeavesTheOldArchive) {
     EXPECT_EQ(FilesInFolder(), 3u);
 }
 
-TEST_F(ArchiveWriterTest, ArchiveLinkedInFromElsewhereIsReplacedWhereTheLinkPoints) {
+TEST_F(ArchiveWriterTest, ArchiveLinkedInFromElsewhereIsReplacedByAPlainFile) {
     folder.Write("store/real.dat", "old archive");
     ASSERT_EQ(symlink((folder / "store/real.dat").c_str(), Output().c_str()), 0);
     WriteArchive({Source("a.bmp", "abc")}, Output());
     EXPECT_TRUE(messages.empty());
-    EXPECT_TRUE(std::filesystem::is_symlink(Output()));
-    EXPECT_EQ(folder.Read("store/real.dat"), vesk::ArchiveEntryLines("a.bmp", 3) + "abc");
+    EXPECT_FALSE(std::filesystem::is_symlink(Output()));
+    EXPECT_EQ(Written(), vesk::ArchiveEntryLines("a.bmp", 3) + "abc");
+    EXPECT_EQ(folder.Read("store/real.dat"), "old archive");
 }
 
 TEST_F(ArchiveWriterTest, OutputWithALongNameIsWritten) {
