@@ -85,6 +85,8 @@ protected:
 };
 
 TEST_F(HttpTest, AnEndlessBodyAtFullSpeedStopsAtTheLimitWithoutPilingUp) {
+    // Room enough that only the limit can end the fetch, however busy the machine.
+    http.TimeOut = 60000;
     for (Framing framing : {Framing::Chunked, Framing::CloseDelimited}) {
         SCOPED_TRACE(Name(framing));
         const std::string piece(64 << 10, 'a');
