@@ -230,6 +230,14 @@ TEST_F(SettingsDialog, ValuesReadIntoTheControlsAndWrittenBackInPlaceWithEveryOt
                   "[TITLE]\r\nTIME=5\r\n");
 }
 
+TEST_F(SettingsDialog, QuotedValuesShowWithoutTheirQuotes) {
+    WriteIni("[MAIN]\r\nSCENARIO=\"story.zns\"\r\nSCENARIOSET='1'\r\n[BGM]\r\nCDDRIVE='Q:'\r\n");
+    TForm1& f = Open();
+    EXPECT_EQ(f.Edit_SCRIPT->Text(), "story.zns");
+    EXPECT_TRUE(f.CheckBox_SCRIPTSET->Checked());
+    EXPECT_EQ(f.Edit_CDDRIVE->Text(), "Q:");
+}
+
 TEST_F(SettingsDialog, DebugModeAndScreenModeAsRead) {
     struct Case {
         const char* file;
