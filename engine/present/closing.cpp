@@ -82,6 +82,7 @@ void TForm1::RequestClose() {
 }
 
 void TForm1::RunEnding() {
+    EndingRequested = true;
     WAVLOOP = 0;
     StopMusic();
     // An error inside the sequence (a damaged closing picture) still ends the program.
