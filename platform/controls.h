@@ -30,9 +30,13 @@ public:
 
 }  // namespace vesk::ui
 
+// A label takes the size its text needs (its caption in its font), whatever size it is given;
+// only its place follows the bounds.
 class TLabel : public vesk::ui::TMouseControl {
 public:
     explicit TLabel(TControl* parent);
+    void SetBounds(int left, int top, int width, int height);
+    void SetSize(int width, int height);
     // A click with the left button released over the label.
     std::function<void()> OnClick;
 };

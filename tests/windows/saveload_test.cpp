@@ -48,8 +48,16 @@ void ExpectRows(const std::vector<ControlRow>& rows) {
         SCOPED_TRACE(row.caption);
         EXPECT_EQ(row.control->Left(), row.left);
         EXPECT_EQ(row.control->Top(), row.top);
-        EXPECT_EQ(row.control->Width(), row.width);
-        EXPECT_EQ(row.control->Height(), row.height);
+        if (dynamic_cast<TLabel*>(row.control)) {
+            // A label takes the size its text needs, whatever the form gives it.
+            const QWidget* label = Widget(*row.control);
+            EXPECT_EQ(label->size(), label->sizeHint());
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(QString::fromStdString(row.caption)));
+            EXPECT_GE(label->height(), label->fontMetrics().height());
+        } else {
+            EXPECT_EQ(row.control->Width(), row.width);
+            EXPECT_EQ(row.control->Height(), row.height);
+        }
         if (auto* b = dynamic_cast<TButton*>(row.control)) EXPECT_EQ(b->Caption(), S(row.caption));
         if (auto* l = dynamic_cast<TLabel*>(row.control)) EXPECT_EQ(l->Caption(), S(row.caption));
         if (row.tabOrder >= 0) EXPECT_EQ(row.control->TabOrder(), row.tabOrder);
@@ -351,12 +359,14 @@ TEST_F(SaveLoadTest, LoadWindowLayout) {
         EXPECT_EQ(window.Caption(), "LOAD");
         EXPECT_EQ(window.Width(), 218);
         EXPECT_EQ(window.Height(), 335);
+        // The rows follow the labels' own height: 28, 36, 64 and 84 below with 12-pixel labels.
+        const int h = window.Label_SAVEDATA->Height();
         ExpectRows({
             {window.ScrollBox1, 8, 8, 201, 241, "", 0},
             {window.Label_SAVEDATA, 8, 8, 67, 12, "セーブデータ", -1},
-            {window.Label_SCENARIO, 8, 36, 42, 12, "シナリオ", -1},
-            {window.Label_ALL, 8, 64, 87, 12, "ファイル名を指定", -1},
-            {window.Button_MANUAL, 8, 84, 161, 25, "その他", 0},
+            {window.Label_SCENARIO, 8, 24 + h, 42, 12, "シナリオ", -1},
+            {window.Label_ALL, 8, 40 + 2 * h, 87, 12, "ファイル名を指定", -1},
+            {window.Button_MANUAL, 8, 48 + 3 * h, 161, 25, "その他", 0},
             {window.BitBtn_OK, 112, 304, 97, 25, "OK", 1},
             {window.BitBtn_CANCEL, 8, 304, 97, 25, "キャンセル", 2},
             {window.Memo1, 8, 256, 201, 41, "", 3},
@@ -369,14 +379,15 @@ TEST_F(SaveLoadTest, LoadWindowLayout) {
     TForm_LOAD window;
     ASSERT_EQ(window.SavedGameButtons.size(), 2u);
     ASSERT_EQ(window.ScenarioButtons.size(), 1u);
+    const int h = window.Label_SAVEDATA->Height();  // 28, 60, 100, 120, 160, 180, 221 with 12 pixels
     ExpectRows({
-        {window.SavedGameButtons[0], 8, 28, 161, 25, "DATA1", -1},
-        {window.SavedGameButtons[1], 8, 60, 161, 25, "b&&w", -1},
-        {window.Label_SCENARIO, 8, 100, 42, 12, "シナリオ", -1},
-        {window.ScenarioButtons[0], 8, 120, 161, 25, "story", -1},
-        {window.Label_ALL, 8, 160, 87, 12, "ファイル名を指定", -1},
-        {window.Button_MANUAL, 8, 180, 161, 25, "その他", -1},
-        {window.Bevel1, 0, 221, 81, 1, "", -1},
+        {window.SavedGameButtons[0], 8, 16 + h, 161, 25, "DATA1", -1},
+        {window.SavedGameButtons[1], 8, 48 + h, 161, 25, "b&&w", -1},
+        {window.Label_SCENARIO, 8, 88 + h, 42, 12, "シナリオ", -1},
+        {window.ScenarioButtons[0], 8, 96 + 2 * h, 161, 25, "story", -1},
+        {window.Label_ALL, 8, 136 + 2 * h, 87, 12, "ファイル名を指定", -1},
+        {window.Button_MANUAL, 8, 144 + 3 * h, 161, 25, "その他", -1},
+        {window.Bevel1, 0, 185 + 3 * h, 81, 1, "", -1},
     });
     // The '&' shows as it is; Qt's shortcut marking would have swallowed it.
     EXPECT_EQ(vesk::testsupport::WidgetAs<QPushButton>(*window.SavedGameButtons[1])->text(), QString("b&&w"));
