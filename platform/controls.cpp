@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -208,6 +209,14 @@ TEdit::TEdit(TControl* parent) { new ControlWidget<QLineEdit>(*this, WidgetOf(pa
 TButton::TButton(TControl* parent) { new ButtonWidget(*this, WidgetOf(parent)); }
 
 void TButton::Click() { WidgetAs<QPushButton>(this)->click(); }
+
+TBitBtn::TBitBtn(TControl* parent, TBitBtnKind kind) : TButton(parent), kind_(kind) {
+    auto* button = WidgetAs<QPushButton>(this);
+    const QStyle::StandardPixmap glyph = kind == bkOK ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCancelButton;
+    button->setIcon(button->style()->standardIcon(glyph, nullptr, button));
+}
+
+bool TBitBtn::HasGlyph() const { return !WidgetAs<QPushButton>(this)->icon().isNull(); }
 
 TCheckBox::TCheckBox(TControl* parent) { new CheckBoxWidget(*this, WidgetOf(parent)); }
 

@@ -60,6 +60,19 @@ public:
     std::function<void()> OnClick;
 };
 
+// A push button of a kind that shows the kind's glyph beside its caption (the toolkit's own
+// dialog-button icons).
+enum TBitBtnKind { bkOK, bkCancel };
+class TBitBtn : public TButton {
+public:
+    TBitBtn(TControl* parent, TBitBtnKind kind);
+    TBitBtnKind Kind() const { return kind_; }
+    bool HasGlyph() const;
+
+private:
+    TBitBtnKind kind_;
+};
+
 // A check box. Changing Checked, by the user or from code, runs OnClick; setting the state it
 // already has does nothing.
 class TCheckBox : public vesk::ui::TMouseControl {

@@ -27,6 +27,7 @@ constexpr int kButtonPitch = 32;
 
 TForm_LOAD::TForm_LOAD() {
     SetCaption("LOAD");
+    SetBorderStyle(bsSingle);
     SetClientSize(218, 335);
     vesk::windows::UseWindowFont(*this);
     ScrollBox1 = new TScrollBox(this);
@@ -40,9 +41,9 @@ TForm_LOAD::TForm_LOAD() {
     Button_MANUAL->OnClick = [this] { Button_MANUALClick(); };
     Bevel1 = new TPanel(box);
     Bevel1->SetBounds(0, 168, 81, 1);
-    BitBtn_OK = vesk::windows::NewButton(this, 112, 304, 97, 25, "OK", 1);
+    BitBtn_OK = vesk::windows::NewKindButton(this, 112, 304, 97, 25, "OK", 1, bkOK);
     BitBtn_OK->OnClick = [this] { BitBtn_OKClick(); };
-    BitBtn_CANCEL = vesk::windows::NewButton(this, 8, 304, 97, 25, Sjis("キャンセル"), 2);
+    BitBtn_CANCEL = vesk::windows::NewKindButton(this, 8, 304, 97, 25, Sjis("キャンセル"), 2, bkCancel);
     BitBtn_CANCEL->OnClick = [this] { Close(); };
     Memo1 = new TMemo(this);
     Memo1->SetBounds(8, 256, 201, 41);

@@ -28,8 +28,8 @@ public:
     TLabel* Label_ALL;
     TButton* Button_MANUAL;
     TPanel* Bevel1;
-    TButton* BitBtn_OK;
-    TButton* BitBtn_CANCEL;
+    TBitBtn* BitBtn_OK;
+    TBitBtn* BitBtn_CANCEL;
     TMemo* Memo1;
     std::unique_ptr<TOpenDialog> OpenDialog1;
 

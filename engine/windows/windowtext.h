@@ -23,6 +23,16 @@ inline TButton* NewButton(TControl* parent, int left, int top, int width, int he
     return button;
 }
 
+// An OK or Cancel button of an engine window, with the glyph of its kind.
+inline TBitBtn* NewKindButton(TControl* parent, int left, int top, int width, int height, const std::string& caption,
+                              int tabOrder, TBitBtnKind kind) {
+    auto* button = new TBitBtn(parent, kind);
+    button->SetBounds(left, top, width, height);
+    button->SetCaption(caption);
+    button->SetTabOrder(tabOrder);
+    return button;
+}
+
 // A button caption that shows every '&' of a name as it is (a single '&' would mark a shortcut
 // letter and vanish).
 inline std::string LiteralCaption(const std::string& text) {

@@ -64,6 +64,19 @@ void ExpectRows(const std::vector<ControlRow>& rows) {
     }
 }
 
+// A single fixed border: the window keeps its size and cannot be maximised; OK and Cancel show
+// the glyphs of their kinds.
+void ExpectFixedWindowWithKindButtons(const TControl& window, const TBitBtn& ok, const TBitBtn& cancel) {
+    const QWidget* w = Widget(window);
+    EXPECT_EQ(w->minimumSize(), w->size());
+    EXPECT_EQ(w->maximumSize(), w->size());
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(ok.Kind(), bkOK);
+    EXPECT_EQ(cancel.Kind(), bkCancel);
+    EXPECT_TRUE(ok.HasGlyph());
+    EXPECT_TRUE(cancel.HasGlyph());
+}
+
 // ---- the load request's dispatch -----------------------------------------------------------------
 
 TEST(LoadRequestKind, ByExtensionThenAddress) {
@@ -261,6 +274,7 @@ TEST_F(SaveLoadTest, SaveWindowLayoutAndSlots) {
     ExpectRows(rows);
     EXPECT_EQ(window.SlotExists[2], 1);
     EXPECT_EQ(window.SlotExists[0], 0);
+    ExpectFixedWindowWithKindButtons(window, *window.BitBtn_OK, *window.BitBtn1);
 
     window.SlotClick(2);
     window.SlotClick(3);
@@ -292,9 +306,10 @@ TEST_F(SaveLoadTest, SaveWindowOkCancelAndEtc) {
     EXPECT_EQ(form->DialogRequest, DialogNothing);
     EXPECT_FALSE(std::filesystem::exists(folder / "DATA1.znd"));
 
-    // ETC: the overwrite line looks at the file the writer will write, ".znd" added.
+    // ETC: the overwrite line looks at a file of exactly the name chosen.
     folder.Write("mine.znd", "x");
-    std::string answer = folder / "mine";
+    folder.Write("foo", "x");
+    std::string answer;
     bool answerGiven = true;
     vesk::ui::SetSaveDialogHook([&](const std::string&, std::string& chosen) {
         chosen = answer;
@@ -302,10 +317,24 @@ TEST_F(SaveLoadTest, SaveWindowOkCancelAndEtc) {
     });
     TForm_SAVE window;
     window.SlotClick(1);
-    window.Button_ETCClick();
-    EXPECT_EQ(std::string(form->RequestFileName), answer);
-    EXPECT_EQ(window.Memo1->Lines(),
-              (std::vector<std::string>{S("mine にゲームを保存します。"), S("（上書きします）")}));
+    const struct {
+        const char* name;
+        const char* shown;
+        bool overwrites;
+    } etcCases[] = {
+        {"foo", "foo", true},            // the file "foo" itself, though the save goes to "foo.znd"
+        {"mine", "mine", false},         // only "mine.znd" exists
+        {"mine.znd", "mine", true},
+        {"fresh.znd", "fresh", false},
+    };
+    for (const auto& c : etcCases) {
+        answer = folder / c.name;
+        window.Button_ETCClick();
+        EXPECT_EQ(std::string(form->RequestFileName), answer);
+        std::vector<std::string> lines{S((std::string(c.shown) + " にゲームを保存します。").c_str())};
+        if (c.overwrites) lines.push_back(S("（上書きします）"));
+        EXPECT_EQ(window.Memo1->Lines(), lines) << c.name;
+    }
     answer = folder / "fresh.znd";
     window.Button_ETCClick();
     EXPECT_EQ(window.Memo1->Lines(), (std::vector<std::string>{S("fresh にゲームを保存します。")}));
@@ -372,6 +401,7 @@ TEST_F(SaveLoadTest, LoadWindowLayout) {
             {window.Memo1, 8, 256, 201, 41, "", 3},
         });
         EXPECT_TRUE(window.SavedGameButtons.empty());
+        ExpectFixedWindowWithKindButtons(window, *window.BitBtn_OK, *window.BitBtn_CANCEL);
     }
     folder.Write("b&w.znd", "x");
     folder.Write("DATA1.znd", "x");
