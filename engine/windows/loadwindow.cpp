@@ -3,6 +3,7 @@
 #include "engine/core/mainwindow.h"
 #include "engine/windows/loadlist.h"
 #include "engine/windows/windowtext.h"
+#include "platform/base/atomicfile.h"
 #include "shared/resolvepath.h"
 
 using vesk::windows::Sjis;
@@ -81,6 +82,7 @@ void TForm_LOAD::FormCreate() {
     const std::string folder = vesk::ProgramFolder();
     SavedGameNames = vesk::loadlist::FindFiles(folder, "znd");
     ScenarioNames = vesk::loadlist::FindFiles(folder, "zns");
+    RemoveStaleSaveTemporaries();
 
     int y = 8;
     Label_SAVEDATA->SetBounds(8, y, 67, 12);
@@ -98,6 +100,15 @@ void TForm_LOAD::FormCreate() {
     // The one-pixel line is the lowest control, so the range reaches 16 pixels below "その他".
     Bevel1->SetBounds(0, y, 81, 1);
     ScrollBox1->UpdateRange();
+}
+
+// A save killed mid-write leaves its temporary file beside the saved game. A save of a game
+// removes the stale ones of its own file as it begins (the writer's rule); the same is done here
+// for every saved game listed, by a writer that is opened and discarded at once.
+void TForm_LOAD::RemoveStaleSaveTemporaries() {
+    for (const std::string& name : SavedGameNames) {
+        const vesk::AtomicFileWriter discarded(vesk::ResolvePath(name));
+    }
 }
 
 void TForm_LOAD::FormActivate() { ScrollBox1->SetVerticalPosition(0); }

@@ -21,6 +21,7 @@ public:
     void ButtonClick(TButton* sender);
     void Button_MANUALClick();
     void BitBtn_OKClick();
+    void RemoveStaleSaveTemporaries();
 
     TScrollBox* ScrollBox1;
     TLabel* Label_SAVEDATA;

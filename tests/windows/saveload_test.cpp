@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/saveload.h"
 #include "engine/windows/loadlist.h"
@@ -431,6 +434,35 @@ TEST_F(SaveLoadTest, LoadWindowLayout) {
     window.BitBtn_OK->Click();
     EXPECT_EQ(form->DialogRequest, DialogLoadOrHelp);
     EXPECT_EQ(std::string(form->RequestFileName), "story.zns");
+}
+
+// A save killed mid-write leaves its temporary; opening the load window removes the stale
+// temporaries of every saved game it lists, as a save of that file would. A temporary that a
+// running write holds locked stays, and so does one of a file the window does not list.
+TEST_F(SaveLoadTest, LoadWindowRemovesStaleTemporariesOfTheListedSavedGames) {
+    folder.Write("DATA1.znd", "x");
+    folder.Write("DATA2.znd", "x");
+    folder.Write(".DATA1.znd.tmpAb12Cd", "half");
+    folder.Write(".DATA2.znd.tmpZz99Yy", "half");
+    folder.Write(".DATA2.znd.tmpLocked", "in use");
+    folder.Write(".DATA4.znd.tmpQq11Ww", "half");
+    const int held = open((folder / ".DATA2.znd.tmpLocked").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    {
+        TForm_LOAD window;
+        ASSERT_EQ(window.SavedGameButtons.size(), 2u);
+    }
+    close(held);
+    EXPECT_FALSE(std::filesystem::exists(folder / ".DATA1.znd.tmpAb12Cd"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".DATA2.znd.tmpZz99Yy"));
+    EXPECT_TRUE(std::filesystem::exists(folder / ".DATA2.znd.tmpLocked"));
+    EXPECT_TRUE(std::filesystem::exists(folder / ".DATA4.znd.tmpQq11Ww"));
+    EXPECT_EQ(folder.Read("DATA1.znd"), "x");
+    EXPECT_EQ(folder.Read("DATA2.znd"), "x");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) entries += entry.exists() ? 1 : 0;
+    EXPECT_EQ(entries, 4u);  // nothing new is left behind
 }
 
 TEST_F(SaveLoadTest, LoadWindowOtherFile) {
