@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -42,15 +43,30 @@ protected:
     }
 };
 
+// A label sizes itself to its text, as the described labels do by default: whatever bounds it
+// is given, its width and height follow its caption and font; its place stays.
 class LabelWidget : public ControlWidget<QLabel> {
 public:
     LabelWidget(TLabel& label, QWidget* parent) : ControlWidget(label, parent) {
         setTextFormat(Qt::PlainText);
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
         setFocusPolicy(Qt::NoFocus);
+        FitText();
+    }
+
+    void FitText() {
+        if (size() != sizeHint()) resize(sizeHint());
     }
 
 protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        FitText();
+    }
+    void changeEvent(QEvent* e) override {
+        QLabel::changeEvent(e);
+        if (e->type() == QEvent::FontChange) FitText();
+    }
     void mouseReleaseEvent(QMouseEvent* e) override {
         QLabel::mouseReleaseEvent(e);
         TLabel* label = ControlAs<TLabel>();
@@ -151,8 +167,14 @@ namespace vesk::ui {
 void TMouseControl::SetCaption(const std::string& sjis) {
     QWidget* w = WidgetOf(this);
     const QString text = FromSjis(sjis);
-    if (auto* label = qobject_cast<QLabel*>(w)) label->setText(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(text);
+    if (auto* label = dynamic_cast<LabelWidget*>(w)) {
+        label->setText(text);
+        label->FitText();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(text);
+        // An edit box opens showing the start of its text, not its end.
+        edit->setCursorPosition(0);
+    }
     else if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(text);
     else if (auto* box = qobject_cast<QGroupBox*>(w)) box->setTitle(text);
     else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) memo->setPlainText(text);
@@ -172,11 +194,29 @@ std::string TMouseControl::Caption() const {
 
 TLabel::TLabel(TControl* parent) { new LabelWidget(*this, WidgetOf(parent)); }
 
+void TLabel::SetBounds(int left, int top, int width, int height) {
+    TControl::SetBounds(left, top, width, height);
+    WidgetAs<LabelWidget>(this)->FitText();
+}
+
+void TLabel::SetSize(int width, int height) {
+    TControl::SetSize(width, height);
+    WidgetAs<LabelWidget>(this)->FitText();
+}
+
 TEdit::TEdit(TControl* parent) { new ControlWidget<QLineEdit>(*this, WidgetOf(parent)); }
 
 TButton::TButton(TControl* parent) { new ButtonWidget(*this, WidgetOf(parent)); }
 
 void TButton::Click() { WidgetAs<QPushButton>(this)->click(); }
+
+TBitBtn::TBitBtn(TControl* parent, TBitBtnKind kind) : TButton(parent), kind_(kind) {
+    auto* button = WidgetAs<QPushButton>(this);
+    const QStyle::StandardPixmap glyph = kind == bkOK ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCancelButton;
+    button->setIcon(button->style()->standardIcon(glyph, nullptr, button));
+}
+
+bool TBitBtn::HasGlyph() const { return !WidgetAs<QPushButton>(this)->icon().isNull(); }
 
 TCheckBox::TCheckBox(TControl* parent) { new CheckBoxWidget(*this, WidgetOf(parent)); }
 

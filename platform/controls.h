@@ -30,9 +30,13 @@ public:
 
 }  // namespace vesk::ui
 
+// A label takes the size its text needs (its caption in its font), whatever size it is given;
+// only its place follows the bounds.
 class TLabel : public vesk::ui::TMouseControl {
 public:
     explicit TLabel(TControl* parent);
+    void SetBounds(int left, int top, int width, int height);
+    void SetSize(int width, int height);
     // A click with the left button released over the label.
     std::function<void()> OnClick;
 };
@@ -54,6 +58,19 @@ public:
     void Click();
 
     std::function<void()> OnClick;
+};
+
+// A push button of a kind that shows the kind's glyph beside its caption (the toolkit's own
+// dialog-button icons).
+enum TBitBtnKind { bkOK, bkCancel };
+class TBitBtn : public TButton {
+public:
+    TBitBtn(TControl* parent, TBitBtnKind kind);
+    TBitBtnKind Kind() const { return kind_; }
+    bool HasGlyph() const;
+
+private:
+    TBitBtnKind kind_;
 };
 
 // A check box. Changing Checked, by the user or from code, runs OnClick; setting the state it

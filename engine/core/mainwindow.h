@@ -274,7 +274,6 @@ public:
     char script[256] = {};  // the scenario's name as loaded
     TNMHTTP* NMHTTP1 = nullptr;
     bool DownloadInProgress = false;  // a scenario download waits; loads started meanwhile are refused
-    bool DownloadFailed = false;      // the server answered the running download with a failure status
     // Base letters of the letter text being decoded: ours, unless the saved game being read was
     // written with others (UseSavedGameLetterBases).
     vesk::LetterBases LetterPairBases;
@@ -454,11 +453,14 @@ public:
     // Writes a saved game of the current state; runState is recorded under "adv_mode:". Reports
     // nothing; a failed write leaves an existing file unchanged.
     void SaveGame(const char* name, int runState);
-    // Restores a saved game; false when nothing was loaded (no such file, a damaged file, a load
-    // refused while a download waits). pass 1 is the reading after the saved scenario was loaded.
+    // Restores a saved game; false when nothing was loaded (no such file, a load refused while a
+    // download waits, no scenario to resume). pass 1 is the reading after the saved scenario was
+    // loaded. A damaged picture raises its error and ends the load where it stands.
     bool LoadGame(const char* name, int pass);
     static const char* MatchSaveKey(const char* key, const char* line);  // behind the key, or nullptr
-    void RestoreSavedGame(const vesk::savegame::LoadedGame& game, const std::vector<TBitmap>& pictures);
+    void TakeSavedFields(const vesk::savegame::LoadedGame& game);
+    void DrawSavedPicture(int target, const std::string& jpeg);  // target: a savegame PictureTarget
+    void ResumeSavedGame(const vesk::savegame::LoadedGame& game);
     size_t SavedResumeOffset() const;  // "now:" for ScriptPos
     int WaitIconKindOf(const TBitmap* icon) const;
     TBitmap* WaitIconOfKind(int kind) const;  // wait_bmp itself for a number outside 1..4
@@ -528,6 +530,7 @@ public:
     // ---- closing sequence (engine/present/closing.cpp) ---------------------------------------------
     char EndingSound[512] = {};
     char EndingPicture[512] = {};
+    bool EndingRequested = false;  // the closing sequence has run and asked the window to close
     void RunEnding();
     bool StartEndingSound(uint32_t& lengthMs);
     bool EndingSoundPlaying();

@@ -1,5 +1,5 @@
-// Saving and restoring games: TForm1::SaveGame writes the current state, TForm1::LoadGame reads
-// a whole file, checks it and only then puts the engine into the state it records.
+// Saving and restoring games: TForm1::SaveGame writes the current state, TForm1::LoadGame puts
+// the engine into the state a file records, key by key as the file is read.
 #include <cstring>
 #include <new>
 #include <string>
@@ -35,8 +35,6 @@ sg::SavedPicture Snapshot(const TBitmap* bitmap) {
     }
     return picture;
 }
-
-bool IsRunState(int value) { return value >= Ready && value <= MouseWait; }
 
 // The engine fields that a saved game records under their number keys and restores as they
 // stand; the keys themselves come from the format's table.
@@ -163,37 +161,35 @@ bool TForm1::LoadGame(const char* name, int pass) {
     const vesk::LetterBases fileBases = LetterPairBases;
     LetterPairBases = ourBases;
 
+    HideWaitIcon();
+    ResetGameState();
+    BumpGeneration();
+    // Keys act as they are read: a damaged picture ends the load with its error, and what was
+    // read before it stays.
     sg::LoadedGame game;
-    if (sg::ParseSavedGame(bytes, fileBases, game) != sg::ParseResult::Ok) return false;
-    if (!IsRunState(game.adv_mode)) return false;
-
-    // Every picture is decoded before anything changes: a damaged one loads nothing.
-    std::vector<TBitmap> pictures(game.pictures.size());
-    for (size_t i = 0; i < game.pictures.size(); ++i) {
-        const std::string& jpeg = game.pictures[i].jpeg;
-        if (jpeg.empty()) continue;
-        if (vesk::jpeg::Decode(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), pictures[i]) != 0)
-            return false;
-    }
+    sg::ParseSavedGame(bytes, fileBases, game, [this](const sg::LoadedGame& soFar) {
+        TakeSavedFields(soFar);
+        DrawSavedPicture(soFar.pictures.back().target, soFar.pictures.back().jpeg);
+    });
+    TakeSavedFields(game);
+    for (const std::string& line : game.variableLines) AssignVariable(line.c_str());
 
     if (pass == 0 && (ScriptBuffer.empty() || !vesk::IsSameScenario(script, game.script))) {
-        HideWaitIcon();
         char savedScript[256];
         StoreText(savedScript, game.script.c_str());
         LoadScenario(savedScript);
+        // A failure status of the scenario's server has ended the game.
+        if (EndingRequested) return true;
         return LoadGame(name, 1);
     }
     // Without a scenario there is nothing to resume.
     if (ScriptBuffer.empty()) return false;
-    RestoreSavedGame(game, pictures);
+    ResumeSavedGame(game);
     return true;
 }
 
-void TForm1::RestoreSavedGame(const vesk::savegame::LoadedGame& game, const std::vector<TBitmap>& pictures) {
-    HideWaitIcon();
-    ResetGameState();
-    BumpGeneration();
-
+// The fields that act at once, as far as the file has been read; a later value of a key wins.
+void TForm1::TakeSavedFields(const vesk::savegame::LoadedGame& game) {
     if (game.hasScene) StoreText(scene, game.scene.c_str());
     if (game.hasPicture) StoreText(picture, game.picture.c_str());
     if (game.hasBgm) StoreText(bgm, game.bgm.c_str());
@@ -207,23 +203,28 @@ void TForm1::RestoreSavedGame(const vesk::savegame::LoadedGame& game, const std:
     }
     if (game.waitIconKind != 0) wait_bmp = WaitIconOfKind(game.waitIconKind);
     if (game.hasSelectText) StoreText(select_text, game.selectText.c_str());
+}
 
-    for (size_t i = 0; i < game.pictures.size(); ++i) {
-        const TBitmap& bitmap = pictures[i];
-        if (bitmap.Empty()) continue;
-        switch (game.pictures[i].target) {
-            case sg::ScreenPicture: Image2->Canvas()->Draw(0, 0, bitmap); break;
-            case sg::BufferPicture: Image1->Canvas()->Draw(0, 0, bitmap); break;
-            case sg::MessagePicture:
-                // Before the first message since start-up the bitmap has no size: it takes the
-                // picture's, so closing the restored message puts the right pixels back.
-                if (bMESSAAGE_BAK->Empty()) bMESSAAGE_BAK->SetSize(bitmap.Width(), bitmap.Height());
-                bMESSAAGE_BAK->Canvas()->Draw(0, 0, bitmap);
-                break;
-        }
+// Damaged bytes raise the picture class's error ("JPEG エラー #n").
+void TForm1::DrawSavedPicture(int target, const std::string& jpeg) {
+    if (jpeg.empty()) return;
+    TJPEGImage image;
+    image.LoadFromBytes(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size());
+    const TBitmap& bitmap = image.Bitmap();
+    switch (target) {
+        case sg::ScreenPicture: Image2->Canvas()->Draw(0, 0, bitmap); break;
+        case sg::BufferPicture: Image1->Canvas()->Draw(0, 0, bitmap); break;
+        case sg::MessagePicture:
+            // Before the first message since start-up the bitmap has no size: it takes the
+            // picture's, so closing the restored message puts the right pixels back.
+            if (bMESSAAGE_BAK->Empty()) bMESSAAGE_BAK->SetSize(bitmap.Width(), bitmap.Height());
+            bMESSAAGE_BAK->Canvas()->Draw(0, 0, bitmap);
+            break;
     }
-    for (const std::string& line : game.variableLines) AssignVariable(line.c_str());
+}
 
+// The values held back until the whole file was read.
+void TForm1::ResumeSavedGame(const vesk::savegame::LoadedGame& game) {
     // An offset beyond the scenario text (the scenario changed since the save) resumes at its start.
     const size_t length = std::strlen(ScriptBuffer.data());
     const size_t offset = game.now >= 0 ? static_cast<size_t>(game.now) : 0;

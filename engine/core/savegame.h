@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,12 +121,16 @@ extern const size_t kHeaderKeyCount;
 // The key of the choice list's text, written after the pictures in SelectWait.
 constexpr const char* kSelectTextKey = "select_text:";
 
-enum class ParseResult { Ok, Empty, Truncated, NoScenario, Binary };
+// Ok when the reading got to the end of the settings; Truncated for a file cut short before it.
+enum class ParseResult { Ok, Truncated };
 
-// Parses a whole file. Nothing is taken from a file that is empty, cut short (before the end of
-// the settings, inside a picture, or an encoded file without its closing NUL), that names no
-// scenario, or that holds bytes no saved game has.
-ParseResult ParseSavedGame(std::string_view bytes, LetterBases bases, LoadedGame& out);
+// Called as each picture has been read (the last of out.pictures), with what was read so far.
+using PictureRead = std::function<void(const LoadedGame& soFar)>;
+
+// Reads a file to its end, passing over lines it does not know. A file cut short gives what was
+// read up to its end; keys it did not get to keep their start values, a picture its bytes read.
+ParseResult ParseSavedGame(std::string_view bytes, LetterBases bases, LoadedGame& out,
+                           const PictureRead& onPicture = PictureRead());
 
 // The letters of an encoded file's first line (behind the "X"), for finding its letter bases.
 std::string_view FirstLineLetters(std::string_view bytes);

@@ -31,8 +31,6 @@ void AppendPicture(std::string& out, PictureTarget target, const SavedPicture& p
     out += picture.jpeg;
 }
 
-bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-
 // The text behind key when line starts with it.
 bool MatchKey(const std::string& line, const char* key, std::string& rest) {
     const size_t n = std::strlen(key);
@@ -61,11 +59,9 @@ public:
         pos_ = end;
         return true;
     }
-    bool ReadBlock(size_t n, std::string& out) {
-        if (bytes_.size() - pos_ < n) return false;
+    void ReadBlock(size_t n, std::string& out) {
         out.assign(bytes_.substr(pos_, n));
-        pos_ += n;
-        return true;
+        pos_ += out.size();
     }
 
 private:
@@ -78,84 +74,45 @@ std::string_view CutAtLineEnd(std::string_view line) {
     return end == std::string_view::npos ? line : line.substr(0, end);
 }
 
-// Bytes outside the pictures: letters in the encoded form; text without control bytes in the
-// plain form (CR, LF and tab allowed).
-bool EncodedLineIsSane(std::string_view line, bool lastLine) {
-    for (size_t i = 0; i < line.size(); ++i) {
-        uint8_t b = static_cast<uint8_t>(line[i]);
-        if (IsLetter(b) || b == '\r' || b == '\n') continue;
-        if (b == 0 && lastLine && i + 1 == line.size()) continue;
-        return false;
-    }
-    return true;
-}
-
-bool PlainLineIsSane(std::string_view line, bool lastLine) {
-    for (size_t i = 0; i < line.size(); ++i) {
-        uint8_t b = static_cast<uint8_t>(line[i]);
-        if (b >= 0x20 || b == '\r' || b == '\n' || b == '\t') continue;
-        if (b == 0 && lastLine && i + 1 == line.size()) continue;
-        return false;
-    }
-    return true;
-}
-
 class Parser {
 public:
-    Parser(std::string_view bytes, LetterBases bases, LoadedGame& out) : file_(bytes), bases_(bases), out_(out) {}
+    Parser(std::string_view bytes, LetterBases bases, LoadedGame& out, const PictureRead& onPicture)
+        : file_(bytes), bases_(bases), out_(out), onPicture_(onPicture) {}
 
+    // Reads to the end of the file; a file cut short gives what it holds.
     ParseResult Run(std::string_view bytes) {
-        if (bytes.empty()) return ParseResult::Empty;
+        if (bytes.empty()) return ParseResult::Truncated;
         std::string_view first;
         file_.ReadLine(first);
         encoded_ = first[0] == 'X';
         out_.plain = !encoded_;
-        lastLine_ = first.size() == bytes.size();
         if (encoded_) {
-            if (!EncodedLineIsSane(first.substr(1), lastLine_)) return ParseResult::Binary;
             current_ = CutAtLineEnd(first.substr(1));
             readPoint_ = 0;
-        } else if (!PlainLineIsSane(first, lastLine_)) {
-            return ParseResult::Binary;
         }
-        sawNul_ = !first.empty() && first.back() == 0;
         std::string line;
         bool more = true;
         bool firstPlain = !encoded_;
         while (more) {
             if (encoded_) {
                 more = BuildEncodedLine(line);
-                if (failed_) return failure_;
             } else {
                 std::string_view physical;
                 if (firstPlain) {
                     physical = first;
                     firstPlain = false;
-                } else if (!ReadPhysical(physical)) {
+                } else if (!file_.ReadLine(physical)) {
                     break;
                 }
-                if (failed_) return failure_;
                 line.assign(physical.substr(0, std::min(physical.size(), kLogicalLineLimit)));
             }
             line = std::string(CutAtLineEnd(line));
-            if (!HandleLine(line)) return failure_;
+            HandleLine(line);
         }
-        if (!out_.settingEnd) return ParseResult::Truncated;
-        if (encoded_ && !sawNul_) return ParseResult::Truncated;
-        if (!hasScript_) return ParseResult::NoScenario;
-        return ParseResult::Ok;
+        return out_.settingEnd ? ParseResult::Ok : ParseResult::Truncated;
     }
 
 private:
-    bool ReadPhysical(std::string_view& line) {
-        if (!file_.ReadLine(line)) return false;
-        lastLine_ = line.empty() || line.back() != kLf;
-        if (!line.empty() && line.back() == 0) sawNul_ = true;
-        const bool sane = encoded_ ? EncodedLineIsSane(line, lastLine_) : PlainLineIsSane(line, lastLine_);
-        if (!sane) Fail(ParseResult::Binary);
-        return true;
-    }
-
     // One logical line of the encoded form; false once the file has ended.
     bool BuildEncodedLine(std::string& line) {
         line.clear();
@@ -163,8 +120,7 @@ private:
         for (;;) {
             while (current_.size() - readPoint_ < 2) {
                 std::string_view physical;
-                if (!ReadPhysical(physical)) return false;
-                if (failed_) return false;
+                if (!file_.ReadLine(physical)) return false;
                 current_ = CutAtLineEnd(physical);
                 readPoint_ = 0;
             }
@@ -174,17 +130,12 @@ private:
         }
     }
 
-    void Fail(ParseResult r) {
-        failed_ = true;
-        failure_ = r;
-    }
-
-    bool HandleLine(const std::string& line) {
+    void HandleLine(const std::string& line) {
         if (out_.settingEnd) {
             HandleVariableLine(line);
-            return true;
+        } else {
+            HandleSettingLine(line);
         }
-        return HandleSettingLine(line);
     }
 
     void HandleVariableLine(const std::string& line) {
@@ -195,7 +146,7 @@ private:
         out_.variableLines.push_back(line.substr(0, eq) + "=\"" + value.substr(0, keep) + "\"");
     }
 
-    bool HandleSettingLine(const std::string& line) {
+    void HandleSettingLine(const std::string& line) {
         std::string rest;
         if (const HeaderKeyRow* row = MatchHeaderKey(line, rest)) {
             ReadHeaderValue(*row, rest);
@@ -204,14 +155,10 @@ private:
             out_.hasSelectText = true;
         } else if (line == "SETTING_END") {
             out_.settingEnd = true;
-        } else if (MatchKey(line, PictureKey(ScreenPicture), rest)) {
-            return ReadPicture(ScreenPicture, rest);
-        } else if (MatchKey(line, PictureKey(BufferPicture), rest)) {
-            return ReadPicture(BufferPicture, rest);
-        } else if (MatchKey(line, PictureKey(MessagePicture), rest)) {
-            return ReadPicture(MessagePicture, rest);
+        } else {
+            for (const PictureTarget target : {ScreenPicture, BufferPicture, MessagePicture})
+                if (MatchKey(line, PictureKey(target), rest)) return ReadPicture(target, rest);
         }
-        return true;
     }
 
     void ReadHeaderValue(const HeaderKeyRow& row, const std::string& rest) {
@@ -219,7 +166,6 @@ private:
             case HeaderKeyRow::Text:
                 out_.*row.loadedText = rest;
                 if (row.loadedHas) out_.*row.loadedHas = true;
-                if (row.loadedText == &LoadedGame::script) hasScript_ = true;
                 break;
             case HeaderKeyRow::Number:
                 (out_.*row.loadedNumber).set = true;
@@ -235,26 +181,20 @@ private:
         }
     }
 
-    bool ReadPicture(PictureTarget target, const std::string& rest) {
+    // n bytes from where the reading stands; a file that ends first gives the bytes it has.
+    void ReadPicture(PictureTarget target, const std::string& rest) {
         const int n = ReadNumber(rest);
         LoadedGame::Picture picture{target, std::string()};
-        if (n > 0 && !file_.ReadBlock(static_cast<size_t>(n), picture.jpeg)) {
-            Fail(ParseResult::Truncated);
-            return false;
-        }
+        if (n > 0) file_.ReadBlock(static_cast<size_t>(n), picture.jpeg);
         out_.pictures.push_back(std::move(picture));
-        return true;
+        if (onPicture_) onPicture_(out_);
     }
 
     FileReader file_;
     LetterBases bases_;
     LoadedGame& out_;
+    const PictureRead& onPicture_;
     bool encoded_ = false;
-    bool lastLine_ = false;
-    bool sawNul_ = false;
-    bool hasScript_ = false;
-    bool failed_ = false;
-    ParseResult failure_ = ParseResult::Ok;
     std::string_view current_;
     size_t readPoint_ = 0;
 };
@@ -398,13 +338,9 @@ std::string_view FirstLineLetters(std::string_view bytes) {
     return CutAtLineEnd(bytes.substr(1));
 }
 
-ParseResult ParseSavedGame(std::string_view bytes, LetterBases bases, LoadedGame& out) {
+ParseResult ParseSavedGame(std::string_view bytes, LetterBases bases, LoadedGame& out, const PictureRead& onPicture) {
     out = LoadedGame();
-    LoadedGame parsed;
-    Parser parser(bytes, bases, parsed);
-    const ParseResult result = parser.Run(bytes);
-    if (result == ParseResult::Ok) out = std::move(parsed);
-    return result;
+    return Parser(bytes, bases, out, onPicture).Run(bytes);
 }
 
 }  // namespace vesk::savegame

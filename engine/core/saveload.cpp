@@ -77,7 +77,8 @@ int TForm1::CarryOutLoadRequest(int stateBefore) {
         case LoadKind::Scenario:
         case LoadKind::Url:
             if (LoadScenario(name.c_str()) != 0) {
-                ShowMessage(vesk::Utf8ToSjis("シナリオの読み込みに失敗しました。"));
+                // After a failure status the game is ending: no message holds it up.
+                if (!EndingRequested) ShowMessage(vesk::Utf8ToSjis("シナリオの読み込みに失敗しました。"));
             } else {
                 ResetGameState();
             }

@@ -43,7 +43,6 @@ int TForm1::LoadScenario(const char* name) {
         if (!NMHTTP1) NMHTTP1 = new TNMHTTP();
         NMHTTP1->OnFailure = [this] { NMHTTP1Failure(); };
         DownloadInProgress = true;
-        DownloadFailed = false;
         bool fetched = false;
         try {
             fetched = NMHTTP1->Get(wanted);
@@ -52,7 +51,8 @@ int TForm1::LoadScenario(const char* name) {
             throw;
         }
         DownloadInProgress = false;
-        if (!fetched || DownloadFailed) return 1;
+        // A failure status has run the closing sequence meanwhile: nothing is loaded.
+        if (!fetched) return 1;
         text = vesk::ScenarioTextFromBody(NMHTTP1->Body, encoded);
         NMHTTP1->Body.clear();
     } else {
@@ -88,9 +88,8 @@ void TForm1::FreeScript() {
     ScriptPos = kNoPosition;
 }
 
-// The server answered with a failure status: the download counts as a failed load, so the
-// caller goes on as after any failed load instead of the game ending and its progress being lost.
-void TForm1::NMHTTP1Failure() { DownloadFailed = true; }
+// The server answered with a failure status: the game ends.
+void TForm1::NMHTTP1Failure() { RunEnding(); }
 
 void TForm1::EncodeLetterText(char* output, const char* input) {
     const std::string letters = vesk::EncodeLetterPairs(input ? input : "");

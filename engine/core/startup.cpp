@@ -84,7 +84,7 @@ void TForm1::FormCreate() {
     if (TakeCommandLineArgument()) return;
     if (LoadScenario(script) == 0) {
         adv_mode = Ready;
-    } else {
+    } else if (!EndingRequested) {  // a failure status of the scenario's server has ended already
         RunEnding();
     }
 }

@@ -100,5 +100,12 @@ void TForm1::CmdText(CommandStep& step) {
 void TForm1::CmdSel(CommandStep& step) {
     ShowSelection(step.arg);
     StepNextLine(step);
+    // A block without items offers nothing that a key or click could choose: it ends at once as
+    // a choice of none (SELECT 0, the icon gone), so the script goes on instead of waiting for ever.
+    if (select_number < 1) {
+        ChooseSelection(0);
+        step.endState = Ready;
+        return;
+    }
     step.endState = SelectWait;
 }

@@ -78,6 +78,7 @@ void TForm1::RequestClose() {
 }
 
 void TForm1::RunEnding() {
+    EndingRequested = true;
     WAVLOOP = 0;
     StopMusic();
     // An error inside the sequence (a closing sound that does not play, a damaged closing

@@ -207,7 +207,8 @@ int TForm1::TypeTextLine(int x, int y, const char* text) {
         // A lead byte before a line break or the end is a character of its own: the break stays.
         const bool doubleByte = IsLeadByte(b) && i + 1 < s.size() && s[i + 1] != '\n';
         const size_t n = doubleByte ? 2 : 1;
-        if (!doubleByte) ++singles;
+        // Only single-byte characters take the half-pixel correction; a lone lead byte does not.
+        if (!IsLeadByte(b)) ++singles;
         cell->Canvas()->Brush.Style = bsSolid;
         cell->Canvas()->FillRect(Rect(0, 0, W + 10, H + 10));
         cell->Canvas()->Brush.Style = bsClear;

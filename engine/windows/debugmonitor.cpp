@@ -62,7 +62,6 @@ TLabel* CaptionLabel(TControl* parent, int left, int top, const std::string& cap
     auto* label = new TLabel(parent);
     label->SetPosition(left, top);
     label->SetCaption(caption);
-    label->AdjustSize();
     return label;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/mainwindow.h"
 #include "engine/windows/loadlist.h"
 #include "engine/windows/windowtext.h"
+#include "platform/base/atomicfile.h"
 #include "shared/resolvepath.h"
 
 using vesk::windows::Sjis;
@@ -27,6 +28,7 @@ constexpr int kButtonPitch = 32;
 
 TForm_LOAD::TForm_LOAD() {
     SetCaption("LOAD");
+    SetBorderStyle(bsSingle);
     SetClientSize(218, 335);
     vesk::windows::UseWindowFont(*this);
     ScrollBox1 = new TScrollBox(this);
@@ -40,9 +42,9 @@ TForm_LOAD::TForm_LOAD() {
     Button_MANUAL->OnClick = [this] { Button_MANUALClick(); };
     Bevel1 = new TPanel(box);
     Bevel1->SetBounds(0, 168, 81, 1);
-    BitBtn_OK = vesk::windows::NewButton(this, 112, 304, 97, 25, "OK", 1);
+    BitBtn_OK = vesk::windows::NewKindButton(this, 112, 304, 97, 25, "OK", 1, bkOK);
     BitBtn_OK->OnClick = [this] { BitBtn_OKClick(); };
-    BitBtn_CANCEL = vesk::windows::NewButton(this, 8, 304, 97, 25, Sjis("キャンセル"), 2);
+    BitBtn_CANCEL = vesk::windows::NewKindButton(this, 8, 304, 97, 25, Sjis("キャンセル"), 2, bkCancel);
     BitBtn_CANCEL->OnClick = [this] { Close(); };
     Memo1 = new TMemo(this);
     Memo1->SetBounds(8, 256, 201, 41);
@@ -80,6 +82,7 @@ void TForm_LOAD::FormCreate() {
     const std::string folder = vesk::ProgramFolder();
     SavedGameNames = vesk::loadlist::FindFiles(folder, "znd");
     ScenarioNames = vesk::loadlist::FindFiles(folder, "zns");
+    RemoveStaleSaveTemporaries();
 
     int y = 8;
     Label_SAVEDATA->SetBounds(8, y, 67, 12);
@@ -97,6 +100,15 @@ void TForm_LOAD::FormCreate() {
     // The one-pixel line is the lowest control, so the range reaches 16 pixels below "その他".
     Bevel1->SetBounds(0, y, 81, 1);
     ScrollBox1->UpdateRange();
+}
+
+// A save killed mid-write leaves its temporary file beside the saved game. A save of a game
+// removes the stale ones of its own file as it begins (the writer's rule); the same is done here
+// for every saved game listed, by a writer that is opened and discarded at once.
+void TForm_LOAD::RemoveStaleSaveTemporaries() {
+    for (const std::string& name : SavedGameNames) {
+        const vesk::AtomicFileWriter discarded(vesk::ResolvePath(name));
+    }
 }
 
 void TForm_LOAD::FormActivate() { ScrollBox1->SetVerticalPosition(0); }

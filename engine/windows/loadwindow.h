@@ -21,6 +21,7 @@ public:
     void ButtonClick(TButton* sender);
     void Button_MANUALClick();
     void BitBtn_OKClick();
+    void RemoveStaleSaveTemporaries();
 
     TScrollBox* ScrollBox1;
     TLabel* Label_SAVEDATA;
@@ -28,8 +29,8 @@ public:
     TLabel* Label_ALL;
     TButton* Button_MANUAL;
     TPanel* Bevel1;
-    TButton* BitBtn_OK;
-    TButton* BitBtn_CANCEL;
+    TBitBtn* BitBtn_OK;
+    TBitBtn* BitBtn_CANCEL;
     TMemo* Memo1;
     std::unique_ptr<TOpenDialog> OpenDialog1;
 

@@ -74,7 +74,6 @@ void TForm7::Button_SCREENClick() {
     const int screenWidth = vesk::ui::EngineScreenSize().width;
     if (Form1->SCREEN_FULL == 1 && screenWidth != 640) Label1->SetCaption(Sjis("フルスクリーンに変更"));
     else if (Form1->SCREEN_FULL == 0 && screenWidth == 640) Label1->SetCaption(Sjis("ウインドウ表示に変更"));
-    Label1->AdjustSize();
 }
 
 void TForm7::Button_CLOSEClick() { Close(); }

@@ -35,7 +35,6 @@ TForm4::TForm4() {
 
 void TForm4::FormCreate() {
     Label_MESSAGE->SetCaption(Form1->AskPrompt);
-    Label_MESSAGE->AdjustSize();
     Edit_PARAM->SetText(Form1->AskAnswer);
 }
 

@@ -1,7 +1,6 @@
 #include "engine/windows/savewindow.h"
 
 #include "engine/core/mainwindow.h"
-#include "engine/core/savegame.h"
 #include "engine/windows/loadlist.h"
 #include "engine/windows/windowtext.h"
 #include "platform/base/files.h"
@@ -15,15 +14,14 @@ namespace {
 
 std::string SlotFileName(int slot) { return "DATA" + std::to_string(slot) + ".znd"; }
 
-// Whether saving under name replaces a file: the file the writer will write, ".znd" added.
-bool SaveReplacesAFile(const std::string& name) {
-    return vesk::RegularFileExists(vesk::savegame::WithSavedGameExtension(vesk::ResolvePath(name)));
-}
+// Whether a file stands at the name exactly as chosen (the writer may still add ".znd").
+bool FileExistsAsNamed(const std::string& name) { return vesk::RegularFileExists(vesk::ResolvePath(name)); }
 
 }  // namespace
 
 TForm_SAVE::TForm_SAVE() {
     SetCaption("SAVE");
+    SetBorderStyle(bsSingle);
     SetClientSize(210, 286);
     vesk::windows::UseWindowFont(*this);
     for (int i = 0; i < kSlots; ++i) {
@@ -42,9 +40,9 @@ TForm_SAVE::TForm_SAVE() {
     Memo1 = new TMemo(this);
     Memo1->SetBounds(8, 200, 193, 49);
     Memo1->SetTabOrder(6);
-    BitBtn_OK = vesk::windows::NewButton(this, 112, 256, 91, 25, "OK", 7);
+    BitBtn_OK = vesk::windows::NewKindButton(this, 112, 256, 91, 25, "OK", 7, bkOK);
     BitBtn_OK->OnClick = [this] { BitBtn_OKClick(); };
-    BitBtn1 = vesk::windows::NewButton(this, 8, 256, 91, 25, Sjis("キャンセル"), 8);
+    BitBtn1 = vesk::windows::NewKindButton(this, 8, 256, 91, 25, Sjis("キャンセル"), 8, bkCancel);
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
     DefaultButton = BitBtn_OK;
     CancelButton = BitBtn1;
@@ -59,7 +57,7 @@ void TForm_SAVE::FormCreate() {
     Form1->DialogRequest = DialogNothing;
     for (int i = 0; i < kSlots; ++i) {
         SlotExists[i] = 0;
-        if (!SaveReplacesAFile(SlotFileName(i + 1))) continue;
+        if (!FileExistsAsNamed(SlotFileName(i + 1))) continue;
         Label_SAVE[i]->SetCaption(Sjis("保存されています。"));
         SlotExists[i] = 1;
     }
@@ -86,7 +84,7 @@ void TForm_SAVE::Button_ETCClick() {
     const std::string& chosen = SaveDialog1->FileName;
     if (chosen.size() >= sizeof Form1->RequestFileName) return;
     StoreText(Form1->RequestFileName, chosen.c_str());
-    ShowChoice(vesk::loadlist::ShownName(chosen), SaveReplacesAFile(chosen));
+    ShowChoice(vesk::loadlist::ShownName(chosen), FileExistsAsNamed(chosen));
 }
 
 void TForm_SAVE::BitBtn_OKClick() {

@@ -24,8 +24,8 @@ public:
     TLabel* Label_SAVE[kSlots];  // Label_SAVE1 .. Label_SAVE5
     TLabel* Label1;
     TMemo* Memo1;
-    TButton* BitBtn_OK;
-    TButton* BitBtn1;
+    TBitBtn* BitBtn_OK;
+    TBitBtn* BitBtn1;
     std::unique_ptr<TSaveDialog> SaveDialog1;
 
     char EtcMemoLine[512] = {};

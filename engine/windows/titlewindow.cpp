@@ -14,6 +14,10 @@ TForm3* Form3 = nullptr;
 
 namespace {
 
+// The name and version are drawn 12 points high: 16 pixels at the 96 dots per inch that every
+// pixel figure of the window assumes.
+constexpr int kTitleTextHeight = 16;
+
 // The seconds clock of the stay, on the same clock as the fades (tests run it virtually).
 int64_t NowSecond() { return timeGetTime() / 1000; }
 
@@ -72,7 +76,7 @@ void TForm3::FormCreate() {
     TitleBitmap.SetPixelFormat(pf24bit);
     TCanvas* canvas = TitleBitmap.Canvas();
     canvas->Font.Name = vesk::windows::Sjis("ＭＳ ゴシック");
-    canvas->Font.Height = 12;
+    canvas->Font.Height = kTitleTextHeight;
     canvas->Font.Color = RGBColor(0, 0, 255);
     canvas->Brush.Style = bsClear;
     canvas->TextOut(4, 4, vesk::kSystemNameText);

@@ -17,7 +17,6 @@ TLabel* PanelLabel(TControl* panel, int left, int top, const std::string& captio
     auto* label = new TLabel(panel);
     label->SetPosition(left, top);
     label->SetCaption(caption);
-    label->AdjustSize();
     return label;
 }
 }  // namespace
@@ -60,9 +59,7 @@ TAboutBox::TAboutBox() {
 
 void TAboutBox::FormCreate() {
     ProductName->SetCaption(Form1->SystemName);
-    ProductName->AdjustSize();
     Label_version->SetCaption(Form1->VersionText);
-    Label_version->AdjustSize();
     CentreOnScreen();
 }
 

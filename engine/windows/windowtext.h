@@ -13,14 +13,24 @@ using vesk::boxes::Sjis;
 
 inline void UseWindowFont(TControl& window) { vesk::boxes::UseCommonFont(window); }
 
-// A button of an engine window at its bounds, with its caption (Shift-JIS) and tab order.
-inline TButton* NewButton(TControl* parent, int left, int top, int width, int height, const std::string& caption,
-                          int tabOrder) {
-    auto* button = new TButton(parent);
+// A button of an engine window put at its bounds, with its caption (Shift-JIS) and tab order.
+template <class Button>
+Button* Placed(Button* button, int left, int top, int width, int height, const std::string& caption, int tabOrder) {
     button->SetBounds(left, top, width, height);
     button->SetCaption(caption);
     button->SetTabOrder(tabOrder);
     return button;
+}
+
+inline TButton* NewButton(TControl* parent, int left, int top, int width, int height, const std::string& caption,
+                          int tabOrder) {
+    return Placed(new TButton(parent), left, top, width, height, caption, tabOrder);
+}
+
+// An OK or Cancel button of an engine window, with the glyph of its kind.
+inline TBitBtn* NewKindButton(TControl* parent, int left, int top, int width, int height, const std::string& caption,
+                              int tabOrder, TBitBtnKind kind) {
+    return Placed(new TBitBtn(parent, kind), left, top, width, height, caption, tabOrder);
 }
 
 // A button caption that shows every '&' of a name as it is (a single '&' would mark a shortcut

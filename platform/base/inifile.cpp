@@ -129,6 +129,14 @@ std::string_view FitValue(std::string_view value) {
     return value.substr(0, SjisFitLength(value.data(), value.size(), kMaxValueBytes));
 }
 
+// The profile reader drops one pair of enclosing quotes, double or single: SCENARIO="story.zns"
+// names story.zns. What stands inside the quotes is kept as it is, blanks included.
+std::string_view WithoutEnclosingQuotes(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 }  // namespace
 
 bool ReadValue(std::string_view bytes, std::string_view section, std::string_view key, std::string& value) {
@@ -137,7 +145,7 @@ bool ReadValue(std::string_view bytes, std::string_view section, std::string_vie
     std::string_view v = l.value;
     // A settings text ends at a zero byte, as the fields that receive it do.
     v = v.substr(0, v.find('\0'));
-    value.assign(FitValue(v));
+    value.assign(FitValue(WithoutEnclosingQuotes(v)));
     return true;
 }
 

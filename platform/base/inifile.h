@@ -1,7 +1,8 @@
 // Settings files in the Windows profile syntax, and the settings-file class TIniFile.
 //
 // Reading follows the profile rules the games rely on: section and key names match without
-// regard to case, the first match wins, values are trimmed of blanks and read up to 2047 bytes.
+// regard to case, the first match wins, values are trimmed of blanks, lose one pair of enclosing
+// quotes (double or single) and are read up to 2047 bytes.
 // Writing replaces the line of the key, adds the key at the end of its section, or appends the
 // section at the end of the file; every other byte of the file stays as it was.
 #pragma once
@@ -17,7 +18,7 @@ constexpr size_t kMaxValueBytes = 2047;
 // A larger file is not a settings file: it reads as empty and is never rewritten.
 constexpr size_t kMaxFileBytes = size_t{4} << 20;
 
-// The trimmed value of section/key; false when the key is absent (an empty value is present).
+// The trimmed value of section/key without one pair of enclosing quotes; false when the key is absent (an empty value is present).
 bool ReadValue(std::string_view bytes, std::string_view section, std::string_view key, std::string& value);
 
 // The number rule: longer than two characters and starting "0x"/"0X": hexadecimal after it;

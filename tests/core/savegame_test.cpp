@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/scenario_httpserver.h"
 #include "engine/core/savegame.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
+#include "platform/base/sjis.h"
 #include "platform/jpeg.h"
 #include "support/engine_form.h"
 
@@ -272,37 +274,14 @@ TEST_F(SaveGameTest, ASaveThatFailsPartWayLeavesTheOldFileWhole) {
     EXPECT_EQ(entries(), filesBefore);  // no temporary file is left behind
 }
 
-TEST_F(SaveGameTest, DamagedFilesLoadNothingAndChangeNothing) {
+TEST_F(SaveGameTest, FilesThatCannotBeReadLoadNothingAndChangeNothing) {
     PrepareGame();
     form->SaveGame("good", SelectWait);
     const std::string good = folder.Read("good.znd");
     ASSERT_FALSE(good.empty());
-    // A damaged JPEG of the right length inside an otherwise whole file.
-    std::string badJpeg = good;
-    const size_t jpegStart = good.find('\n') + 1;
-    for (size_t i = jpegStart + 2; i < jpegStart + 400; ++i) badJpeg[i] = 'z';
-    const struct {
-        const char* what;
-        std::string bytes;
-    } cases[] = {
-        {"empty", ""},
-        {"cut short", good.substr(0, good.size() / 2)},
-        {"without its last byte", good.substr(0, good.size() - 1)},
-        {"binary", std::string("\x7F"
-                               "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
-                               16)},
-        {"damaged JPEG", badJpeg},
-        {"a run state that does not exist", "script:game.zns\nadv_mode:77\nSETTING_END\n"},
-    };
-
     form->ScriptPos = 3;
     form->adv_mode = Ready;
     const Observed before = Observe();
-    for (const auto& c : cases) {
-        folder.Write("bad.znd", c.bytes);
-        EXPECT_FALSE(form->LoadGame("bad.znd", 0)) << c.what;
-        EXPECT_TRUE(Observe() == before) << c.what;
-    }
     EXPECT_FALSE(form->LoadGame("no-such-file.znd", 0));
     EXPECT_TRUE(Observe() == before);
     // A huge file is refused unread.
@@ -319,6 +298,117 @@ TEST_F(SaveGameTest, DamagedFilesLoadNothingAndChangeNothing) {
     EXPECT_TRUE(form->LoadGame("good.znd", 0));
 }
 
+// The reading ends at the end of the file: what was read is restored, and the held values it
+// did not get to stay 0 (resume at the start, Ready). A file that names no scenario is restored
+// onto the current one.
+TEST_F(SaveGameTest, AFileCutShortRestoresWhatWasRead) {
+    PrepareGame();
+    form->SaveGame("good", SelectWait);
+    const std::string good = folder.Read("good.znd");
+    ASSERT_EQ(good.back(), '\0');
+    const size_t resume = kGameScript.find("[text]");
+    const struct {
+        const char* what;
+        std::string bytes;
+        size_t pos;
+        int adv_mode;
+        const char* flag;   // the variable "flag" afterwards
+        const char* empty;  // the variable "empty" afterwards
+        TColor textcolor;
+    } cases[] = {
+        {"without its closing NUL", good.substr(0, good.size() - 1), resume, SelectWait, "12", "", RGBColor(1, 2, 3)},
+        {"with one LF behind the NUL", good + "\n", resume, SelectWait, "12", "", RGBColor(1, 2, 3)},
+        // The NUL and the letters of "=\n" of the last variable line are gone.
+        {"cut inside the variables", good.substr(0, good.size() - 5), resume, SelectWait, "12", "<none>",
+         RGBColor(1, 2, 3)},
+        {"cut inside the header",
+         "X" + vesk::EncodeLetterPairs("script:game.zns\nnow:9\ntextcolor:5\nadv_mo"), 9, Ready, "<none>", "<none>",
+         5},
+        {"no scenario named", "now:9\nadv_mode:2\nSETTING_END\nflag=3\n", 9, TextWait, "3", "<none>", clWhite},
+        {"empty", "", 0, Ready, "<none>", "<none>", clWhite},
+        {"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16), 0, Ready, "<none>", "<none>",
+         clWhite},
+        {"a run state that does not exist", "script:game.zns\nnow:9\nadv_mode:77\nSETTING_END\n", 9, 77, "<none>",
+         "<none>", clWhite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(form->LoadScenario("game.zns"), 0);
+        form->ScriptPos = 3;
+        form->adv_mode = Ready;
+        CopyText(form->VariableValue("flag"), 256, "99");
+        const uint32_t generation = form->ScriptGeneration;
+        folder.Write("cut.znd", c.bytes);
+        messages.clear();
+        ASSERT_TRUE(form->LoadGame("cut.znd", 0));
+        EXPECT_TRUE(messages.empty());
+        EXPECT_STREQ(form->script, "game.zns");
+        EXPECT_EQ(std::string(form->ScriptBuffer.data()), kGameScript);
+        EXPECT_GT(form->ScriptGeneration, generation);
+        EXPECT_EQ(form->ScriptPos, c.pos);
+        EXPECT_EQ(form->adv_mode, c.adv_mode);
+        EXPECT_EQ(Var("flag"), c.flag);
+        EXPECT_EQ(Var("empty"), c.empty);
+        EXPECT_EQ(form->textcolor, c.textcolor);
+    }
+}
+
+// A snapshot whose bytes are no JPEG shows the JPEG error box and ends the load where it stands:
+// the header read before it stays, nothing after it is read, nothing is resumed.
+TEST_F(SaveGameTest, ADamagedSnapshotShowsTheJpegErrorAndEndsTheLoadWhereItStands) {
+    PrepareGame();
+    form->SaveGame("good", SelectWait);
+    std::string bad = folder.Read("good.znd");
+    const size_t jpegStart = bad.find('\n') + 1;  // the screen snapshot, the first picture
+    for (size_t i = jpegStart + 2; i < jpegStart + 400; ++i) bad[i] = 'z';
+    folder.Write("bad.znd", bad);
+    const struct {
+        const char* what;
+        std::function<void()> load;
+        const char* script;  // what stays: the scenario loaded before, or the first one named at start
+        TColor screen;
+        int adv_mode;
+    } entries[] = {
+        {"a load request",
+         [this] {
+             StoreText(form->RequestFileName, "bad.znd");
+             RunHandler([this] { form->adv_mode = form->CarryOutLoadRequest(Ready); });
+         },
+         "other.zns", clBlack, Ready},
+        // The start-up has filled the screens white and loaded no scenario yet.
+        {"the command line",
+         [this] {
+             Application->Arguments = {"bad.znd"};
+             RunHandler([this] { form->FormCreate(); });
+             Application->Arguments.clear();
+         },
+         "story.zns", clWhite, Busy},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.what);
+        ASSERT_EQ(form->LoadScenario("other.zns"), 0);
+        form->ResetGameState();
+        form->ScriptPos = 3;
+        form->adv_mode = Ready;
+        CopyText(form->VariableValue("flag"), 256, "99");
+        form->Image2->Canvas()->Brush.Color = clBlack;
+        form->Image2->Canvas()->FillRect(TRect{0, 0, 640, 480});
+        messages.clear();
+        entry.load();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(IsError(0));
+        EXPECT_EQ(MessageText(0).rfind(vesk::Utf8ToSjis("JPEG エラー #"), 0), 0u) << MessageText(0);
+        // The header came first and acted; the variables behind the picture were never read.
+        EXPECT_STREQ(form->scene, "#START");
+        EXPECT_EQ(form->textcolor, RGBColor(1, 2, 3));
+        EXPECT_EQ(Var("flag"), "<none>");
+        EXPECT_EQ(ScreenPixel(5, 5), entry.screen);
+        // Nothing was resumed.
+        EXPECT_EQ(form->adv_mode, entry.adv_mode);
+        EXPECT_STREQ(form->script, entry.script);
+    }
+}
+
 TEST_F(SaveGameTest, PlainFormAndAnOffsetBeyondTheText) {
     ASSERT_EQ(form->LoadScenario("game.zns"), 0);
     folder.Write("plain.znd",
@@ -331,15 +421,22 @@ TEST_F(SaveGameTest, PlainFormAndAnOffsetBeyondTheText) {
     EXPECT_EQ(Var("v"), "say ");  // the quoted form ends the value at a quote
 }
 
-TEST_F(SaveGameTest, ASavedScenarioThatCannotBeOpenedRaisesItsErrorAndRestoresNothing) {
+// The scenario loader's error ends the load after the first reading: what that reading did
+// stays (the reset, the fields, the variables); the old scenario and its position remain.
+TEST_F(SaveGameTest, ASavedScenarioThatCannotBeOpenedRaisesItsErrorAfterTheFirstReading) {
     PrepareGame();
     form->adv_mode = Ready;
-    folder.Write("lost.znd", "script:lost.zns\nscene:#LOST\nadv_mode:2\nSETTING_END\nflag=99\n");
-    form->HideWaitIcon();
-    const Observed before = Observe();
+    folder.Write("lost.znd", "script:lost.zns\nscene:#LOST\nnow:2\nadv_mode:2\nSETTING_END\nflag=99\n");
+    const size_t pos = form->ScriptPos;
     EXPECT_THROW(form->LoadGame("lost.znd", 0), EngineError);
-    EXPECT_TRUE(Observe() == before);
+    EXPECT_STREQ(form->script, "game.zns");
     EXPECT_EQ(std::string(form->ScriptBuffer.data()), kGameScript);
+    EXPECT_EQ(form->ScriptPos, pos);
+    EXPECT_EQ(form->adv_mode, Ready);
+    EXPECT_STREQ(form->scene, "#LOST");
+    EXPECT_EQ(Var("flag"), "99");
+    EXPECT_EQ(Var("name"), "<none>");
+    EXPECT_EQ(form->textcolor, clWhite);
 }
 
 TEST_F(SaveGameTest, LongTextsAreCutAtACharacter) {

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 #include "core/scenario_httpserver.h"
@@ -266,18 +268,10 @@ TEST_F(ScenarioLoadTest, DownloadsScenarios) {
 TEST_F(ScenarioLoadTest, FailedDownloadsAreFailedLoadsOrErrors) {
     LoadOld();
     vesk::test::ScenarioHttpServer server;
-    server.Set("/gone.zns", {404, "<html>gone</html>", "", false});
-    server.Set("/broken.zns", {500, "", "", false});
     server.Set("/big.zns", {200, std::string(5000, 'a'), "", false});
     server.Set("/slow.zns", {200, "", "", true});
 
-    EXPECT_EQ(form->LoadScenario(server.Url("/gone.zns").c_str()), 1);
-    ExpectOldKept("404");
-    EXPECT_EQ(form->LoadScenario(server.Url("/broken.zns").c_str()), 1);
-    ExpectOldKept("500");
-    // The game goes on: nothing asked the program to end.
-    EXPECT_FALSE(Application->Terminated());
-
+    form->NMHTTP1 = new TNMHTTP();
     form->NMHTTP1->MaxBodyBytes = 1000;
     EXPECT_EQ(form->LoadScenario(server.Url("/big.zns").c_str()), 1);
     ExpectOldKept("body too large");
@@ -293,6 +287,75 @@ TEST_F(ScenarioLoadTest, FailedDownloadsAreFailedLoadsOrErrors) {
     closed.close();
     EXPECT_THROW(form->LoadScenario(refused.c_str()), EngineError);
     ExpectOldKept("connection refused");
+    // None of these ends the game.
+    EXPECT_FALSE(form->EndingRequested);
+}
+
+// A server that answers with a failure status ends the game, on every way a scenario is fetched:
+// the closing sequence runs once, no message holds it up, and nothing of the download is loaded.
+TEST_F(ScenarioLoadTest, AFailureStatusEndsTheGameOnEveryPathThatFetches) {
+    vesk::test::ScenarioHttpServer server;
+    server.Set("/gone.zns", {404, "<html>gone</html>", "", false});
+    server.Set("/broken.zns", {500, "#BROKEN\n", "", false});
+    const std::string gone = server.Url("/gone.zns");
+    const std::string broken = server.Url("/broken.zns");
+    struct Case {
+        const char* what;
+        std::function<void()> fetch;
+        bool oldKept;  // the old scenario stays, at its place
+    };
+    const Case cases[] = {
+        {"the settings' first scenario",
+         [&] {
+             folder.Write("razezivi.ini", "[SCREEN]\r\nFULL=0\r\n[MAIN]\r\nSCENARIO=" + gone + "\r\n");
+             RunHandler([this] { form->FormCreate(); });
+         },
+         false},
+        {"the load command", [&] { EngineForm::Run("[load]" + broken + "\n[end]\n"); }, false},
+        {"the URL box",
+         [&] {
+             StoreText(form->RequestFileName, gone.c_str());
+             RunHandler([this] { form->adv_mode = form->CarryOutLoadRequest(Ready); });
+         },
+         true},
+        {"the reload key",
+         [&] {
+             StoreText(form->script, broken.c_str());
+             RunHandler([this] { form->RestartScenario(); });
+         },
+         false},
+        {"a saved game naming the address",
+         [&] {
+             folder.Write("web.znd", "script:" + gone + "\nnow:5\nadv_mode:2\nSETTING_END\nv=1\n");
+             RunHandler([this] { form->LoadGame("web.znd", 0); });
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewForm();
+        form->Timer1->SetEnabled(false);
+        Widget(*form)->show();
+        LoadOld();
+        int closed = 0;
+        form->OnClose = [&] { ++closed; };
+        messages.clear();
+        c.fetch();
+        EXPECT_TRUE(form->EndingRequested);
+        EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0]);
+        // Nothing of the download became the script, and no saved game was restored on the old one.
+        EXPECT_EQ(Script().find("BROKEN"), std::string::npos);
+        EXPECT_NE(form->adv_mode, TextWait);
+        if (c.oldKept) {
+            EXPECT_STREQ(form->script, "old.zns");
+            EXPECT_EQ(Script(), "#OLD\n[end]\n");
+            EXPECT_EQ(form->ScriptPos, 5u);
+        }
+        Application->ProcessMessages();
+        EXPECT_EQ(closed, 1);
+        EXPECT_FALSE(Widget(*form)->isVisible());
+        form->OnClose = nullptr;
+    }
 }
 
 TEST_F(ScenarioLoadTest, LoadsStartedWhileADownloadWaitsAreRefused) {

@@ -107,6 +107,19 @@ TEST_F(SettingsTest, ReadsValuesAndTheStepsBetweenThem) {
     EXPECT_STREQ(f.script, "");
 }
 
+// Games written for the profile reader quote values; one pair of quotes of either kind goes.
+TEST_F(SettingsTest, QuotedValuesReadWithoutTheirQuotes) {
+    folder.Write("razezivi.ini",
+                 "[MAIN]\r\nSCENARIO=\"story.zns\"\r\n[MESSAGE]\r\nINTERVAL=\"300\"\r\n"
+                 "[END]\r\nPIC='end.bmp'\r\n[POS]\r\nMESSAGEX='20'\r\n");
+    form->ReadSettings();
+    EXPECT_STREQ(form->MAIN_SCENARIO, "story.zns");
+    EXPECT_STREQ(form->script, "story.zns");
+    EXPECT_EQ(form->MESSAGE_INTERVAL, 300);
+    EXPECT_STREQ(form->EndingPicture, "end.bmp");
+    EXPECT_EQ(form->MESSAGEX, 20);
+}
+
 TEST_F(SettingsTest, LongTextsAreCutAtACharacterBoundary) {
     std::string name = std::string(254, 'a') + "\x82\xA0" + ".zns";  // a character across byte 255
     folder.Write("razezivi.ini", "[MAIN]\r\nSCENARIO=" + name + "\r\n");

@@ -23,6 +23,25 @@ TEST_F(TextCommands, ChoiceDirectlyBehindTextSharesItsTick) {
     EXPECT_TRUE(IconShown(kSelectIconColour));
 }
 
+// A choice block without items has nothing to choose: it ends as a choice of none and the
+// script goes on, alone or behind a text.
+TEST_F(TextCommands, AnEmptyChoiceBlockEndsAsAChoiceOfNone) {
+    for (const char* script : {"[sel]\n[set]after=1\n", "[text]Which way?\n[sel]\n[set]after=1\n",
+                               "[sel]\n\n[set]after=1\n"}) {
+        SCOPED_TRACE(script);
+        CopyText(form->VariableValue("SELECT"), 256, "7");
+        Load(script);
+        Tick();
+        EXPECT_EQ(form->adv_mode, Ready);
+        EXPECT_EQ(form->select_number, 0);
+        EXPECT_EQ(Var("SELECT"), "0");
+        EXPECT_FALSE(IconShown(kSelectIconColour));
+        for (int i = 0; i < 4 && Var("after") != "1"; ++i) Tick();
+        EXPECT_EQ(Var("after"), "1");
+        CopyText(form->VariableValue("after"), 256, "");
+    }
+}
+
 TEST_F(TextCommands, ContinuedTextBlockKeepsTheChoiceForLater) {
     Load("[text]Hello\n world\n[sel]a\\nb\n");
     Tick();

@@ -1,5 +1,5 @@
-// Any bytes parse without a crash; a file that parses is written again from what was read, and
-// that file parses back to the same game (as far as the writer records it).
+// Any bytes parse without a crash; a file read to the end of its settings is written again from
+// what was read, and that file parses back to the same game (as far as the writer records it).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -108,13 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const vesk::LetterBases bases = vesk::FindSavedGameLetterBases(sg::FirstLineLetters(input));
     sg::LoadedGame game;
-    if (sg::ParseSavedGame(input, bases, game) != sg::ParseResult::Ok) {
-        if (!game.script.empty() || !game.pictures.empty() || !game.variableLines.empty()) std::abort();
-        return 0;
-    }
-    if (!game.settingEnd) std::abort();
+    size_t picturesSeen = 0;
+    const sg::ParseResult result = sg::ParseSavedGame(input, bases, game, [&](const sg::LoadedGame& soFar) {
+        if (soFar.pictures.size() != ++picturesSeen) std::abort();
+    });
+    if (picturesSeen != game.pictures.size()) std::abort();
     for (const sg::LoadedGame::Picture& p : game.pictures)
         if (p.jpeg.size() > size) std::abort();
+    // Variables come only behind the end of the settings.
+    if (result != sg::ParseResult::Ok) {
+        if (!game.variableLines.empty()) std::abort();
+        return 0;
+    }
 
     const std::string rewritten = sg::BuildSavedGame(Rebuilt(game));
     sg::LoadedGame again;

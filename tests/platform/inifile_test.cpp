@@ -80,6 +80,36 @@ TEST(IniRead, LineEndsAndOddBytes) {
     EXPECT_FALSE(ReadValue("[s\nk=v\n", "s", "k", v));  // a header without "]" opens nothing
 }
 
+// The profile reader drops one pair of enclosing quotes of either kind and nothing more.
+TEST(IniRead, OnePairOfEnclosingQuotesIsDropped) {
+    const struct {
+        const char* line;
+        const char* want;
+    } cases[] = {
+        {"k=\"story.zns\"", "story.zns"},
+        {"k='story.zns'", "story.zns"},
+        {"k = \"300\" ", "300"},
+        {"k=\"  padded \"", "  padded "},  // blanks inside the quotes stay
+        {"k=\"\"", ""},
+        {"k=''", ""},
+        {"k=\"\"x\"\"", "\"x\""},  // one pair only
+        {"k=\"", "\""},              // a lone quote is the value
+        {"k=\"mixed'", "\"mixed'"},   // quotes of two kinds enclose nothing
+        {"k=\"open", "\"open"},
+        {"k=close\"", "close\""},
+        {"k=a \"b\" c", "a \"b\" c"},
+    };
+    for (const auto& c : cases) {
+        std::string v;
+        ASSERT_TRUE(ReadValue(std::string("[s]\r\n") + c.line + "\r\n", "s", "k", v)) << c.line;
+        EXPECT_EQ(v, c.want) << c.line;
+    }
+    // A quoted number reads as the number, not as the default.
+    std::string interval;
+    ASSERT_TRUE(ReadValue("[MESSAGE]\nINTERVAL=\"300\"\n", "message", "interval", interval));
+    EXPECT_EQ(ParseNumber(interval, 500), 300);
+}
+
 struct NumberCase {
     const char* text;
     int want;

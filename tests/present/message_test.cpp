@@ -145,6 +145,23 @@ TEST_F(MessageWindow, GlyphsStandOnTheirGrid) {
     }
 }
 
+// A lead byte that ends the text is typed as a glyph of its own, and like a double-byte
+// character it takes no half-pixel correction: after "a" it stands at x + 10, not x + 11.
+TEST_F(MessageWindow, ALoneLeadByteAtTheEndStandsWithoutTheHalfPixel) {
+    const std::string lead = "\x82";
+    const int alone = InkOfLast(lead, true);
+    ASSERT_GE(alone, 0) << "a lone lead byte draws a glyph";
+    const struct {
+        std::string text;
+        int shift;
+    } cases[] = {
+        {" " + lead, 10},
+        {"  " + lead, 22},
+        {"   " + lead, 32},
+    };
+    for (const auto& c : cases) EXPECT_EQ(InkOfLast(c.text, true), alone + c.shift) << "typed '" << c.text << "'";
+}
+
 TEST_F(MessageWindow, TypedLineEqualsTheLineDrawnAtOnce) {
     const std::string line =
         Sjis("\xE5\x90\xBE\xE8\xBC\xA9\xE3\x81\xAF cat \xE3\x81\xA7\xE3\x81\x82\xE3\x82\x8B\xE3\x80\x82 Name?");

@@ -1,5 +1,5 @@
 // The saved-game format without a window: header text, file layout, resume offset, file names,
-// numbers, and the parser with its refusals of damaged files.
+// numbers, and the parser, also over files cut short or damaged.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -245,38 +245,68 @@ TEST(SavedGameParser, LongVariableValuesAreCutAtACharacter) {
     EXPECT_EQ(g.variableLines[0], "v=\"" + std::string(254, 'a') + "\"");
 }
 
-TEST(SavedGameParser, DamagedFilesGiveNothing) {
-    const std::string good = sg::BuildSavedGame(SampleContents());
+// A file cut short or holding odd bytes is read to its end: what it holds is taken, unknown or
+// malformed lines are passed over, and keys it does not get to keep their start values.
+TEST(SavedGameParser, DamagedFilesGiveWhatWasRead) {
+    const sg::SaveContents contents = SampleContents();
+    const std::string good = sg::BuildSavedGame(contents);
     const std::string header = "X" + EncodeLetterPairs(sg::HeaderText(SampleHeader()));
-    std::string nonLetter = good;
-    nonLetter[10] = '3';
+    const std::string settingEnd = EncodeLetterPairs("SETTING_END\n");
+    const std::string end = settingEnd + EncodeLetterPairs("v=1\n") + std::string(1, '\0');
+    std::string badScene = EncodeLetterPairs("scene:#A\n");
+    badScene[2] = '3';  // no letter: that line decodes to nothing the reader knows
     std::string garbage;
     for (int i = 0; i < 3000; ++i) garbage += static_cast<char>((i * 73 + 11) & 0xFF);
     const struct {
         const char* what;
         std::string bytes;
+        sg::ParseResult result;
+        const char* script;
+        int now, adv_mode;
+        size_t pictures;
+        int lastPictureBytes;  // -1: no picture
+        std::vector<std::string> variables;
     } cases[] = {
-        {"empty", ""},
-        {"marker only", "X"},
-        {"cut inside the header", good.substr(0, header.size() / 2)},
-        {"cut after the header", header},
-        {"cut inside a picture", good.substr(0, header.size() + 40)},
-        {"cut before the end of the settings", good.substr(0, good.find(EncodeLetterPairs("SETTING_END")))},
-        {"no closing NUL", good.substr(0, good.size() - 1)},
-        {"a byte that is no letter", nonLetter},
-        {"binary", garbage},
-        {"picture longer than the file", "X" + EncodeLetterPairs("script:a\nbDISPLAY_IMAGE:99999999\n") + "\nxx" +
-                                             EncodeLetterPairs("SETTING_END\n") + std::string(1, '\0')},
-        {"plain text without the end of the settings", "script:a.zns\nnow:3\n"},
-        {"plain text naming no scenario", "hello\nSETTING_END\nv=1\n"},
-        {"plain with control bytes", std::string("script:a\n\x01\x02\nSETTING_END\n", 24)},
+        {"empty", "", sg::ParseResult::Truncated, "", 0, 0, 0, -1, {}},
+        {"marker only", "X", sg::ParseResult::Truncated, "", 0, 0, 0, -1, {}},
+        {"cut inside the header", "X" + EncodeLetterPairs("script:a.zns\nnow:77\nadv_m"), sg::ParseResult::Truncated,
+         "a.zns", 77, 0, 0, -1, {}},
+        {"cut after the header", header, sg::ParseResult::Truncated, "story\\start.zns", 1234, 3, 0, -1, {}},
+        {"cut inside a picture", good.substr(0, header.size() + 40), sg::ParseResult::Truncated, "story\\start.zns",
+         1234, 3, 1, 3, {}},
+        {"cut before the end of the settings", good.substr(0, good.find(settingEnd)), sg::ParseResult::Truncated,
+         "story\\start.zns", 1234, 3, 3, 0, {}},
+        {"no closing NUL", good.substr(0, good.size() - 1), sg::ParseResult::Ok, "story\\start.zns", 1234, 3, 3, 0,
+         {"flag=\"1\"", "name=\"a=b\"", "empty=\"\""}},
+        {"one LF behind the NUL", good + "\n", sg::ParseResult::Ok, "story\\start.zns", 1234, 3, 3, 0,
+         {"flag=\"1\"", "name=\"a=b\"", "empty=\"\""}},
+        {"cut inside the variables", "X" + EncodeLetterPairs("script:a.zns\n") + settingEnd +
+                                         EncodeLetterPairs("flag=1\nname=a=") ,
+         sg::ParseResult::Ok, "a.zns", 0, 0, 0, -1, {"flag=\"1\"", "name=\"a=\""}},
+        {"a byte that is no letter", "X" + EncodeLetterPairs("script:a.zns\n") + badScene +
+                                         EncodeLetterPairs("now:5\n") + end,
+         sg::ParseResult::Ok, "a.zns", 5, 0, 0, -1, {"v=\"1\""}},
+        {"picture longer than the file",
+         "X" + EncodeLetterPairs("script:a\nbDISPLAY_IMAGE:99999999\n") + "\nxx" + end, sg::ParseResult::Truncated,
+         "a", 0, 0, 1, static_cast<int>(2 + end.size()), {}},
+        {"plain text without the end of the settings", "script:a.zns\nnow:3\n", sg::ParseResult::Truncated, "a.zns",
+         3, 0, 0, -1, {}},
+        {"plain text naming no scenario", "hello\nSETTING_END\nv=1\n", sg::ParseResult::Ok, "", 0, 0, 0, -1,
+         {"v=\"1\""}},
+        {"plain with control bytes", std::string("script:a\n\x01\x02\nadv_mode:2\nSETTING_END\n", 35),
+         sg::ParseResult::Ok, "a", 0, 2, 0, -1, {}},
+        {"binary", garbage, sg::ParseResult::Truncated, "", 0, 0, 0, -1, {}},
     };
     for (const auto& c : cases) {
         sg::LoadedGame g;
         g.script = "before";
-        EXPECT_NE(sg::ParseSavedGame(c.bytes, vesk::kOurLetterBases, g), sg::ParseResult::Ok) << c.what;
-        EXPECT_TRUE(g.script.empty()) << c.what;
-        EXPECT_TRUE(g.pictures.empty()) << c.what;
-        EXPECT_TRUE(g.variableLines.empty()) << c.what;
+        EXPECT_EQ(sg::ParseSavedGame(c.bytes, vesk::kOurLetterBases, g), c.result) << c.what;
+        EXPECT_EQ(g.script, c.script) << c.what;
+        EXPECT_EQ(g.now, c.now) << c.what;
+        EXPECT_EQ(g.adv_mode, c.adv_mode) << c.what;
+        ASSERT_EQ(g.pictures.size(), c.pictures) << c.what;
+        if (c.lastPictureBytes >= 0)
+            EXPECT_EQ(g.pictures.back().jpeg.size(), static_cast<size_t>(c.lastPictureBytes)) << c.what;
+        EXPECT_EQ(g.variableLines, c.variables) << c.what;
     }
 }

@@ -116,7 +116,13 @@ TEST_F(SettingsDialog, WindowControlsStandWhereTheFormPutsThem) {
         "", "キャンセル",         "ＯＫ"};
     for (size_t i = 0; i < std::size(places); ++i) {
         EXPECT_EQ(Widget(places[i].control)->parentWidget(), Widget(places[i].parent)) << i;
-        EXPECT_EQ(Widget(places[i].control)->geometry(), places[i].bounds) << i;
+        if (dynamic_cast<TLabel*>(places[i].control)) {
+            // A label stands at its place with the size its text needs.
+            EXPECT_EQ(Widget(places[i].control)->pos(), places[i].bounds.topLeft()) << i;
+            EXPECT_EQ(Widget(places[i].control)->size(), Widget(places[i].control)->sizeHint()) << i;
+        } else {
+            EXPECT_EQ(Widget(places[i].control)->geometry(), places[i].bounds) << i;
+        }
         EXPECT_EQ(places[i].caption, captions[i]) << i;
     }
     EXPECT_EQ(f.Panel1->BevelOuter(), bvLowered);
@@ -228,6 +234,25 @@ TEST_F(SettingsDialog, ValuesReadIntoTheControlsAndWrittenBackInPlaceWithEveryOt
                   "[TEXT]\r\nTELOWAIT=10\r\n"
                   "[FILE]\r\nDATA=other.dat\r\n"
                   "[TITLE]\r\nTIME=5\r\n");
+}
+
+// An edit box opens on the start of its text: a long drive path shows its folder first.
+TEST_F(SettingsDialog, EditBoxesOpenOnTheStartOfTheirText) {
+    WriteIni("[BGM]\r\nCDDRIVE=cd\\disc-image-of-the-game.cue\r\n[MAIN]\r\nSCENARIO=scenario\\chapter-one-start.zns\r\n");
+    TForm1& f = Open();
+    for (TEdit* edit : {f.Edit_CDDRIVE, f.Edit_SCRIPT}) {
+        auto* line = WidgetAs<QLineEdit>(*edit);
+        EXPECT_EQ(line->cursorPosition(), 0) << line->text().toStdString();
+        EXPECT_GT(line->text().size(), 12);
+    }
+}
+
+TEST_F(SettingsDialog, QuotedValuesShowWithoutTheirQuotes) {
+    WriteIni("[MAIN]\r\nSCENARIO=\"story.zns\"\r\nSCENARIOSET='1'\r\n[BGM]\r\nCDDRIVE='Q:'\r\n");
+    TForm1& f = Open();
+    EXPECT_EQ(f.Edit_SCRIPT->Text(), "story.zns");
+    EXPECT_TRUE(f.CheckBox_SCRIPTSET->Checked());
+    EXPECT_EQ(f.Edit_CDDRIVE->Text(), "Q:");
 }
 
 TEST_F(SettingsDialog, DebugModeAndScreenModeAsRead) {

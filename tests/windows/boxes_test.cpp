@@ -386,7 +386,11 @@ TEST_F(BoxTest, VersionLayout) {
     EXPECT_EQ(box.Label_illustrate->Caption(), "Illustrate");
     EXPECT_EQ(Widget(*box.Label4)->pos(), QPoint(120, 80));
     EXPECT_EQ(box.Label4->Caption(), "HOMEPAGE");
-    EXPECT_EQ(Widget(*box.Label5)->geometry(), QRect(200, 80, 145, 12));
+    // The whole address shows: the label takes the size of its text.
+    EXPECT_EQ(Widget(*box.Label5)->pos(), QPoint(200, 80));
+    EXPECT_EQ(Widget(*box.Label5)->size(), Widget(*box.Label5)->sizeHint());
+    EXPECT_GE(Widget(*box.Label5)->width(),
+              Widget(*box.Label5)->fontMetrics().horizontalAdvance(QString::fromLatin1(kHomePageAddress)));
     EXPECT_EQ(box.Label5->Caption(), kHomePageAddress);
     EXPECT_EQ(Widget(*box.Label5)->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(Widget(*box.OKButton)->geometry(), QRect(303, 140, 75, 25));

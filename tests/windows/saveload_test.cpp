@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/saveload.h"
 #include "engine/windows/loadlist.h"
@@ -48,12 +51,33 @@ void ExpectRows(const std::vector<ControlRow>& rows) {
         SCOPED_TRACE(row.caption);
         EXPECT_EQ(row.control->Left(), row.left);
         EXPECT_EQ(row.control->Top(), row.top);
-        EXPECT_EQ(row.control->Width(), row.width);
-        EXPECT_EQ(row.control->Height(), row.height);
+        if (dynamic_cast<TLabel*>(row.control)) {
+            // A label takes the size its text needs, whatever the form gives it.
+            const QWidget* label = Widget(*row.control);
+            EXPECT_EQ(label->size(), label->sizeHint());
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(QString::fromStdString(row.caption)));
+            EXPECT_GE(label->height(), label->fontMetrics().height());
+        } else {
+            EXPECT_EQ(row.control->Width(), row.width);
+            EXPECT_EQ(row.control->Height(), row.height);
+        }
         if (auto* b = dynamic_cast<TButton*>(row.control)) EXPECT_EQ(b->Caption(), S(row.caption));
         if (auto* l = dynamic_cast<TLabel*>(row.control)) EXPECT_EQ(l->Caption(), S(row.caption));
         if (row.tabOrder >= 0) EXPECT_EQ(row.control->TabOrder(), row.tabOrder);
     }
+}
+
+// A single fixed border: the window keeps its size and cannot be maximised; OK and Cancel show
+// the glyphs of their kinds.
+void ExpectFixedWindowWithKindButtons(const TControl& window, const TBitBtn& ok, const TBitBtn& cancel) {
+    const QWidget* w = Widget(window);
+    EXPECT_EQ(w->minimumSize(), w->size());
+    EXPECT_EQ(w->maximumSize(), w->size());
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(ok.Kind(), bkOK);
+    EXPECT_EQ(cancel.Kind(), bkCancel);
+    EXPECT_TRUE(ok.HasGlyph());
+    EXPECT_TRUE(cancel.HasGlyph());
 }
 
 // ---- the load request's dispatch -----------------------------------------------------------------
@@ -253,6 +277,7 @@ TEST_F(SaveLoadTest, SaveWindowLayoutAndSlots) {
     ExpectRows(rows);
     EXPECT_EQ(window.SlotExists[2], 1);
     EXPECT_EQ(window.SlotExists[0], 0);
+    ExpectFixedWindowWithKindButtons(window, *window.BitBtn_OK, *window.BitBtn1);
 
     window.SlotClick(2);
     window.SlotClick(3);
@@ -284,9 +309,10 @@ TEST_F(SaveLoadTest, SaveWindowOkCancelAndEtc) {
     EXPECT_EQ(form->DialogRequest, DialogNothing);
     EXPECT_FALSE(std::filesystem::exists(folder / "DATA1.znd"));
 
-    // ETC: the overwrite line looks at the file the writer will write, ".znd" added.
+    // ETC: the overwrite line looks at a file of exactly the name chosen.
     folder.Write("mine.znd", "x");
-    std::string answer = folder / "mine";
+    folder.Write("foo", "x");
+    std::string answer;
     bool answerGiven = true;
     vesk::ui::SetSaveDialogHook([&](const std::string&, std::string& chosen) {
         chosen = answer;
@@ -294,10 +320,24 @@ TEST_F(SaveLoadTest, SaveWindowOkCancelAndEtc) {
     });
     TForm_SAVE window;
     window.SlotClick(1);
-    window.Button_ETCClick();
-    EXPECT_EQ(std::string(form->RequestFileName), answer);
-    EXPECT_EQ(window.Memo1->Lines(),
-              (std::vector<std::string>{S("mine にゲームを保存します。"), S("（上書きします）")}));
+    const struct {
+        const char* name;
+        const char* shown;
+        bool overwrites;
+    } etcCases[] = {
+        {"foo", "foo", true},            // the file "foo" itself, though the save goes to "foo.znd"
+        {"mine", "mine", false},         // only "mine.znd" exists
+        {"mine.znd", "mine", true},
+        {"fresh.znd", "fresh", false},
+    };
+    for (const auto& c : etcCases) {
+        answer = folder / c.name;
+        window.Button_ETCClick();
+        EXPECT_EQ(std::string(form->RequestFileName), answer);
+        std::vector<std::string> lines{S((std::string(c.shown) + " にゲームを保存します。").c_str())};
+        if (c.overwrites) lines.push_back(S("（上書きします）"));
+        EXPECT_EQ(window.Memo1->Lines(), lines) << c.name;
+    }
     answer = folder / "fresh.znd";
     window.Button_ETCClick();
     EXPECT_EQ(window.Memo1->Lines(), (std::vector<std::string>{S("fresh にゲームを保存します。")}));
@@ -351,17 +391,20 @@ TEST_F(SaveLoadTest, LoadWindowLayout) {
         EXPECT_EQ(window.Caption(), "LOAD");
         EXPECT_EQ(window.Width(), 218);
         EXPECT_EQ(window.Height(), 335);
+        // The rows follow the labels' own height: 28, 36, 64 and 84 below with 12-pixel labels.
+        const int h = window.Label_SAVEDATA->Height();
         ExpectRows({
             {window.ScrollBox1, 8, 8, 201, 241, "", 0},
             {window.Label_SAVEDATA, 8, 8, 67, 12, "セーブデータ", -1},
-            {window.Label_SCENARIO, 8, 36, 42, 12, "シナリオ", -1},
-            {window.Label_ALL, 8, 64, 87, 12, "ファイル名を指定", -1},
-            {window.Button_MANUAL, 8, 84, 161, 25, "その他", 0},
+            {window.Label_SCENARIO, 8, 24 + h, 42, 12, "シナリオ", -1},
+            {window.Label_ALL, 8, 40 + 2 * h, 87, 12, "ファイル名を指定", -1},
+            {window.Button_MANUAL, 8, 48 + 3 * h, 161, 25, "その他", 0},
             {window.BitBtn_OK, 112, 304, 97, 25, "OK", 1},
             {window.BitBtn_CANCEL, 8, 304, 97, 25, "キャンセル", 2},
             {window.Memo1, 8, 256, 201, 41, "", 3},
         });
         EXPECT_TRUE(window.SavedGameButtons.empty());
+        ExpectFixedWindowWithKindButtons(window, *window.BitBtn_OK, *window.BitBtn_CANCEL);
     }
     folder.Write("b&w.znd", "x");
     folder.Write("DATA1.znd", "x");
@@ -369,14 +412,15 @@ TEST_F(SaveLoadTest, LoadWindowLayout) {
     TForm_LOAD window;
     ASSERT_EQ(window.SavedGameButtons.size(), 2u);
     ASSERT_EQ(window.ScenarioButtons.size(), 1u);
+    const int h = window.Label_SAVEDATA->Height();  // 28, 60, 100, 120, 160, 180, 221 with 12 pixels
     ExpectRows({
-        {window.SavedGameButtons[0], 8, 28, 161, 25, "DATA1", -1},
-        {window.SavedGameButtons[1], 8, 60, 161, 25, "b&&w", -1},
-        {window.Label_SCENARIO, 8, 100, 42, 12, "シナリオ", -1},
-        {window.ScenarioButtons[0], 8, 120, 161, 25, "story", -1},
-        {window.Label_ALL, 8, 160, 87, 12, "ファイル名を指定", -1},
-        {window.Button_MANUAL, 8, 180, 161, 25, "その他", -1},
-        {window.Bevel1, 0, 221, 81, 1, "", -1},
+        {window.SavedGameButtons[0], 8, 16 + h, 161, 25, "DATA1", -1},
+        {window.SavedGameButtons[1], 8, 48 + h, 161, 25, "b&&w", -1},
+        {window.Label_SCENARIO, 8, 88 + h, 42, 12, "シナリオ", -1},
+        {window.ScenarioButtons[0], 8, 96 + 2 * h, 161, 25, "story", -1},
+        {window.Label_ALL, 8, 136 + 2 * h, 87, 12, "ファイル名を指定", -1},
+        {window.Button_MANUAL, 8, 144 + 3 * h, 161, 25, "その他", -1},
+        {window.Bevel1, 0, 185 + 3 * h, 81, 1, "", -1},
     });
     // The '&' shows as it is; Qt's shortcut marking would have swallowed it.
     EXPECT_EQ(vesk::testsupport::WidgetAs<QPushButton>(*window.SavedGameButtons[1])->text(), QString("b&&w"));
@@ -390,6 +434,35 @@ TEST_F(SaveLoadTest, LoadWindowLayout) {
     window.BitBtn_OK->Click();
     EXPECT_EQ(form->DialogRequest, DialogLoadOrHelp);
     EXPECT_EQ(std::string(form->RequestFileName), "story.zns");
+}
+
+// A save killed mid-write leaves its temporary; opening the load window removes the stale
+// temporaries of every saved game it lists, as a save of that file would. A temporary that a
+// running write holds locked stays, and so does one of a file the window does not list.
+TEST_F(SaveLoadTest, LoadWindowRemovesStaleTemporariesOfTheListedSavedGames) {
+    folder.Write("DATA1.znd", "x");
+    folder.Write("DATA2.znd", "x");
+    folder.Write(".DATA1.znd.tmpAb12Cd", "half");
+    folder.Write(".DATA2.znd.tmpZz99Yy", "half");
+    folder.Write(".DATA2.znd.tmpLocked", "in use");
+    folder.Write(".DATA4.znd.tmpQq11Ww", "half");
+    const int held = open((folder / ".DATA2.znd.tmpLocked").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    {
+        TForm_LOAD window;
+        ASSERT_EQ(window.SavedGameButtons.size(), 2u);
+    }
+    close(held);
+    EXPECT_FALSE(std::filesystem::exists(folder / ".DATA1.znd.tmpAb12Cd"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".DATA2.znd.tmpZz99Yy"));
+    EXPECT_TRUE(std::filesystem::exists(folder / ".DATA2.znd.tmpLocked"));
+    EXPECT_TRUE(std::filesystem::exists(folder / ".DATA4.znd.tmpQq11Ww"));
+    EXPECT_EQ(folder.Read("DATA1.znd"), "x");
+    EXPECT_EQ(folder.Read("DATA2.znd"), "x");
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) entries += entry.exists() ? 1 : 0;
+    EXPECT_EQ(entries, 4u);  // nothing new is left behind
 }
 
 TEST_F(SaveLoadTest, LoadWindowOtherFile) {

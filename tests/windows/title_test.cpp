@@ -136,5 +136,19 @@ TEST_F(TitleWindow, PicturesCentredOverTheCapture) {
     EXPECT_EQ(window.SkipRequested, 0);
 }
 
+// The name and version are 12-point text: 16 pixels high at 96 dots per inch, so the name runs
+// well past the 134 pixels it takes at 12 pixels.
+TEST_F(TitleWindow, NameAndVersionAreDrawnTwelvePointsHigh) {
+    TForm3 window;
+    const TCanvas& title = *window.TitleBitmap.Canvas();
+    int right = -1, bottom = -1;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 205; ++x)
+            if (title.GetPixel(x, y) == RGBColor(0, 0, 255)) right = std::max(right, x), bottom = std::max(bottom, y);
+    EXPECT_GE(right - 4, 160) << "name ink ends at " << right;
+    EXPECT_LE(right - 4, 180) << "name ink ends at " << right;
+    EXPECT_GE(bottom - 4, 11) << "name ink ends at row " << bottom;
+}
+
 }  // namespace
 }  // namespace vesk::test
