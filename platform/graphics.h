@@ -148,6 +148,11 @@ public:
     // Resizes keeping the pixels that stay inside; new pixels are white. Sizes are clamped to
     // 0..kMaxBitmapSide.
     void SetSize(int width, int height);
+    // The given size with pixels left undefined, its memory reused when large enough: for
+    // decoders that write every pixel.
+    void Reshape(int width, int height);
+    // Exchanges size, format and pixels with other; each keeps its own canvas.
+    void Swap(TBitmap& other);
     void SetWidth(int width) { SetSize(width, height_); }
     void SetHeight(int height) { SetSize(width_, height); }
 
@@ -189,6 +194,6 @@ inline int Stride24(int width) { return (width * 3 + 3) & ~3; }
 // True when a picture of this size has sides of 1..kMaxBitmapSide and its 24-bit rows take at
 // most kMaxPictureBytes (computed in 64 bits, so no size overflows).
 bool FitsPictureBudget(int64_t width, int64_t height);
-// True when the bytes start like a Windows bitmap file and its header dimensions are sane.
-bool LooksLikeBmp(const uint8_t* data, size_t size);
+// Memory a bitmap may keep for reuse after its picture was used; beyond it the memory is freed.
+constexpr size_t kKeptScratchBytes = size_t{4} << 20;
 }  // namespace vesk::gfx
