@@ -188,7 +188,6 @@ bool ReadLayout(const uint8_t* d, size_t available, uint64_t size, Layout& l) {
     const uint64_t paletteEnd = l.paletteStart + static_cast<uint64_t>(l.colours) * l.entryBytes;
     // each palette entry must be followed by more of the file
     if (l.colours > 0 && paletteEnd >= size) return false;
-    if (paletteEnd > available) return false;
     // Masks behind a 40-byte header come before the pixels too; a pixel offset that points back
     // into what was read is damage and is not followed.
     const bool masksBehind = infoSize < kV4Header && l.compression == kBitFields;
@@ -363,9 +362,10 @@ uint64_t BytesToRead(const uint8_t* head, size_t headSize, uint64_t fileSize) {
     Layout l;
     if (!ReadLayout(head, headSize, fileSize, l)) return 0;
     if (l.compression == kRle8 || l.compression == kRle4) {
-        // two bytes a pixel at most, two more a row, two to end; jumps move further for their size
-        const uint64_t pixels = static_cast<uint64_t>(l.width) * static_cast<uint64_t>(l.height);
-        return std::min<uint64_t>(fileSize, l.pixelStart + 2 * pixels + 2 * static_cast<uint64_t>(l.height) + 2);
+        // Sound run-length data spends at most two bytes a pixel and two a line end. Twice that
+        // leaves room for jumps; data that needs more only repeats itself on the last row.
+        const uint64_t cells = ((static_cast<uint64_t>(l.width) + 3) & ~uint64_t{3}) * static_cast<uint64_t>(l.height);
+        return std::min<uint64_t>(fileSize, l.pixelStart + 4 * cells + 4 * static_cast<uint64_t>(l.height) + 64);
     }
     return std::min<uint64_t>(fileSize, l.pixelStart + l.rowBytes * static_cast<uint64_t>(l.height));
 }

@@ -120,6 +120,14 @@ void TBitmap::Assign(const TBitmap* other) {
     pixels_ = other->pixels_;
 }
 
+uint64_t TBitmap::FileBytesToDecode(const FileReader& read, uint64_t fileSize) {
+    uint8_t head[vesk::bmp::kHeadBytes];
+    const size_t got = read(0, head, static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof head)));
+    const uint64_t needed = vesk::bmp::BytesToRead(head, got, fileSize);
+    if (needed == 0) throw EngineError("Bitmap image is not valid");
+    return needed;
+}
+
 void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
     if (!vesk::bmp::Decode(data, size, *this)) throw EngineError("Bitmap image is not valid");
 }

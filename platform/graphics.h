@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,11 @@ public:
     TCanvas* Canvas() { return &canvas_; }
     const TCanvas* Canvas() const { return &canvas_; }
 
+    // Of a Windows bitmap file of fileSize bytes, read through read: how many bytes from its start
+    // its decoding reads (the rest is never looked at). Throws as LoadFromBytes does when the
+    // header alone refuses the file, so a huge file is refused before it is read.
+    using FileReader = std::function<size_t(uint64_t offset, uint8_t* dst, size_t count)>;
+    static uint64_t FileBytesToDecode(const FileReader& read, uint64_t fileSize);
     // Decodes a Windows bitmap file; throws EngineError when the bytes are no valid bitmap.
     void LoadFromBytes(const uint8_t* data, size_t size);
     void LoadFromBytes(const std::vector<uint8_t>& bytes) { LoadFromBytes(bytes.data(), bytes.size()); }
