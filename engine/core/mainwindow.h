@@ -321,6 +321,10 @@ public:
     // takes no fresh memory (while it is of a common size).
     TBitmap PictureScratch;
     std::string PictureBytes;
+    // PictureScratch emptied for the next picture; its memory goes back to the system once it
+    // was used for a huge one.
+    TBitmap& FreshPictureScratch();
+    void TrimPictureScratch();
     static int CentredPosition(int area, int size) { return (area - size) >> 1; }
     void LoadPicture(const char* name);
     void FillBackBuffer(int colour);

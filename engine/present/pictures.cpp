@@ -54,10 +54,6 @@ namespace {
 void KeepOnlyCommonSize(std::string& bytes) {
     if (bytes.capacity() > vesk::gfx::kKeptScratchBytes) std::string().swap(bytes);
 }
-void KeepOnlyCommonSize(TBitmap& scratch) {
-    if (static_cast<size_t>(scratch.RowBytes()) * static_cast<size_t>(scratch.Height()) > vesk::gfx::kKeptScratchBytes)
-        scratch.Assign(nullptr);
-}
 
 }  // namespace
 
@@ -94,7 +90,7 @@ void TForm1::LoadPicture(const char* name) {
     char path[sizeof picture];
     StoreText(path, picture);
     // The decoded picture takes the back buffer's place, whose memory serves the next read.
-    TBitmap& decoded = PictureScratch;
+    TBitmap& decoded = FreshPictureScratch();
     switch (ReadPictureFile(path, decoded)) {
         case PictureBmp: Image1->Picture()->Swap(decoded); break;
         case PictureJpeg:
@@ -103,7 +99,20 @@ void TForm1::LoadPicture(const char* name) {
             break;
         case PictureNone: break;
     }
-    KeepOnlyCommonSize(decoded);
+    TrimPictureScratch();
+}
+
+TBitmap& TForm1::FreshPictureScratch() {
+    TrimPictureScratch();
+    PictureScratch.Reshape(0, 0);
+    PictureScratch.SetPixelFormat(pf24bit);
+    return PictureScratch;
+}
+
+void TForm1::TrimPictureScratch() {
+    const TBitmap& b = PictureScratch;
+    if (static_cast<size_t>(b.RowBytes()) * static_cast<size_t>(b.Height()) > vesk::gfx::kKeptScratchBytes)
+        PictureScratch.Assign(nullptr);
 }
 
 void TForm1::FillBackBuffer(int colour) {
