@@ -70,6 +70,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
 TBitmap::~TBitmap() = default;
 
 void TBitmap::Allocate(int width, int height) {
+    ++version_;
     width_ = std::clamp(width, 0, kMaxBitmapSide);
     height_ = std::clamp(height, 0, kMaxBitmapSide);
     if (width_ == 0 || height_ == 0) width_ = height_ = 0;
@@ -78,6 +79,7 @@ void TBitmap::Allocate(int width, int height) {
 }
 
 void TBitmap::Reshape(int width, int height) {
+    ++version_;
     width_ = std::clamp(width, 0, kMaxBitmapSide);
     height_ = std::clamp(height, 0, kMaxBitmapSide);
     if (width_ == 0 || height_ == 0) width_ = height_ = 0;
@@ -86,6 +88,8 @@ void TBitmap::Reshape(int width, int height) {
 }
 
 void TBitmap::Swap(TBitmap& other) {
+    ++version_;
+    ++other.version_;
     std::swap(width_, other.width_);
     std::swap(height_, other.height_);
     std::swap(stride_, other.stride_);
@@ -113,6 +117,7 @@ void TBitmap::Assign(const TBitmap* other) {
         format_ = pfDevice;
         return;
     }
+    ++version_;
     width_ = other->width_;
     height_ = other->height_;
     stride_ = other->stride_;

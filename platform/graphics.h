@@ -162,16 +162,27 @@ public:
     void SetPixelFormat(TPixelFormat f) { format_ = f; }
 
     // Row y from the top: Width() pixels of blue, green, red.
-    uint8_t* ScanLine(int y) { return pixels_.data() + static_cast<size_t>(y) * stride_; }
+    uint8_t* ScanLine(int y) {
+        ++version_;
+        return pixels_.data() + static_cast<size_t>(y) * stride_;
+    }
     const uint8_t* ScanLine(int y) const { return pixels_.data() + static_cast<size_t>(y) * stride_; }
     int RowBytes() const { return stride_; }
-    uint8_t* Bits() { return pixels_.data(); }
+    uint8_t* Bits() {
+        ++version_;
+        return pixels_.data();
+    }
     const uint8_t* Bits() const { return pixels_.data(); }
 
     // Becomes an exact copy of other (size, format, pixels); null makes it empty.
     void Assign(const TBitmap* other);
 
-    TCanvas* Canvas() { return &canvas_; }
+    TCanvas* Canvas() {
+        ++version_;
+        return &canvas_;
+    }
+    // Changes whenever the pixels may have changed: every access that could write them moves it.
+    uint64_t Version() const { return version_; }
     const TCanvas* Canvas() const { return &canvas_; }
 
     // Of a Windows bitmap file of fileSize bytes, read through read: how many bytes from its start
@@ -191,6 +202,7 @@ private:
     int width_ = 0, height_ = 0, stride_ = 0;
     TPixelFormat format_ = pfDevice;
     std::vector<uint8_t> pixels_;
+    uint64_t version_ = 0;
     TCanvas canvas_;
 };
 

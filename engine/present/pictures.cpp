@@ -79,7 +79,7 @@ TForm1::PictureKind TForm1::ReadPictureFile(const char* path, TBitmap& out) {
 }
 
 void TForm1::RepaintNow() {
-    if (Image2) Image2->Repaint();
+    if (Image2) Image2->RepaintIfChanged();
 }
 
 void TForm1::LoadPicture(const char* name) {
