@@ -4,18 +4,17 @@
 // whole scene change (BMP background, two keyed characters, the message frame, one message page
 // drawn at once, flipped and painted) against a memcpy of one 640 x 480 x 3 frame.
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/ratio.h"
+#include "bench/scenefiles.h"
 #include "engine/core/mainwindow.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
@@ -32,52 +31,7 @@ std::string g_folder;
 
 std::string Path(const std::string& leaf) { return g_folder + "/" + leaf; }
 
-void WriteFile(const std::string& leaf, const std::string& bytes) {
-    std::ofstream(Path(leaf), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Smooth shading with fine detail, like a photograph.
-TBitmap Scene(int w, int h, int seed) {
-    TBitmap b(w, h);
-    b.SetPixelFormat(pf24bit);
-    uint32_t noise = 12345u + static_cast<uint32_t>(seed);
-    for (int y = 0; y < h; ++y) {
-        uint8_t* row = b.ScanLine(y);
-        for (int i = 0; i < w * 3; ++i) {
-            noise = noise * 1103515245u + 12345u;
-            row[i] = static_cast<uint8_t>((i / 3 + y + seed * 40) / 4 + ((noise >> 16) & 15));
-        }
-    }
-    return b;
-}
-
-std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
-
-// A character: its key colour around an oval figure.
-std::string Character(int w, int h) {
-    TBitmap b = Scene(w, h, 7);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const double dx = (x - w / 2.0) / (w / 2.0 - 4), dy = (y - h / 2.0) / (h / 2.0 - 4);
-            if (dx * dx + dy * dy >= 1.0) std::memcpy(b.ScanLine(y) + x * 3, "\x00\xff\x00", 3);
-        }
-    return Bytes(b.SaveToBytes());
-}
-
-std::string Frame(bool shadow) {
-    TBitmap b(640, 150);
-    b.SetPixelFormat(pf24bit);
-    for (int y = 0; y < 150; ++y)
-        for (int x = 0; x < 640; ++x) {
-            uint8_t* p = b.ScanLine(y) + x * 3;
-            // the frame's key colour (black) stands on its outer edge, pixel (0, 0) among it
-            const bool edge = y == 0 || y == 149 || x == 0 || x == 639;
-            const bool border = !edge && (y < 6 || y > 143 || x < 6 || x > 633);
-            if (shadow) std::memset(p, border ? 255 : 128, 3);
-            else std::memcpy(p, border ? "\x40\x80\xc0" : "\x00\x00\x00", 3);
-        }
-    return Bytes(b.SaveToBytes());
-}
+void WriteFile(const std::string& leaf, const std::string& bytes) { vesk::bench::WriteFile(Path(leaf), bytes); }
 
 void WriteArchive(const std::string& leaf, int entries, const std::string& last) {
     const std::string filler(2048, 'p');
@@ -131,15 +85,10 @@ int main(int argc, char** argv) {
     if (!mkdtemp(folder)) return 1;
     g_folder = folder;
     vesk::SetProgramFolder(g_folder + "/");
-    const std::string bmp = Bytes(Scene(640, 480, 1).SaveToBytes());
-    WriteFile("bg.bmp", bmp);
-    WriteFile("bg.jpg", Bytes(vesk::jpeg::Encode(Scene(640, 480, 2), 90)));
+    vesk::bench::WriteSceneFiles(g_folder);
+    const std::string bmp = vesk::bench::FileBytes(vesk::bench::Scene(640, 480, 1).SaveToBytes());
+    WriteFile("bg.jpg", vesk::bench::FileBytes(vesk::jpeg::Encode(vesk::bench::Scene(640, 480, 2), 90)));
     WriteArchive("pack.dat", 1000, bmp);
-    WriteFile("a.bmp", Character(300, 400));
-    WriteFile("b.bmp", Character(260, 380));
-    ::mkdir(Path("frame").c_str(), 0755);
-    WriteFile("frame/frame.bmp", Frame(false));
-    WriteFile("frame/frame2.bmp", Frame(true));
 
     auto form = std::make_unique<TForm1>();
     form->CreateWorkBitmaps();
@@ -193,9 +142,8 @@ int main(int argc, char** argv) {
 
     form->FreeWorkBitmaps();
     form.reset();
-    for (const char* leaf : {"bg.bmp", "bg.jpg", "pack.dat", "a.bmp", "b.bmp", "frame/frame.bmp", "frame/frame2.bmp"})
-        std::remove(Path(leaf).c_str());
-    rmdir(Path("frame").c_str());
+    vesk::bench::RemoveSceneFiles(g_folder);
+    for (const char* leaf : {"bg.jpg", "pack.dat"}) std::remove(Path(leaf).c_str());
     rmdir(folder);
     return 0;
 }
