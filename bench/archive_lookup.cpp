@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/ratio.h"
+#include "bench/scenefiles.h"
 #include "platform/base/files.h"
 #include "platform/graphics.h"
 #include "shared/archive.h"
@@ -20,19 +20,9 @@ namespace {
 
 std::string g_folder;
 
-// An archive of entries picture0.bmp ... whose last one is the given bytes, the rest small. It is
-// written in one piece, so it sits in the page cache as a copied archive or one read from disk
-// does; thousands of tiny writes leave it in single pages that cost more to read than any disk.
 std::string WriteArchive(const std::string& leaf, int entries, const std::string& last) {
     const std::string path = g_folder + "/" + leaf;
-    const std::string filler(2048, 'p');
-    std::string bytes;
-    for (int i = 0; i < entries; ++i) {
-        const std::string& data = i + 1 == entries ? last : filler;
-        bytes += vesk::ArchiveEntryLines("picture" + std::to_string(i) + ".bmp", static_cast<uint32_t>(data.size()));
-        bytes += data;
-    }
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    vesk::bench::WriteFile(path, vesk::bench::ManyEntryArchive(entries, last));
     return path;
 }
 

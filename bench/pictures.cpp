@@ -33,17 +33,6 @@ std::string Path(const std::string& leaf) { return g_folder + "/" + leaf; }
 
 void WriteFile(const std::string& leaf, const std::string& bytes) { vesk::bench::WriteFile(Path(leaf), bytes); }
 
-void WriteArchive(const std::string& leaf, int entries, const std::string& last) {
-    const std::string filler(2048, 'p');
-    std::string bytes;
-    for (int i = 0; i < entries; ++i) {
-        const std::string& data = i + 1 == entries ? last : filler;
-        bytes += vesk::ArchiveEntryLines("picture" + std::to_string(i) + ".bmp", static_cast<uint32_t>(data.size()));
-        bytes += data;
-    }
-    WriteFile(leaf, bytes);
-}
-
 // fread of the whole file into a kept buffer.
 size_t FreadWhole(const std::string& path, std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -88,7 +77,7 @@ int main(int argc, char** argv) {
     vesk::bench::WriteSceneFiles(g_folder);
     const std::string bmp = vesk::bench::FileBytes(vesk::bench::Scene(640, 480, 1).SaveToBytes());
     WriteFile("bg.jpg", vesk::bench::FileBytes(vesk::jpeg::Encode(vesk::bench::Scene(640, 480, 2), 90)));
-    WriteArchive("pack.dat", 1000, bmp);
+    WriteFile("pack.dat", vesk::bench::ManyEntryArchive(1000, bmp));
 
     auto form = std::make_unique<TForm1>();
     form->CreateWorkBitmaps();

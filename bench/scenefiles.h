@@ -1,5 +1,5 @@
-// Picture files of a scene for the benchmarks that run the engine: a photograph-like background,
-// keyed characters and the message frame, written into a folder.
+// Files for the benchmarks: the pictures of a scene (a photograph-like background, keyed
+// characters and the message frame) and archives of many entries.
 #pragma once
 
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "shared/archive.h"
 
 namespace vesk::bench {
 
@@ -61,6 +62,21 @@ inline std::string FrameFile(bool shadow) {
             else std::memcpy(p, border ? "\x40\x80\xc0" : "\x00\x00\x00", 3);
         }
     return FileBytes(b.SaveToBytes());
+}
+
+// The bytes of an archive of entries picture0.bmp ... whose last one is the given bytes, the rest
+// small. Written in one piece, it sits in the page cache as a copied archive or one read from
+// disk does; thousands of tiny writes leave it in single pages that cost more to read than any
+// disk.
+inline std::string ManyEntryArchive(int entries, const std::string& last) {
+    const std::string filler(2048, 'p');
+    std::string bytes;
+    for (int i = 0; i < entries; ++i) {
+        const std::string& data = i + 1 == entries ? last : filler;
+        bytes += vesk::ArchiveEntryLines("picture" + std::to_string(i) + ".bmp", static_cast<uint32_t>(data.size()));
+        bytes += data;
+    }
+    return bytes;
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {

@@ -62,13 +62,8 @@ std::string Build(const Fixture& f) {
         Le32(info, 2835);
         Le32(info, f.coloursUsed);
         Le32(info, 0);
-        size_t extra = 0;
-        for (uint32_t m : f.masks) {
-            Le32(info, m);
-            extra += 4;
-        }
+        for (uint32_t m : f.masks) Le32(info, m);
         while (info.size() < f.infoSize) info += '\0';
-        (void)extra;
     }
     std::string palette;
     for (int i = 0; i < f.paletteEntries; ++i) {
@@ -104,7 +99,7 @@ std::string Runs(bool four) {
 }
 
 std::vector<Fixture> Fixtures() {
-    std::vector<Fixture> f = {
+    return {
         {"1 bit", 40, 13, 7, 1, kRgb, 2, 0, {}, {}},
         {"1 bit dark first", 40, 9, 3, 1, kRgb, 2, 0, {}, std::string(12, '\x5a')},
         {"4 bit", 40, 13, 7, 4, kRgb, 16, 0, {}, {}},
@@ -132,7 +127,6 @@ std::vector<Fixture> Fixtures() {
         {"run-length 8 bit top-down", 40, 8, -4, 8, kRle8, 16, 16, {}, Runs(false)},
         {"run-length 4 bit", 40, 8, 4, 4, kRle4, 16, 0, {}, Runs(true)},
     };
-    return f;
 }
 
 bool Runs(const Fixture& f) { return f.compression == kRle8 || f.compression == kRle4; }
