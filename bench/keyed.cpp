@@ -73,8 +73,8 @@ int main() {
         if (!vesk::present::VectorUnitsAvailable(units)) continue;
         const std::string suffix = units == best ? "" : std::string("_") + UnitName(units);
         for (int t : {0, 50}) {
-            const std::string name = std::string(t == 0 ? "keyed_opaque" : "keyed_translucent") +
-                                     "_vs_strided_read_modify_write" + suffix;
+            const std::string name =
+                std::string(t == 0 ? "keyed_opaque" : "keyed_translucent") + "_vs_strided_read_modify_write" + suffix;
             vesk::bench::CompareRatio(
                 name, Goal(units, units == best, t > 0),
                 [&] {

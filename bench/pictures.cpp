@@ -97,17 +97,20 @@ int main(int argc, char** argv) {
         form->LoadPicture(name);
         benchmark::DoNotOptimize(form->Image1->Picture()->Bits());
     };
-    vesk::bench::CompareRatio("bmp_file_vs_fread_and_memcpy", 3.0, [&] { background("bg.bmp"); }, freadAndMemcpy);
+    vesk::bench::CompareRatio(
+        "bmp_file_vs_fread_and_memcpy", 3.0, [&] { background("bg.bmp"); }, freadAndMemcpy);
     std::strcpy(form->FILE_DATA, "pack.dat");
-    vesk::bench::CompareRatio("bmp_from_1000_entry_archive_vs_fread_and_memcpy", 3.0,
-                              [&] { background("bg\\PICTURE999.BMP"); }, freadAndMemcpy);
+    vesk::bench::CompareRatio(
+        "bmp_from_1000_entry_archive_vs_fread_and_memcpy", 3.0, [&] { background("bg\\PICTURE999.BMP"); },
+        freadAndMemcpy);
     form->FILE_DATA[0] = 0;
-    vesk::bench::CompareRatio("jpeg_file_vs_bare_decode", 1.2, [&] { background("bg.jpg"); },
-                              [&] {
-                                  const size_t size = FreadWhole(Path("bg.jpg"), fileBytes);
-                                  BareDecode(fileBytes, size, decoded);
-                                  benchmark::DoNotOptimize(decoded.data());
-                              });
+    vesk::bench::CompareRatio(
+        "jpeg_file_vs_bare_decode", 1.2, [&] { background("bg.jpg"); },
+        [&] {
+            const size_t size = FreadWhole(Path("bg.jpg"), fileBytes);
+            BareDecode(fileBytes, size, decoded);
+            benchmark::DoNotOptimize(decoded.data());
+        });
 
     const std::string page = "It was a quiet evening.\\nThe train had gone.\\nNobody stood on the platform.";
     const std::vector<uint8_t> frameSource(640 * 480 * 3, 7);

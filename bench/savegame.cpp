@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
     form->SaveGame("bench.znd", Ready);
     if (!vesk::ReadWholeFile(saved, bytes, 64u << 20) || bytes.empty()) return 1;
     vesk::bench::CompareRatio(
-        "savegame_real_scene_vs_3_encodes_and_atomic_write", 2.5, [&] { form->SaveGame("bench.znd", Ready); },
-        floor, 7, 0.05);
+        "savegame_real_scene_vs_3_encodes_and_atomic_write", 2.5, [&] { form->SaveGame("bench.znd", Ready); }, floor, 7,
+        0.05);
     // the snapshots as the save makes them: each bitmap taken by a JPEG image and saved
     vesk::bench::CompareRatio(
         "savegame_encodes_vs_3_bare_encodes", 1.25,

@@ -209,7 +209,8 @@ std::vector<uint8_t> PaletteOf(const uint8_t* d, const Layout& l) {
     // a two-colour picture that lacks its second entry shows white there
     if (l.bits == 1 && l.colours < 2) std::memset(&palette[3], 0xFF, 3);
     for (int i = 0; i < l.colours; ++i)
-        std::memcpy(&palette[static_cast<size_t>(i) * 3], d + l.paletteStart + static_cast<uint64_t>(i) * l.entryBytes, 3);
+        std::memcpy(&palette[static_cast<size_t>(i) * 3], d + l.paletteStart + static_cast<uint64_t>(i) * l.entryBytes,
+                    3);
     return palette;
 }
 
@@ -277,9 +278,15 @@ void DecodeRows(const uint8_t* d, size_t size, const Layout& l, TBitmap& out) {
 class RunExpander {
 public:
     RunExpander(const uint8_t* d, size_t size, const Layout& l)
-        : d_(d), size_(size), at_(l.pixelStart), w_(l.width), h_(l.height), four_(l.bits == 4),
+        : d_(d),
+          size_(size),
+          at_(l.pixelStart),
+          w_(l.width),
+          h_(l.height),
+          four_(l.bits == 4),
           pitch_((static_cast<size_t>(l.width) + 3) & ~size_t{3}),
-          cells_(pitch_ * static_cast<size_t>(l.height), kSkipped), end_(pitch_ * (h_ - 1) + w_) {}
+          cells_(pitch_ * static_cast<size_t>(l.height), kSkipped),
+          end_(pitch_ * (h_ - 1) + w_) {}
 
     bool Expand() {
         int x = 0, y = 0;
@@ -378,7 +385,8 @@ bool Decode(const uint8_t* data, size_t size, TBitmap& out) {
         if (!runs.Expand()) return false;
         const std::vector<uint8_t> palette = PaletteOf(data, l);
         out.Reshape(l.width, l.height);
-        for (int r = 0; r < l.height; ++r) StoreIndexed(out.ScanLine(TargetRow(l, r)), runs.FileRow(r), l.width, palette);
+        for (int r = 0; r < l.height; ++r)
+            StoreIndexed(out.ScanLine(TargetRow(l, r)), runs.FileRow(r), l.width, palette);
     } else {
         out.Reshape(l.width, l.height);
         DecodeRows(data, size, l, out);

@@ -284,7 +284,8 @@ int TForm1::FadeInBitmapSince(int x, int y, TBitmap* picture, uint32_t duration,
     TBitmap* frame = &frameSlot;
     for (TBitmap* b : {screen, frame}) {
         b->Reshape(w, h);
-        std::memset(b->Bits(), 0xFF, static_cast<size_t>(b->RowBytes()) * static_cast<size_t>(b->Height()));
+        const size_t bytes = static_cast<size_t>(b->RowBytes()) * static_cast<size_t>(b->Height());
+        if (bytes > 0) std::memset(b->Bits(), 0xFF, bytes);
         b->SetPixelFormat(pf24bit);
     }
     screen->Canvas()->CopyRect(Rect(0, 0, w, h), *Image2->Canvas(), target);

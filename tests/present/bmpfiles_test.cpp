@@ -24,10 +24,10 @@ struct Fixture {
     uint32_t infoSize;
     int width, height, bits;
     uint32_t compression;
-    int paletteEntries;     // entries written
-    uint32_t coloursUsed;   // the header's count (0: all)
+    int paletteEntries;           // entries written
+    uint32_t coloursUsed;         // the header's count (0: all)
     std::vector<uint32_t> masks;  // written behind a 40-byte header for bit fields
-    std::string pixels;     // the data as stored; empty: a pattern of the right size
+    std::string pixels;           // the data as stored; empty: a pattern of the right size
 };
 
 uint8_t Noise(uint32_t& seed) {
@@ -176,8 +176,8 @@ void ExpectSame(const std::string& bytes, const std::string& what, bool pixelsDe
     ASSERT_EQ(ours.height, reference.height) << what;
     if (!pixelsDefined) return;
     for (size_t i = 0; i < ours.pixels.size(); ++i)
-        ASSERT_EQ(ours.pixels[i], reference.pixels[i]) << what << " at byte " << i << " of row "
-                                                         << i / (ours.width * 3);
+        ASSERT_EQ(ours.pixels[i], reference.pixels[i])
+            << what << " at byte " << i << " of row " << i / (ours.width * 3);
 }
 
 TEST(BmpFiles, EveryKindDecodesAsTheToolkitReaderDecodesIt) {
@@ -217,7 +217,8 @@ TEST(BmpFiles, DamagedHeaderBytesGiveTheSameRefusalOrPixels) {
             for (int value : {0x00, 0x01, 0x02, 0x03, 0x7F, 0x80, 0xFF}) {
                 std::string damaged = bytes;
                 damaged[at] = static_cast<char>(value);
-                const std::string what = std::string(f.name) + " byte " + std::to_string(at) + " := " + std::to_string(value);
+                const std::string what =
+                    std::string(f.name) + " byte " + std::to_string(at) + " := " + std::to_string(value);
                 ExpectSame(damaged, what, !Runs(f) && !TakesPixelsAsHeader(what));
             }
         }
@@ -234,10 +235,10 @@ TEST(BmpFiles, DamagedRunsGiveTheSameRefusalOrPixels) {
             for (int value : {0x00, 0x01, 0x02, 0x03, 0x09, 0x40, 0xFF}) {
                 std::string damaged = bytes;
                 damaged[at] = static_cast<char>(value);
-                ExpectSame(damaged,
-                           std::string(f.name) + " run byte " + std::to_string(at - start) + " := " +
-                               std::to_string(value),
-                           false);
+                ExpectSame(
+                    damaged,
+                    std::string(f.name) + " run byte " + std::to_string(at - start) + " := " + std::to_string(value),
+                    false);
             }
         }
     }

@@ -70,8 +70,8 @@ TEST_F(PictureReadsTest, AHugeDeclaredJpegIsDecodedIntoOneCopy) {
     // 8000 x 8000 of one grey: a small file that decodes into 183 MiB of pixels
     constexpr int kSide = 8000;
     const std::string row(kSide * 3, '\x80');
-    const std::string jpeg = vesk::testsupport::BareJpegEncode(kSide, kSide, 3, JCS_RGB, 50,
-                                                               [&](int) { return reinterpret_cast<const uint8_t*>(row.data()); });
+    const std::string jpeg = vesk::testsupport::BareJpegEncode(
+        kSide, kSide, 3, JCS_RGB, 50, [&](int) { return reinterpret_cast<const uint8_t*>(row.data()); });
     ASSERT_LT(jpeg.size(), 4 * kMiB);
     Write("big.jpg", jpeg);
     const uint64_t pixels = static_cast<uint64_t>(vesk::gfx::Stride24(kSide)) * kSide;
@@ -106,8 +106,9 @@ TEST_F(PictureReadsTest, ColourJpegFilesOfPlainLibjpegKeepTheirChannels) {
             rgb[(y * 64 + x) * 3 + 1] = static_cast<char>(GreenOf(c));
             rgb[(y * 64 + x) * 3 + 2] = static_cast<char>(BlueOf(c));
         }
-    Write("plain.jpg", vesk::testsupport::BareJpegEncode(
-                           64, 64, 3, JCS_RGB, 95, [&](int y) { return reinterpret_cast<const uint8_t*>(&rgb[y * 64 * 3]); }));
+    Write("plain.jpg", vesk::testsupport::BareJpegEncode(64, 64, 3, JCS_RGB, 95, [&](int y) {
+              return reinterpret_cast<const uint8_t*>(&rgb[y * 64 * 3]);
+          }));
     form->LoadPicture("plain.jpg");
     for (int y : {8, 56})
         for (int x : {8, 56})
