@@ -58,10 +58,12 @@ soak: build
 
 # Ratios against baselines measured in the same run; the window timings need a display, so
 # without one they run under their own Xvfb.
+# Only the benchmark programs (not CMake's bench_*_autogen folders); the figures never fail the
+# target, a program that does not run does.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; \
+	@status=0; for b in $(BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; \
 	    case $$b in *screen_timing) if [ -n "$$DISPLAY" ]; then $$b; else xvfb-run -a -s "-screen 0 1024x768x24" $$b; fi ;; \
-	    *) $$b ;; esac; done
+	    *) $$b ;; esac || status=1; done; exit $$status
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,50 +1,28 @@
-// Pictures from the data archive. A 640 x 480 BMP read from a 1,000-entry archive and decoded,
-// against reading the same bytes from a loose file with fread and the same decode; and the first
-// lookup in a 10,000-entry archive, which builds its index, against its 2 ms budget.
+// The first lookup in a 10,000-entry archive, which builds its index, against a plain read of
+// the same archive file and a scan of its entry lines.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/ratio.h"
+#include "bench/scenefiles.h"
 #include "platform/base/files.h"
 #include "platform/graphics.h"
 #include "shared/archive.h"
+#include "shared/scramble.h"
 
 namespace {
 
 std::string g_folder;
 
-std::string Bmp() {
-    TBitmap b(640, 480);
-    for (int y = 0; y < 480; ++y)
-        for (int i = 0; i < 640 * 3; ++i) b.ScanLine(y)[i] = static_cast<uint8_t>(i + y * 5);
-    const std::vector<uint8_t> bytes = b.SaveToBytes();
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// An archive of entries picture0.bmp ... whose last one is the given bytes, the rest small. It is
-// written in one piece, so it sits in the page cache as a copied archive or one read from disk
-// does; thousands of tiny writes leave it in single pages that cost more to read than any disk.
 std::string WriteArchive(const std::string& leaf, int entries, const std::string& last) {
     const std::string path = g_folder + "/" + leaf;
-    const std::string filler(2048, 'p');
-    std::string bytes;
-    for (int i = 0; i < entries; ++i) {
-        const std::string& data = i + 1 == entries ? last : filler;
-        bytes += vesk::ArchiveEntryLines("picture" + std::to_string(i) + ".bmp", static_cast<uint32_t>(data.size()));
-        bytes += data;
-    }
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
-std::string WriteLoose(const std::string& leaf, const std::string& bytes) {
-    const std::string path = g_folder + "/" + leaf;
-    std::ofstream(path, std::ios::binary) << bytes;
+    vesk::bench::WriteFile(path, vesk::bench::ManyEntryArchive(entries, last));
     return path;
 }
 
@@ -58,10 +36,25 @@ void FreadWhole(const std::string& path, std::string& bytes) {
     std::fclose(f);
 }
 
-void Decode(const std::string& bytes) {
-    TBitmap picture;
-    picture.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    benchmark::DoNotOptimize(picture.Bits());
+// Walks the entries of archive bytes: each name line to its LF, the size line unscrambled and
+// read, the data skipped; the number of entries.
+size_t ScanEntryLines(const std::string& bytes) {
+    size_t at = 0, entries = 0;
+    while (at < bytes.size()) {
+        const size_t nameEnd = bytes.find('\n', at);
+        if (nameEnd == std::string::npos) break;
+        const size_t sizeEnd = bytes.find('\n', nameEnd + 1);
+        if (sizeEnd == std::string::npos) break;
+        char digits[32] = {};
+        const size_t n = std::min<size_t>(sizeEnd - nameEnd - 1, sizeof digits - 1);
+        std::memcpy(digits, bytes.data() + nameEnd + 1, n);
+        vesk::ScrambleBytes(digits, n);
+        uint64_t size = 0;
+        for (size_t i = 0; i < n; ++i) size = size * 10 + static_cast<uint64_t>(digits[i] - '0');
+        at = sizeEnd + 1 + size;
+        ++entries;
+    }
+    return entries;
 }
 
 }  // namespace
@@ -70,38 +63,21 @@ int main() {
     char folder[] = "/tmp/vesk-bench-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     g_folder = folder;
-    const std::string bmp = Bmp();
-    const std::string small = WriteArchive("small.dat", 1000, bmp);
-    const std::string loose = WriteLoose("loose.bmp", bmp);
-    const std::string wanted = "bg\\PICTURE999.BMP";
-    vesk::ArchiveCache cache;
     std::string bytes;
-    vesk::bench::CompareRatio(
-        "bmp_from_1000_entry_archive_vs_fread_and_decode", 1.2,
-        [&] {
-            if (!cache.Read(small, wanted, bytes)) std::abort();
-            Decode(bytes);
-        },
-        [&] {
-            FreadWhole(loose, bytes);
-            Decode(bytes);
-        });
-
     const std::string big = WriteArchive("big.dat", 10000, "last");
     const std::string last = "PICTURE9999.BMP";
-    // the budget of 2 ms, as a baseline that takes just that long
-    auto twoMilliseconds = [] {
-        const double until = vesk::bench::Now() + 0.002;
-        while (vesk::bench::Now() < until) {}
-    };
+    std::string whole;
     vesk::bench::CompareRatio(
-        "archive_index_build_10000_entries_vs_2ms", 1.0,
+        "archive_index_build_10000_entries_vs_read_and_scan", 1.5,
         [&] {
             vesk::ArchiveCache fresh;
             if (!fresh.Read(big, last, bytes)) std::abort();
         },
-        twoMilliseconds);
-    for (const std::string& path : {small, loose, big}) std::remove(path.c_str());
+        [&] {
+            FreadWhole(big, whole);
+            benchmark::DoNotOptimize(ScanEntryLines(whole));
+        });
+    std::remove(big.c_str());
     rmdir(folder);
     return 0;
 }

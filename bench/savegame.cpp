@@ -1,6 +1,8 @@
-// Saving a game (three 640 x 480 snapshots as JPEG, the header, one atomic file write) against
-// its floor: three bare libjpeg-turbo encodes of the same pictures from their rows as they are,
-// plus one atomic write of the same number of bytes.
+// Saving a game (three snapshots as JPEG, the header, one atomic file write) against its floor:
+// three bare libjpeg-turbo encodes of the same pictures from their rows as they are, plus one
+// atomic write of the same number of bytes. Once on painted pictures alone, once in a real scene
+// (two characters and the frame, taken off and drawn again around the snapshots, and a six-line
+// message); and the three encodes alone against the bare ones.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,31 +12,19 @@
 #include <string>
 
 #include "bench/ratio.h"
+#include "bench/scenefiles.h"
 #include "engine/core/mainwindow.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "platform/graphics.h"
 #include "platform/forms.h"
 #include "platform/image.h"
+#include "platform/jpeg.h"
 #include "platform/programstart.h"
 #include "platform/testsupport/barejpeg.h"
 #include "shared/resolvepath.h"
 
 namespace {
-
-// Something like a photograph: smooth shading with fine detail, so the encoder has real work.
-void PaintScene(TBitmap& b, int seed) {
-    b.SetSize(640, 480);
-    b.SetPixelFormat(pf24bit);
-    uint32_t noise = 12345u + static_cast<uint32_t>(seed);
-    for (int y = 0; y < b.Height(); ++y) {
-        uint8_t* row = b.ScanLine(y);
-        for (int i = 0; i < b.Width() * 3; ++i) {
-            noise = noise * 1103515245u + 12345u;
-            row[i] = static_cast<uint8_t>((i / 3 + y + seed * 40) / 4 + ((noise >> 16) & 15));
-        }
-    }
-}
 
 size_t BareEncode(const TBitmap& b) {
     return vesk::testsupport::BareJpegEncode(b.Width(), b.Height(), 3, JCS_EXT_BGR, 90,
@@ -53,10 +43,9 @@ int main(int argc, char** argv) {
     auto form = std::make_unique<TForm1>();
     form->CreateWorkBitmaps();
     form->ResetGameState();
-    PaintScene(*form->Image1->Picture(), 1);
-    PaintScene(*form->Image2->Picture(), 2);
-    PaintScene(*form->bMESSAAGE_BAK, 3);
-    form->bMESSAAGE_BAK->SetSize(630, 126);
+    vesk::bench::PaintScene(*form->Image1->Picture(), 640, 480, 1);
+    vesk::bench::PaintScene(*form->Image2->Picture(), 640, 480, 2);
+    vesk::bench::PaintScene(*form->bMESSAAGE_BAK, 630, 126, 3);
 
     const std::string saved = std::string(folder) + "/bench.znd";
     form->SaveGame("bench.znd", Ready);
@@ -66,15 +55,44 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string copy = std::string(folder) + "/copy.znd";
+    auto bareEncodes = [&] {
+        return BareEncode(*form->Image1->Picture()) + BareEncode(*form->Image2->Picture()) +
+               BareEncode(*form->bMESSAAGE_BAK);
+    };
+    auto floor = [&] {
+        benchmark::DoNotOptimize(bareEncodes());
+        vesk::WriteFileAtomic(copy, bytes);
+    };
     vesk::bench::CompareRatio(
-        "savegame_vs_3_encodes_and_atomic_write", 1.25, [&] { form->SaveGame("bench.znd", Ready); },
+        "savegame_vs_3_encodes_and_atomic_write", 1.25, [&] { form->SaveGame("bench.znd", Ready); }, floor, 7, 0.05);
+
+    vesk::bench::WriteSceneFiles(folder);
+    form->ReadSettings();  // the message window's place and size as a game without settings has them
+    form->Show();
+    form->LoadPicture("bg.bmp");
+    form->ShowCharacters("a.bmp,b.bmp");
+    form->DrawFrame();
+    form->FlipBackBuffer();
+    form->DrawMessageText("One.\\nTwo.\\nThree.\\nFour.\\nFive.\\nSix.", 0);
+    form->SaveGame("bench.znd", Ready);
+    if (!vesk::ReadWholeFile(saved, bytes, 64u << 20) || bytes.empty()) return 1;
+    vesk::bench::CompareRatio(
+        "savegame_real_scene_vs_3_encodes_and_atomic_write", 2.5, [&] { form->SaveGame("bench.znd", Ready); }, floor, 7,
+        0.05);
+    // the snapshots as the save makes them: each bitmap taken by a JPEG image and saved
+    vesk::bench::CompareRatio(
+        "savegame_encodes_vs_3_bare_encodes", 1.25,
         [&] {
-            size_t sizes = BareEncode(*form->Image1->Picture()) + BareEncode(*form->Image2->Picture()) +
-                           BareEncode(*form->bMESSAAGE_BAK);
+            size_t sizes = 0;
+            for (const TBitmap* b : {form->Image1->Picture(), form->Image2->Picture(), form->bMESSAAGE_BAK}) {
+                TJPEGImage jpeg;
+                jpeg.Assign(*b);
+                sizes += jpeg.SaveToBytes().size();
+            }
             benchmark::DoNotOptimize(sizes);
-            vesk::WriteFileAtomic(copy, bytes);
         },
-        7, 0.05);
+        [&] { benchmark::DoNotOptimize(bareEncodes()); }, 7, 0.05);
+    vesk::bench::RemoveSceneFiles(folder);
     form->FreeWorkBitmaps();
     form.reset();
     std::remove(saved.c_str());

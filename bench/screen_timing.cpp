@@ -1,11 +1,16 @@
 // Fades and typing on the real clock in a real window (make bench runs this under Xvfb): the
-// processor share of a 2000 ms cross-fade and its length against the 2048 ms of its last frame,
+// processor share of a 2000 ms cross-fade, of the engine alone and of the engine with the X
+// server that paints its frames, and its length against the 2048 ms of its last frame,
 // and the time a text takes to type at TELOWAIT 10, 30 and 100 against one fade of
 // ceil(65536 / (65536 / TELOWAIT)) ms a character.
+#include <dirent.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +34,54 @@ double ProcessorSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The X server of DISPLAY: a process named like one whose arguments name the display; 0 when
+// there is none (the figure then counts the engine alone and says so).
+int XServerPid() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || display[0] != ':') return 0;
+    std::string number = display;
+    number = number.substr(0, number.find('.'));
+    DIR* proc = opendir("/proc");
+    if (!proc) return 0;
+    int found = 0;
+    while (const dirent* entry = readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0) continue;
+        const std::string dir = std::string("/proc/") + entry->d_name;
+        std::string comm = ReadText(dir + "/comm");
+        comm = comm.substr(0, comm.find('\n'));
+        if (comm != "Xvfb" && comm != "Xorg" && comm != "X") continue;
+        std::string args = ReadText(dir + "/cmdline");
+        for (char& c : args)
+            if (c == '\0') c = ' ';
+        if ((" " + args + " ").find(" " + number + " ") != std::string::npos) found = pid;
+    }
+    closedir(proc);
+    return found;
+}
+
+// Processor seconds a process has spent, from its stat line (user and system time).
+double ProcessSeconds(int pid) {
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::strtoull(field.c_str(), nullptr, 10);
+        if (i == 15) system = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // The fade ends for the player when its last frame is on the screen, not when the paint has
 // been sent: the X server answers a question only after it has drawn all it was sent before.
 void ShownOnScreen() { GetAsyncKeyState(VK_SHIFT); }
@@ -39,17 +92,25 @@ uint32_t LastFrameMs(uint32_t duration) {
 }
 
 void CrossFadeFigures(TForm1& form) {
-    std::vector<double> shares, lengths;
+    const int server = XServerPid();
+    if (!server) std::fprintf(stderr, "no X server found for DISPLAY: its share is left out\n");
+    std::vector<double> shares, withServer, lengths;
     for (int i = 0; i < 5; ++i) {
         form.FillBackBuffer(i % 2 ? clBlack : clWhite);
+        ShownOnScreen();
         const double wall = vesk::bench::Now(), cpu = ProcessorSeconds();
+        const double serverCpu = server ? ProcessSeconds(server) : 0;
         form.CrossFade(2000);
         ShownOnScreen();
         const double took = vesk::bench::Now() - wall;
-        shares.push_back((ProcessorSeconds() - cpu) / took);
+        const double engine = ProcessorSeconds() - cpu;
+        shares.push_back(engine / took);
+        withServer.push_back((engine + (server ? ProcessSeconds(server) - serverCpu : 0)) / took);
         lengths.push_back(took * 1000 / LastFrameMs(2000));
     }
     vesk::bench::PrintRatioLine("crossfade_2000ms_cpu_share_of_a_core", vesk::bench::MinAndMedian(shares), 0.35);
+    vesk::bench::PrintRatioLine("crossfade_2000ms_cpu_share_with_x_server", vesk::bench::MinAndMedian(withServer),
+                                0.35);
     // one frame (16 ms) of 2048 ms either way
     vesk::bench::PrintRatioLine("crossfade_2000ms_length_vs_last_frame_time", vesk::bench::MinAndMedian(lengths),
                                 1.008);

@@ -1,80 +1,27 @@
 #include "platform/graphics.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/base/sjis.h"
+#include "platform/bmpfile.h"
 #include "platform/fonts.h"
 #include "platform/forms.h"
 
 namespace {
 
-uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t ReadLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 void WriteLe16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
 void WriteLe32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// Header facts of a Windows bitmap file that matter before decoding it.
-struct BmpHeader {
-    int64_t width = 0, height = 0;
-    int bitCount = 0;
-    uint32_t compression = 0;
-    uint32_t pixelOffset = 0;
-};
-
-bool ReadBmpHeader(const uint8_t* data, size_t size, BmpHeader& h) {
-    if (!data || size < 26 || data[0] != 'B' || data[1] != 'M') return false;
-    uint32_t infoSize = ReadLe32(data + 14);
-    if (infoSize == 12) {  // OS/2 core header
-        h.width = ReadLe16(data + 18);
-        h.height = ReadLe16(data + 20);
-        h.bitCount = ReadLe16(data + 24);
-    } else {
-        if (size < 30) return false;
-        h.width = static_cast<int32_t>(ReadLe32(data + 18));
-        h.height = static_cast<int32_t>(ReadLe32(data + 22));
-        h.bitCount = ReadLe16(data + 28);
-    }
-    if (h.height < 0) h.height = -h.height;  // top-down
-    h.pixelOffset = ReadLe32(data + 10);
-    if (infoSize != 12 && size >= 34) h.compression = ReadLe32(data + 30);
-    return true;
-}
-
-// An uncompressed file must hold all of its rows: a short file is damaged, not a smaller picture.
-bool HoldsAllRows(const BmpHeader& h, size_t size) {
-    constexpr uint32_t kRgb = 0, kBitFields = 3;
-    if (h.compression != kRgb && h.compression != kBitFields) return true;  // run-length data is checked by the decoder
-    const uint64_t rowBytes = ((static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.bitCount) + 31) / 32) * 4;
-    return static_cast<uint64_t>(h.pixelOffset) + rowBytes * static_cast<uint64_t>(h.height) <= size;
-}
-
-TPixelFormat FormatOfBitCount(int bits) {
-    switch (bits) {
-        case 1: return pf1bit;
-        case 4: return pf4bit;
-        case 8: return pf8bit;
-        case 16: return pf16bit;
-        case 24: return pf24bit;
-        case 32: return pf32bit;
-        default: return pfDevice;
-    }
 }
 
 int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -105,10 +52,6 @@ bool FitsPictureBudget(int64_t width, int64_t height) {
     return rowBytes * static_cast<uint64_t>(height) <= kMaxPictureBytes;
 }
 
-bool LooksLikeBmp(const uint8_t* data, size_t size) {
-    BmpHeader h;
-    return ReadBmpHeader(data, size, h) && FitsPictureBudget(h.width, h.height);
-}
 }  // namespace vesk::gfx
 
 // ---- TBitmap -----------------------------------------------------------------------------------
@@ -127,11 +70,31 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
 TBitmap::~TBitmap() = default;
 
 void TBitmap::Allocate(int width, int height) {
+    ++version_;
     width_ = std::clamp(width, 0, kMaxBitmapSide);
     height_ = std::clamp(height, 0, kMaxBitmapSide);
     if (width_ == 0 || height_ == 0) width_ = height_ = 0;
     stride_ = vesk::gfx::Stride24(width_);
     pixels_.assign(static_cast<size_t>(stride_) * height_, 0xFF);
+}
+
+void TBitmap::Reshape(int width, int height) {
+    ++version_;
+    width_ = std::clamp(width, 0, kMaxBitmapSide);
+    height_ = std::clamp(height, 0, kMaxBitmapSide);
+    if (width_ == 0 || height_ == 0) width_ = height_ = 0;
+    stride_ = vesk::gfx::Stride24(width_);
+    pixels_.resize(static_cast<size_t>(stride_) * height_);
+}
+
+void TBitmap::Swap(TBitmap& other) {
+    ++version_;
+    ++other.version_;
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(stride_, other.stride_);
+    std::swap(format_, other.format_);
+    pixels_.swap(other.pixels_);
 }
 
 void TBitmap::SetSize(int width, int height) {
@@ -154,6 +117,7 @@ void TBitmap::Assign(const TBitmap* other) {
         format_ = pfDevice;
         return;
     }
+    ++version_;
     width_ = other->width_;
     height_ = other->height_;
     stride_ = other->stride_;
@@ -161,24 +125,16 @@ void TBitmap::Assign(const TBitmap* other) {
     pixels_ = other->pixels_;
 }
 
+uint64_t TBitmap::FileBytesToDecode(const FileReader& read, uint64_t fileSize) {
+    uint8_t head[vesk::bmp::kHeadBytes];
+    const size_t got = read(0, head, static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof head)));
+    const uint64_t needed = vesk::bmp::BytesToRead(head, got, fileSize);
+    if (needed == 0) throw EngineError("Bitmap image is not valid");
+    return needed;
+}
+
 void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
-    BmpHeader h;
-    if (!ReadBmpHeader(data, size, h)) throw EngineError("Bitmap image is not valid");
-    if (!vesk::gfx::FitsPictureBudget(h.width, h.height) || !HoldsAllRows(h, size))
-        throw EngineError("Bitmap image is not valid");
-    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "BMP");
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
-    if (image.isNull() || image.width() != h.width || image.height() != h.height)
-        throw EngineError("Bitmap image is not valid");
-    image = image.convertToFormat(QImage::Format_BGR888);
-    if (image.isNull()) throw EngineError("Out of memory");
-    Allocate(image.width(), image.height());
-    for (int y = 0; y < height_; ++y) std::memcpy(ScanLine(y), image.constScanLine(y), static_cast<size_t>(width_) * 3);
-    format_ = FormatOfBitCount(h.bitCount);
+    if (!vesk::bmp::Decode(data, size, *this)) throw EngineError("Bitmap image is not valid");
 }
 
 std::vector<uint8_t> TBitmap::SaveToBytes() const {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,11 @@ public:
     // Resizes keeping the pixels that stay inside; new pixels are white. Sizes are clamped to
     // 0..kMaxBitmapSide.
     void SetSize(int width, int height);
+    // The given size with pixels left undefined, its memory reused when large enough: for
+    // decoders that write every pixel.
+    void Reshape(int width, int height);
+    // Exchanges size, format and pixels with other; each keeps its own canvas.
+    void Swap(TBitmap& other);
     void SetWidth(int width) { SetSize(width, height_); }
     void SetHeight(int height) { SetSize(width_, height); }
 
@@ -156,18 +162,34 @@ public:
     void SetPixelFormat(TPixelFormat f) { format_ = f; }
 
     // Row y from the top: Width() pixels of blue, green, red.
-    uint8_t* ScanLine(int y) { return pixels_.data() + static_cast<size_t>(y) * stride_; }
+    uint8_t* ScanLine(int y) {
+        ++version_;
+        return pixels_.data() + static_cast<size_t>(y) * stride_;
+    }
     const uint8_t* ScanLine(int y) const { return pixels_.data() + static_cast<size_t>(y) * stride_; }
     int RowBytes() const { return stride_; }
-    uint8_t* Bits() { return pixels_.data(); }
+    uint8_t* Bits() {
+        ++version_;
+        return pixels_.data();
+    }
     const uint8_t* Bits() const { return pixels_.data(); }
 
     // Becomes an exact copy of other (size, format, pixels); null makes it empty.
     void Assign(const TBitmap* other);
 
-    TCanvas* Canvas() { return &canvas_; }
+    TCanvas* Canvas() {
+        ++version_;
+        return &canvas_;
+    }
+    // Changes whenever the pixels may have changed: every access that could write them moves it.
+    uint64_t Version() const { return version_; }
     const TCanvas* Canvas() const { return &canvas_; }
 
+    // Of a Windows bitmap file of fileSize bytes, read through read: how many bytes from its start
+    // its decoding reads (the rest is never looked at). Throws as LoadFromBytes does when the
+    // header alone refuses the file, so a huge file is refused before it is read.
+    using FileReader = std::function<size_t(uint64_t offset, uint8_t* dst, size_t count)>;
+    static uint64_t FileBytesToDecode(const FileReader& read, uint64_t fileSize);
     // Decodes a Windows bitmap file; throws EngineError when the bytes are no valid bitmap.
     void LoadFromBytes(const uint8_t* data, size_t size);
     void LoadFromBytes(const std::vector<uint8_t>& bytes) { LoadFromBytes(bytes.data(), bytes.size()); }
@@ -180,6 +202,7 @@ private:
     int width_ = 0, height_ = 0, stride_ = 0;
     TPixelFormat format_ = pfDevice;
     std::vector<uint8_t> pixels_;
+    uint64_t version_ = 0;
     TCanvas canvas_;
 };
 
@@ -189,6 +212,6 @@ inline int Stride24(int width) { return (width * 3 + 3) & ~3; }
 // True when a picture of this size has sides of 1..kMaxBitmapSide and its 24-bit rows take at
 // most kMaxPictureBytes (computed in 64 bits, so no size overflows).
 bool FitsPictureBudget(int64_t width, int64_t height);
-// True when the bytes start like a Windows bitmap file and its header dimensions are sane.
-bool LooksLikeBmp(const uint8_t* data, size_t size);
+// Memory a bitmap may keep for reuse after its picture was used; beyond it the memory is freed.
+constexpr size_t kKeptScratchBytes = size_t{4} << 20;
 }  // namespace vesk::gfx

@@ -43,6 +43,7 @@ protected:
         if (!shown.contains(e->rect()))
             painter.fillRect(rect(), image && image->Scaled() ? QBrush(Qt::black) : palette().window());
         if (!image || picture->Empty()) return;
+        if (image->Scaled() || e->rect().contains(shown)) image->PaintedWhole(picture->Version());
         if (image->Scaled()) {
             painter.translate(image->Mapping().left, image->Mapping().top);
             painter.scale(image->Mapping().factor, image->Mapping().factor);
@@ -113,7 +114,13 @@ void TImage::RepaintArea(const TRect& r) {
     if (!area.isEmpty()) w->repaint(area);
 }
 
+void TImage::RepaintIfChanged() {
+    if (!overlayShown_ && paintedVersion_ == bitmap_->Version()) return;
+    Repaint();
+}
+
 void TImage::ShowOverlay(int left, int top) {
+    paintedVersion_ = kNothingPainted;
     overlayShown_ = true;
     overlayLeft_ = left;
     overlayTop_ = top;
@@ -121,12 +128,14 @@ void TImage::ShowOverlay(int left, int top) {
 }
 
 void TImage::HideOverlay() {
+    paintedVersion_ = kNothingPainted;
     if (!overlayShown_) return;
     overlayShown_ = false;
     Invalidate();
 }
 
 void TImage::SetStageMapping(const vesk::StageMapping* mapping) {
+    paintedVersion_ = kNothingPainted;
     scaled_ = mapping != nullptr;
     if (mapping) mapping_ = *mapping;
     Invalidate();

@@ -27,6 +27,11 @@ public:
     // Paints the part of the control that shows the bitmap's rectangle r at once, as Repaint does
     // for the whole control: a small change costs a small paint.
     void RepaintArea(const TRect& r);
+    // Paints the control at once, as Repaint does, unless it last painted all of its bitmap and
+    // the bitmap has not changed since: drawing on another picture costs no paint.
+    void RepaintIfChanged();
+    // Called by the paint of the whole bitmap: what it showed.
+    void PaintedWhole(uint64_t version) { paintedVersion_ = version; }
 
     // A picture painted over the shown bitmap with its top-left corner at (left, top), as part of
     // this control (so it scales with it): a playing movie. A click on it goes to OnOverlayClick.
@@ -58,6 +63,8 @@ private:
     int overlayLeft_ = 0, overlayTop_ = 0;
     bool scaled_ = false;
     vesk::StageMapping mapping_;
+    static constexpr uint64_t kNothingPainted = ~uint64_t{0};
+    uint64_t paintedVersion_ = kNothingPainted;
 };
 
 class TForm;

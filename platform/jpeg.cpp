@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -65,19 +66,10 @@ int ReadHeader(jpeg_decompress_struct& info, ErrorManager& errors, const uint8_t
     // data a picture needs.
     if (info.arith_code) return JERR_ARITH_NOTIMPL;
     if (!DataCanHoldEveryBlock(info)) return JERR_INPUT_EOF;
-    info.out_color_space = JCS_RGB;
+    info.out_color_space = JCS_EXT_BGR;  // the bitmap's own order: no swap afterwards
     jpeg_start_decompress(&info);
     if (info.output_components != 3) return JERR_BAD_IN_COLORSPACE;
     return 0;
-}
-
-// libjpeg gives red, green, blue; bitmaps hold blue, green, red.
-void StoreRow(const uint8_t* row, uint8_t* dst, int w) {
-    for (int x = 0; x < w; ++x) {
-        dst[x * 3 + 0] = row[x * 3 + 2];
-        dst[x * 3 + 1] = row[x * 3 + 1];
-        dst[x * 3 + 2] = row[x * 3 + 0];
-    }
 }
 
 // The first row is read before the bitmap is made, so a short file that claims a huge picture is
@@ -89,14 +81,16 @@ int ReadFirstRow(jpeg_decompress_struct& info, ErrorManager& errors, uint8_t* ro
     return 0;
 }
 
-int ReadRows(jpeg_decompress_struct& info, ErrorManager& errors, uint8_t* pixels, int stride, uint8_t* row) {
+// The rest straight into the bitmap's rows, a few at a time.
+int ReadRows(jpeg_decompress_struct& info, ErrorManager& errors, TBitmap& out) {
     if (setjmp(errors.jump)) return errors.base.msg_code > 0 ? errors.base.msg_code : 1;
-    const int w = static_cast<int>(info.output_width);
+    constexpr int kBatch = 8;
     while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[1] = {row};
+        JSAMPROW rows[kBatch];
         const int y = static_cast<int>(info.output_scanline);
-        if (jpeg_read_scanlines(&info, rows, 1) != 1) return JERR_INPUT_EOF;
-        StoreRow(row, pixels + static_cast<size_t>(y) * stride, w);
+        const int n = std::min<int>(kBatch, static_cast<int>(info.output_height) - y);
+        for (int i = 0; i < n; ++i) rows[i] = out.ScanLine(y + i);
+        if (jpeg_read_scanlines(&info, rows, static_cast<JDIMENSION>(n)) == 0) return JERR_INPUT_EOF;
     }
     jpeg_finish_decompress(&info);
     return 0;
@@ -116,19 +110,59 @@ int Decode(const uint8_t* data, size_t size, TBitmap& out) {
     if (result == 0) {
         std::vector<uint8_t> row(static_cast<size_t>(info.output_width) * 3);
         result = ReadFirstRow(info, errors, row.data());
-        TBitmap picture;
         if (result == 0) {
-            picture.SetSize(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
-            StoreRow(row.data(), picture.ScanLine(0), picture.Width());
-            result = ReadRows(info, errors, picture.Bits(), picture.RowBytes(), row.data());
+            out.Reshape(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+            std::memcpy(out.ScanLine(0), row.data(), row.size());
+            result = ReadRows(info, errors, out);
+            if (result != 0) out.Assign(nullptr);
         }
-        if (result == 0) {
-            picture.SetPixelFormat(pf24bit);
-            out.Assign(&picture);
-        }
+        if (result == 0) out.SetPixelFormat(pf24bit);
     }
     jpeg_destroy_decompress(&info);
     return result;
+}
+
+namespace {
+
+// Big-endian 16 bits at offset, as JPEG markers write them.
+bool ReadBe16(const TBitmap::FileReader& read, uint64_t offset, uint32_t& value) {
+    uint8_t b[2];
+    if (read(offset, b, 2) != 2) return false;
+    value = static_cast<uint32_t>(b[0] << 8 | b[1]);
+    return true;
+}
+
+bool IsFrameMarker(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+
+}  // namespace
+
+uint64_t BytesToRead(const TBitmap::FileReader& read, uint64_t fileSize) {
+    uint32_t soi = 0;
+    // no start marker: the decoder refuses from the first two bytes
+    if (!ReadBe16(read, 0, soi) || soi != 0xFFD8) return std::min<uint64_t>(fileSize, 2);
+    // The segments up to the frame header, each skipped by its length; anything unexpected is
+    // left to the decoder, which then needs the whole file.
+    uint64_t at = 2;
+    while (at + 4 <= fileSize) {
+        uint8_t marker[2];
+        if (read(at, marker, 2) != 2 || marker[0] != 0xFF) return fileSize;
+        if (marker[1] == 0xFF) {
+            ++at;
+            continue;
+        }
+        uint32_t length = 0;
+        if (!ReadBe16(read, at + 2, length) || length < 2) return fileSize;
+        if (IsFrameMarker(marker[1])) {
+            uint32_t height = 0, width = 0;
+            if (!ReadBe16(read, at + 5, height) || !ReadBe16(read, at + 7, width)) return fileSize;
+            if (width > 0 && height > 0 && !vesk::gfx::FitsPictureBudget(width, height))
+                throw EngineError(JpegErrorText(JERR_IMAGE_TOO_BIG));
+            return fileSize;
+        }
+        if (marker[1] == 0xDA || marker[1] == 0xD9) return fileSize;
+        at += 2 + length;
+    }
+    return fileSize;
 }
 
 namespace {

@@ -9,10 +9,15 @@
 
 namespace vesk::jpeg {
 
-// Decodes a JPEG into a 24-bit bitmap. Returns 0 on success, else libjpeg's message number
-// (a positive value). Pictures with no pixels, over kMaxBitmapSide a side or over kMaxPictureBytes
-// of pixels are refused from the header.
+// Decodes a JPEG straight into the rows of out, reusing its memory. Returns 0 on success, else
+// libjpeg's message number (a positive value); out is then unchanged, or empty when the damage
+// lay past the first row. Pictures with no pixels, over kMaxBitmapSide a side or over
+// kMaxPictureBytes of pixels are refused from the header.
 int Decode(const uint8_t* data, size_t size, TBitmap& out);
+// Of a JPEG file of fileSize bytes, read through read: how many bytes from its start its decoding
+// needs. Throws the JPEG error, as decoding would, when its frame header declares a picture over
+// the budget, so such a file is refused before it is read.
+uint64_t BytesToRead(const TBitmap::FileReader& read, uint64_t fileSize);
 // Baseline JPEG of the bitmap at the given quality; empty for an empty bitmap.
 std::vector<uint8_t> Encode(const TBitmap& bitmap, int quality);
 

@@ -348,19 +348,28 @@ size_t ArchiveFile::ReadAt(uint64_t offset, char* dst, size_t count) const {
     return done;
 }
 
-bool ArchiveCache::Read(std::string_view archivePath, std::string_view wanted, std::string& bytes) {
-    bytes.clear();
-    ArchiveFile file(OpenRegularFile(archivePath));
-    if (!file.IsOpen()) return false;
+bool ArchiveCache::Locate(std::string_view archivePath, std::string_view wanted, std::unique_ptr<ArchiveFile>& file,
+                          ArchiveEntry& entry) {
+    file = std::make_unique<ArchiveFile>(OpenRegularFile(archivePath));
+    if (!file->IsOpen()) return false;
     std::string key(archivePath);
     auto it = archives_.find(key);
-    if (it == archives_.end() || !(it->second.stamp == file.FileStamp())) {
-        Cached fresh{file.FileStamp(), ArchiveIndex::Build(file)};
+    if (it == archives_.end() || !(it->second.stamp == file->FileStamp())) {
+        Cached fresh{file->FileStamp(), ArchiveIndex::Build(*file)};
         ++builds_;
         it = archives_.insert_or_assign(key, std::move(fresh)).first;
     }
-    const ArchiveEntry* entry = it->second.index.Find(wanted);
-    return entry && ReadArchiveEntry(file, *entry, bytes);
+    const ArchiveEntry* found = it->second.index.Find(wanted);
+    if (!found) return false;
+    entry = *found;
+    return true;
+}
+
+bool ArchiveCache::Read(std::string_view archivePath, std::string_view wanted, std::string& bytes) {
+    bytes.clear();
+    std::unique_ptr<ArchiveFile> file;
+    ArchiveEntry entry;
+    return Locate(archivePath, wanted, file, entry) && ReadArchiveEntry(*file, entry, bytes);
 }
 
 }  // namespace vesk

@@ -158,6 +158,10 @@ public:
     // archivePath (found as every data file is). False when the archive cannot be opened, holds
     // no such entry, or the entry cannot be read whole.
     bool Read(std::string_view archivePath, std::string_view wanted, std::string& bytes);
+    // The same entry without its bytes, and the archive opened for reading them; false as Read
+    // when the archive cannot be opened or holds no such entry.
+    bool Locate(std::string_view archivePath, std::string_view wanted, std::unique_ptr<ArchiveFile>& file,
+                ArchiveEntry& entry);
     // How many indexes were built so far.
     size_t IndexBuilds() const { return builds_; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,6 +270,11 @@ public:
     bool ReadLooseFile(const char* name, std::string& bytes);
     // A picture's bytes from the archive, else the loose file; none when neither has it.
     std::unique_ptr<TMemoryStream> OpenResourceStream(const char* name);
+    // The same file read only as far as bound says: bound is given a reader of the file and its
+    // size and answers how many bytes from its start are needed, or throws to refuse the file, so
+    // a huge file is judged by its header before it is read. False when neither place has it.
+    using ResourceBound = std::function<uint64_t(const TBitmap::FileReader& read, uint64_t size)>;
+    bool ReadResourcePrefix(const char* path, const ResourceBound& bound, std::string& bytes);
 
     // ---- scenario loading (scenario.cpp) ---------------------------------------------------------
     char script[256] = {};  // the scenario's name as loaded
@@ -307,8 +313,17 @@ public:
     enum PictureKind : int { PictureNone = 0, PictureBmp = 1, PictureJpeg = 2 };
     static PictureKind PictureKindOfPath(const char* path);
     PictureKind ReadPictureFile(const char* path, TBitmap& out);
-    // Bytes of a picture or icon by path: the data archive first, then the loose file.
+    // Bytes of a picture or icon by path: the data archive first, then the loose file; of a BMP or
+    // JPEG file only what its decoding reads, and a file its header refuses raises EngineError.
     bool ReadResourceBytes(const char* path, std::string& bytes);
+    // A decoded picture and the bytes it came from, kept between reads so that reading a picture
+    // takes no fresh memory (while it is of a common size).
+    TBitmap PictureScratch;
+    std::string PictureBytes;
+    // PictureScratch emptied for the next picture; its memory goes back to the system once it
+    // was used for a huge one.
+    TBitmap& FreshPictureScratch();
+    void TrimPictureScratch();
     static int CentredPosition(int area, int size) { return (area - size) >> 1; }
     void LoadPicture(const char* name);
     void FillBackBuffer(int colour);

@@ -1,5 +1,7 @@
 // Resource access: pictures and wait icons come from the data archive first, then from loose
 // files in the program folder.
+#include <algorithm>
+
 #include "engine/core/mainwindow.h"
 #include "platform/base/files.h"
 #include "shared/resolvepath.h"
@@ -25,4 +27,40 @@ std::unique_ptr<TMemoryStream> TForm1::OpenResourceStream(const char* name) {
     std::string bytes;
     if (!ReadArchiveFile(path, bytes) && !ReadLooseFile(path, bytes)) return nullptr;
     return std::make_unique<TMemoryStream>(std::move(bytes));
+}
+
+namespace {
+
+// The first needed bytes of [offset, offset + size) of file, needed as bound says from them.
+bool ReadPrefix(const vesk::ArchiveFile& file, uint64_t offset, uint64_t size, const TForm1::ResourceBound& bound,
+                std::string& bytes) {
+    const TBitmap::FileReader read = [&](uint64_t at, uint8_t* dst, size_t count) -> size_t {
+        if (at >= size) return 0;
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(count, size - at));
+        return file.ReadAt(offset + at, reinterpret_cast<char*>(dst), n);
+    };
+    const uint64_t needed = std::min(bound(read, size), size);
+    bytes.resize(static_cast<size_t>(needed));
+    if (file.ReadAt(offset, bytes.data(), bytes.size()) == bytes.size()) return true;
+    bytes.clear();
+    return false;
+}
+
+}  // namespace
+
+bool TForm1::ReadResourcePrefix(const char* path, const ResourceBound& bound, std::string& bytes) {
+    bytes.clear();
+    char resolved[512], archive[512];
+    if (!path || !*path || !ResolvePath(path, resolved)) return false;
+    std::unique_ptr<vesk::ArchiveFile> packed;
+    vesk::ArchiveEntry entry;
+    if (FILE_DATA[0] && ResolvePath(FILE_DATA, archive) && ArchiveIndexes.Locate(archive, resolved, packed, entry) &&
+        ReadPrefix(*packed, entry.offset, entry.size, bound, bytes))
+        return true;
+    char loose[512];
+    if (!ResolvePath(resolved, loose)) return false;
+    const vesk::ArchiveFile file(vesk::OpenRegularFile(loose));
+    // an empty file counts as missing, and so does one too large to be read whole
+    if (!file.IsOpen() || file.Size() == 0 || file.Size() > vesk::kMaxWholeFileBytes) return false;
+    return ReadPrefix(file, 0, file.Size(), bound, bytes) && !bytes.empty();
 }

@@ -61,8 +61,7 @@ void TForm1::DrawKeyedInto(int left, int top, int t, const TBitmap& picture) {
 void TForm1::DrawKeyedPicture(int x, int y, int t, const char* name) {
     const bool centred = x == -1 && y == -1;
     if (t < 0 || t > 100) t = 0;
-    TBitmap picture;
-    picture.SetPixelFormat(pf24bit);
+    TBitmap& picture = FreshPictureScratch();
     char path[512] = {};
     if (name && *name && ResolvePath(name, path)) ReadPictureFile(path, picture);
     if (centred) {
@@ -70,6 +69,7 @@ void TForm1::DrawKeyedPicture(int x, int y, int t, const char* name) {
         y = CentredPosition(kAreaHeight, picture.Height());
     }
     DrawKeyedInto(x, y, t, picture);
+    TrimPictureScratch();
 }
 
 void TForm1::ShowCharacters(const char* argument) {
@@ -90,8 +90,7 @@ void TForm1::ShowCharacters(const char* argument) {
 }
 
 void TForm1::DrawCharacter(int cx, int bottomOffset, TBitmap* background, const char* name) {
-    TBitmap picture;
-    picture.SetPixelFormat(pf24bit);
+    TBitmap& picture = FreshPictureScratch();
     char path[512] = {};
     if (name && *name && ResolvePath(name, path)) ReadPictureFile(path, picture);
     const int w = picture.Width(), h = picture.Height();
@@ -104,6 +103,7 @@ void TForm1::DrawCharacter(int cx, int bottomOffset, TBitmap* background, const 
     }
     DrawKeyedInto(static_cast<int>(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX)),
                   static_cast<int>(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX)), 0, picture);
+    TrimPictureScratch();
 }
 
 void TForm1::RemoveCharacter(int cx, int bottomOffset, TBitmap* background) {

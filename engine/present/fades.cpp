@@ -278,13 +278,19 @@ int TForm1::FadeInBitmapSince(int x, int y, TBitmap* picture, uint32_t duration,
     glyph.SetPixelFormat(pf24bit);
     const int w = glyph.Width(), h = glyph.Height();
     const TRect target = vesk::present::RectAt(x, y, w, h);
-    auto screen = std::make_unique<TBitmap>(w, h);
-    screen->SetPixelFormat(pf24bit);
+    // the two work pictures of a glyph keep their memory from one glyph to the next
+    static TBitmap screenSlot, frameSlot;
+    TBitmap* screen = &screenSlot;
+    TBitmap* frame = &frameSlot;
+    for (TBitmap* b : {screen, frame}) {
+        b->Reshape(w, h);
+        const size_t bytes = static_cast<size_t>(b->RowBytes()) * static_cast<size_t>(b->Height());
+        if (bytes > 0) std::memset(b->Bits(), 0xFF, bytes);
+        b->SetPixelFormat(pf24bit);
+    }
     screen->Canvas()->CopyRect(Rect(0, 0, w, h), *Image2->Canvas(), target);
-    auto frame = std::make_unique<TBitmap>(w, h);
-    frame->SetPixelFormat(pf24bit);
-    FadeBitmaps[0] = screen.get();
-    FadeBitmaps[2] = frame.get();
+    FadeBitmaps[0] = screen;
+    FadeBitmaps[2] = frame;
     const uint32_t step = 65536 / n;
     // The first frame shows the fade's beginning even when it comes late to a start in the past:
     // a late glyph then runs its fade in less time, and each glyph still begins at nothing.

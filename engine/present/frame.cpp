@@ -27,7 +27,7 @@ void BurnShadow(TBitmap& work, const TBitmap& shadow) {
 }  // namespace vesk::present
 
 void TForm1::DrawFrameShadow(int x, const char* name) {
-    TBitmap shadow;
+    TBitmap& shadow = FreshPictureScratch();
     char path[512] = {};
     if (name && *name && ResolvePath(name, path)) ReadPictureFile(path, shadow);
     const int w = shadow.Width(), h = shadow.Height();
@@ -39,6 +39,7 @@ void TForm1::DrawFrameShadow(int x, const char* name) {
     work.Canvas()->CopyRect(Rect(0, 0, w, h), *Image1->Canvas(), strip);
     vesk::present::BurnShadow(work, shadow);
     Image1->Canvas()->CopyRect(strip, *work.Canvas(), Rect(0, 0, w, h));
+    TrimPictureScratch();
     RepaintNow();
 }
 

@@ -227,7 +227,8 @@ VESK_INLINE void DrawBlock(uint8_t* out, const uint8_t* picture, const uint8_t* 
 class MarkRows {
 public:
     MarkRows(int pw, int blocks)
-        : stride_(static_cast<size_t>(pw) + 2 * kPad + 2 * static_cast<size_t>(blocks)), storage_(stride_ * 5, 0) {
+        : stride_(static_cast<size_t>(pw) + 2 * kPad + 2 * static_cast<size_t>(blocks)), storage_(KeptStorage()) {
+        storage_.assign(stride_ * 5, 0);
         for (int r = 0; r < 5; ++r) {
             uint8_t* base = storage_.data() + stride_ * static_cast<size_t>(r);
             uint8_t* flags = base + static_cast<size_t>(pw) + 2 * kPad;
@@ -242,8 +243,14 @@ public:
     void Roll() { std::rotate(order_, order_ + 1, order_ + 3); }
 
 private:
+    // one store for every drawing, so that drawing takes no fresh memory
+    static std::vector<uint8_t>& KeptStorage() {
+        static thread_local std::vector<uint8_t> storage;
+        return storage;
+    }
+
     size_t stride_;
-    std::vector<uint8_t> storage_;
+    std::vector<uint8_t>& storage_;
     Marks rows_[5];
     Marks* order_[3] = {&rows_[0], &rows_[1], &rows_[2]};
 };
@@ -314,15 +321,21 @@ VESK_INLINE uint64_t BytesOfWord(int w, int from, int to) {
 class BitRows {
 public:
     BitRows(int rows, int words)
-        : stride_(static_cast<size_t>(Vectors(words)) * 8 + 8), storage_(stride_ * static_cast<size_t>(rows) + 16, 0) {
+        : stride_(static_cast<size_t>(Vectors(words)) * 8 + 8), storage_(KeptStorage()) {
+        storage_.assign(stride_ * static_cast<size_t>(rows) + 16, 0);
         const uintptr_t at = reinterpret_cast<uintptr_t>(storage_.data());
         first_ = storage_.data() + ((64 - at % 64) % 64) / 8 + 8;  // word 0 of row 0 on 64 bytes
     }
     uint64_t* Row(int r) { return first_ + stride_ * static_cast<size_t>(r); }
 
 private:
+    static std::vector<uint64_t>& KeptStorage() {
+        static thread_local std::vector<uint64_t> storage;
+        return storage;
+    }
+
     size_t stride_;
-    std::vector<uint64_t> storage_;
+    std::vector<uint64_t>& storage_;
     uint64_t* first_;
 };
 

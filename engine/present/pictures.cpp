@@ -40,30 +40,46 @@ TForm1::PictureKind TForm1::PictureKindOfPath(const char* path) {
 bool TForm1::ReadResourceBytes(const char* path, std::string& bytes) {
     bytes.clear();
     if (!path || !*path) return false;
-    std::unique_ptr<TMemoryStream> stream = OpenResourceStream(path);
-    if (!stream) return false;
-    bytes = stream->Bytes();
-    return true;
+    switch (PictureKindOfPath(path)) {
+        case PictureBmp: return ReadResourcePrefix(path, TBitmap::FileBytesToDecode, bytes);
+        case PictureJpeg: return ReadResourcePrefix(path, vesk::jpeg::BytesToRead, bytes);
+        case PictureNone: break;
+    }
+    return ReadResourcePrefix(path, [](const TBitmap::FileReader&, uint64_t size) { return size; }, bytes);
 }
+
+namespace {
+
+// Memory of a common picture is kept for the next read; that of a huge one is given back.
+void KeepOnlyCommonSize(std::string& bytes) {
+    if (bytes.capacity() > vesk::gfx::kKeptScratchBytes) std::string().swap(bytes);
+}
+
+}  // namespace
 
 TForm1::PictureKind TForm1::ReadPictureFile(const char* path, TBitmap& out) {
     const PictureKind kind = PictureKindOfPath(path);
     if (kind == PictureNone) return PictureNone;
-    std::string bytes;
+    std::string& bytes = PictureBytes;
     if (!ReadResourceBytes(path, bytes)) return PictureNone;
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    if (kind == PictureBmp) {
-        out.LoadFromBytes(data, bytes.size());
-    } else {
-        TJPEGImage jpeg;
-        jpeg.LoadFromBytes(data, bytes.size());
-        out.Assign(&jpeg.Bitmap());
+    try {
+        if (kind == PictureBmp) {
+            out.LoadFromBytes(data, bytes.size());
+        } else {
+            const int error = vesk::jpeg::Decode(data, bytes.size(), out);
+            if (error != 0) throw EngineError(JpegErrorText(error));
+        }
+    } catch (...) {
+        KeepOnlyCommonSize(bytes);
+        throw;
     }
+    KeepOnlyCommonSize(bytes);
     return kind;
 }
 
 void TForm1::RepaintNow() {
-    if (Image2) Image2->Repaint();
+    if (Image2) Image2->RepaintIfChanged();
 }
 
 void TForm1::LoadPicture(const char* name) {
@@ -73,15 +89,30 @@ void TForm1::LoadPicture(const char* name) {
     if (!ResolvePath(name, picture)) return;
     char path[sizeof picture];
     StoreText(path, picture);
-    TBitmap decoded;
+    // The decoded picture takes the back buffer's place, whose memory serves the next read.
+    TBitmap& decoded = FreshPictureScratch();
     switch (ReadPictureFile(path, decoded)) {
-        case PictureBmp: Image1->Assign(decoded); break;
+        case PictureBmp: Image1->Picture()->Swap(decoded); break;
         case PictureJpeg:
             Image1->Canvas()->Draw(CentredPosition(kAreaWidth, decoded.Width()),
                                    CentredPosition(kAreaHeight, decoded.Height()), decoded);
             break;
         case PictureNone: break;
     }
+    TrimPictureScratch();
+}
+
+TBitmap& TForm1::FreshPictureScratch() {
+    TrimPictureScratch();
+    PictureScratch.Reshape(0, 0);
+    PictureScratch.SetPixelFormat(pf24bit);
+    return PictureScratch;
+}
+
+void TForm1::TrimPictureScratch() {
+    const TBitmap& b = PictureScratch;
+    if (static_cast<size_t>(b.RowBytes()) * static_cast<size_t>(b.Height()) > vesk::gfx::kKeptScratchBytes)
+        PictureScratch.Assign(nullptr);
 }
 
 void TForm1::FillBackBuffer(int colour) {

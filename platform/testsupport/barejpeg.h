@@ -43,4 +43,27 @@ inline std::string BareJpegEncode(int w, int h, int components, J_COLOR_SPACE sp
     return bytes;
 }
 
+// Decodes a sound JPEG into rows of red, green, blue (w x h x 3 bytes), with libjpeg's own error
+// handling (a damaged file ends the program).
+inline std::string BareJpegDecodeRgb(const std::string& bytes, int& w, int& h) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    w = static_cast<int>(info.output_width);
+    h = static_cast<int>(info.output_height);
+    std::string rows(static_cast<size_t>(w) * h * 3, '\0');
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row[1] = {reinterpret_cast<JSAMPLE*>(&rows[static_cast<size_t>(info.output_scanline) * w * 3])};
+        jpeg_read_scanlines(&info, row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return rows;
+}
+
 }  // namespace vesk::testsupport
