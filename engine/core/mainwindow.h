@@ -355,6 +355,8 @@ public:
     // The cross-fade's two pictures at the area size, kept from fade to fade: fresh memory for
     // them would hold back every fade's start by the page faults of touching it.
     TBitmap CrossFadeFrom, CrossFadeTo;
+    // A glyph fade's screen cell and frame, kept from glyph to glyph for the same reason.
+    TBitmap GlyphFadeCell, GlyphFadeBuilt;
     void CrossFade(uint32_t duration);
     int FadeInBitmap(int x, int y, TBitmap* picture, uint32_t duration);
     // The same fade timed from start, a clock reading not after now.

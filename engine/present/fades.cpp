@@ -278,10 +278,8 @@ int TForm1::FadeInBitmapSince(int x, int y, TBitmap* picture, uint32_t duration,
     glyph.SetPixelFormat(pf24bit);
     const int w = glyph.Width(), h = glyph.Height();
     const TRect target = vesk::present::RectAt(x, y, w, h);
-    // the two work pictures of a glyph keep their memory from one glyph to the next
-    static TBitmap screenSlot, frameSlot;
-    TBitmap* screen = &screenSlot;
-    TBitmap* frame = &frameSlot;
+    TBitmap* screen = &GlyphFadeCell;
+    TBitmap* frame = &GlyphFadeBuilt;
     for (TBitmap* b : {screen, frame}) {
         b->Reshape(w, h);
         const size_t bytes = static_cast<size_t>(b->RowBytes()) * static_cast<size_t>(b->Height());
