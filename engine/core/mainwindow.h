@@ -359,8 +359,6 @@ public:
     TBitmap GlyphFadeCell, GlyphFadeBuilt;
     void CrossFade(uint32_t duration);
     int FadeInBitmap(int x, int y, TBitmap* picture, uint32_t duration);
-    // The same fade timed from start, a clock reading not after now.
-    int FadeInBitmapSince(int x, int y, TBitmap* picture, uint32_t duration, uint32_t start);
     static bool SkipKeyHeld();
 
     // ---- wait icons (engine/present/waiticons.cpp) -----------------------------------------------

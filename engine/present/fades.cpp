@@ -266,10 +266,6 @@ void TForm1::CrossFade(uint32_t duration) {
 }
 
 int TForm1::FadeInBitmap(int x, int y, TBitmap* picture, uint32_t duration) {
-    return FadeInBitmapSince(x, y, picture, duration, timeGetTime());
-}
-
-int TForm1::FadeInBitmapSince(int x, int y, TBitmap* picture, uint32_t duration, uint32_t start) {
     const int saved = adv_mode;
     adv_mode = Busy;
     const uint32_t n = vesk::present::MapFadeDuration(duration);
@@ -289,11 +285,10 @@ int TForm1::FadeInBitmapSince(int x, int y, TBitmap* picture, uint32_t duration,
     screen->Canvas()->CopyRect(Rect(0, 0, w, h), *Image2->Canvas(), target);
     FadeBitmaps[0] = screen;
     FadeBitmaps[2] = frame;
+    const uint32_t start = timeGetTime();
     const uint32_t step = 65536 / n;
-    // The first frame shows the fade's beginning even when it comes late to a start in the past:
-    // a late glyph then runs its fade in less time, and each glyph still begins at nothing.
-    for (bool first = true;; first = false) {
-        uint32_t a = first ? 0 : vesk::present::FadeRatio(timeGetTime() - start, step);
+    for (;;) {
+        uint32_t a = vesk::present::FadeRatio(timeGetTime() - start, step);
         if (SkipKeyHeld()) a = 65536;
         vesk::present::GlyphFadeFrame(*screen, glyph, *frame, a);
         Image2->Canvas()->CopyRect(target, *frame->Canvas(), Rect(0, 0, w, h));
@@ -302,7 +297,6 @@ int TForm1::FadeInBitmapSince(int x, int y, TBitmap* picture, uint32_t duration,
         if (a >= 65536) break;
         vesk::present::AfterFrame(start, step, a, [] { return SkipKeyHeld(); });
     }
-    Image2->RepaintArea(target);
     FadeBitmaps[0] = FadeBitmaps[2] = nullptr;
     adv_mode = saved;
     return saved;

@@ -170,10 +170,6 @@ void TForm1::DrawMessageText(const char* text, uint32_t delay) {
     TypingSkip = TypingIdle;
 }
 
-namespace {
-constexpr uint32_t kLongestCatchUpMs = 100;
-}  // namespace
-
 int TForm1::TypeTextLine(int x, int y, const char* text) {
     if (!text || !*text) return 0;
     const std::string s(text);
@@ -190,10 +186,6 @@ int TForm1::TypeTextLine(int x, int y, const char* text) {
     cell->Canvas()->Brush.Style = bsSolid;
     cell->Canvas()->FillRect(Rect(0, 0, W + 10, H + 10));
     int column = 0, row = 0, singles = 0;
-    // Each glyph is due one fade after the one before, so the time spent preparing a glyph
-    // between two fades does not add up over a line.
-    const uint32_t glyphTime = vesk::present::FadeLastFrameMs(static_cast<uint32_t>(TELOWAIT));
-    uint32_t due = timeGetTime();
     for (size_t i = 0; i < s.size();) {
         if (SkipKeyHeld()) return 1;
         const uint8_t b = static_cast<uint8_t>(s[i]);
@@ -214,13 +206,8 @@ int TForm1::TypeTextLine(int x, int y, const char* text) {
         cell->Canvas()->Brush.Style = bsClear;
         cell->Canvas()->TextOut(0, 0, s.substr(i, n));
         glyph.Canvas()->CopyRect(Rect(0, 0, W + 10, H + 10), *cell->Canvas(), Rect(0, 0, W + 10, H + 10));
-        // A glyph that comes late (a slow paint, a busy machine) fades in that much faster, so the
-        // line keeps its pace; only a long stall sets the pace anew.
-        const int32_t late = static_cast<int32_t>(timeGetTime() - due);
-        if (late < 0 || late > static_cast<int32_t>(std::max(glyphTime, kLongestCatchUpMs))) due = timeGetTime();
-        FadeInBitmapSince(x + vesk::text::GlyphOffsetX(column, singles, W), y + row * H, &glyph,
-                          static_cast<uint32_t>(TELOWAIT), due);
-        due += glyphTime;
+        FadeInBitmap(x + vesk::text::GlyphOffsetX(column, singles, W), y + row * H, &glyph,
+                     static_cast<uint32_t>(TELOWAIT));
         column += doubleByte ? 2 : 1;
         i += n;
     }

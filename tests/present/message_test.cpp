@@ -180,8 +180,8 @@ TEST_F(MessageWindow, TypedLineEqualsTheLineDrawnAtOnce) {
     EXPECT_EQ(ink + CountColour(Screen(), Rect(0, 348, 640, 474), clBlack), 640 * 126);
 }
 
-// Each glyph is due one fade after the one before: time a glyph's fade runs over (here the
-// frames come in coarse steps) is made up by the next, which still begins at nothing.
+// Each glyph begins its own fade at nothing when it is drawn and runs it to its end: a fade
+// that runs over (here the frames come in coarse steps) is not made up by the next glyph.
 TEST_F(MessageWindow, TypedLineTakesOneFadeLengthPerGlyph) {
     struct Case {
         int wait;
@@ -200,10 +200,11 @@ TEST_F(MessageWindow, TypedLineTakesOneFadeLengthPerGlyph) {
         const uint32_t start = timeGetTime();
         EXPECT_EQ(form->TypeTextLine(100, 100, text.c_str()), 0);
         const uint32_t took = timeGetTime() - start;
-        const uint32_t line = static_cast<uint32_t>(text.size()) * vesk::present::FadeLastFrameMs(c.wait);
+        // a glyph's last frame comes on the first step at or after its fade's length
+        const uint32_t fade = vesk::present::FadeLastFrameMs(c.wait);
+        const uint32_t glyphTime = (fade + c.frameStep - 1) / c.frameStep * c.frameStep;
         EXPECT_EQ(glyphs, static_cast<int>(text.size())) << "TELOWAIT " << c.wait;
-        EXPECT_GE(took, line) << "TELOWAIT " << c.wait;
-        EXPECT_LE(took, line + c.frameStep) << "TELOWAIT " << c.wait;
+        EXPECT_EQ(took, static_cast<uint32_t>(text.size()) * glyphTime) << "TELOWAIT " << c.wait;
     }
     vesk::present::SetFadeFrameObserver(nullptr);
 }
