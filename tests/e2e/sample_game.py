@@ -250,8 +250,12 @@ class Engine:
         return self.x("xdotool", "getwindowname", wid or self.window, check=False).stdout.rstrip("\n")
 
     def screenshot(self, timeout=30):
-        data = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], capture_output=True,
-                              timeout=timeout, env=self.env, check=True).stdout
+        if getattr(self, "grabber", None) is None:
+            self.grabber = xsession.WindowGrabber(self.env["DISPLAY"])
+        data = self.grabber.ppm(self.window)
+        if data is None:  # a window X cannot read directly: import reports why
+            data = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], capture_output=True,
+                                  timeout=timeout, env=self.env, check=True).stdout
         return Shot(data, "window %s" % self.window)
 
     def move(self, x, y):
