@@ -7,6 +7,7 @@ platform/'s own toolkit-facing headers, must stop the compile (the stand-ins nam
 folders are not even on the path). A facade header and a standard header must compile with the
 same command, so a broken command cannot pass for a refusal.
 """
+import concurrent.futures
 import json
 import os
 import shlex
@@ -81,19 +82,25 @@ def main():
     if missing:
         failures.append("no unit of %s in %s" % (missing, commands))
     with tempfile.TemporaryDirectory(prefix="vesk-fence-") as scratch:
-        probe = os.path.join(scratch, "probe.cpp")
-        for folder, (rel, entry) in sorted(units.items()):
-            for header, want in CASES:
-                with open(probe, "w") as f:
-                    f.write("#include %s\n" % header)
-                done = subprocess.run(compile_args(entry, probe), cwd=entry["directory"], capture_output=True,
-                                      text=True, timeout=120)
-                if want == "compiles":
-                    ok = done.returncode == 0
-                elif want == "rule":
-                    ok = done.returncode != 0 and RULE in done.stderr
-                else:
-                    ok = done.returncode != 0
+        def probe(job):
+            index, (folder, (rel, entry)), (header, want) = job
+            source = os.path.join(scratch, "probe%d.cpp" % index)
+            with open(source, "w") as f:
+                f.write("#include %s\n" % header)
+            done = subprocess.run(compile_args(entry, source), cwd=entry["directory"], capture_output=True,
+                                  text=True, timeout=300)
+            if want == "compiles":
+                ok = done.returncode == 0
+            elif want == "rule":
+                ok = done.returncode != 0 and RULE in done.stderr
+            else:
+                ok = done.returncode != 0
+            return folder, rel, header, want, ok, done
+
+        jobs = [(i, unit, case) for i, (unit, case) in
+                enumerate((u, c) for u in sorted(units.items()) for c in CASES)]
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            for folder, rel, header, want, ok, done in pool.map(probe, jobs):
                 print("%s  %s with the flags of %s: want %s, status %d" %
                       ("ok  " if ok else "FAIL", header, rel, want, done.returncode))
                 if not ok:
