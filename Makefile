@@ -11,7 +11,7 @@ GAME  ?= games/sample
 # and playing must never change the tracked one. Files changed in the source since are copied again.
 PLAY  ?= $(BUILD)/play
 
-.PHONY: all deps configure build run check fuzz soak bench clean
+.PHONY: all deps configure build run play check fuzz soak bench clean
 
 all: build
 
@@ -31,7 +31,17 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# What playing needs: the three programs and the sample's movie maker. Tests, fuzz targets and
+# benchmarks are left to `make check` and `make build`, so the game shows up as soon as they link.
+PLAY_TARGETS = veskadv veskpack veskconf sample_make_movie
+
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(PLAY_TARGETS)
+	@$(MAKE) --no-print-directory play
+
+# Plays the built tree as it stands, building nothing.
+play:
+	@test -x $(BUILD)/engine/veskadv || { echo "play: no engine in $(BUILD); run make run" >&2; exit 1; }
 	@mkdir -p $(PLAY)
 	@cp -R -u $(GAME)/. $(PLAY)/
 	@ln -sfn $(abspath $(BUILD))/engine/veskadv $(PLAY)/veskadv

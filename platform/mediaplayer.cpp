@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -90,6 +91,20 @@ void SDLCALL MasterGainPostMix(void*, Uint8* stream, int len) {
 
 bool OpenMixerDevice() { return Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) == 0; }
 
+// With no sound card, ALSA prints some nine "ALSA lib ..." lines while SDL probes it, though the
+// silent fallback is fine. Its error handler is set to a quiet one unless VESK_AUDIO_DEBUG asks for
+// them. libasound is loaded by name, as SDL loads it; without it there is nothing to quieten.
+void QuietAlsaErrorHandler(const char*, int, const char*, int, const char*, ...) {}
+void KeepSoundLibraryDiagnosticsOff() {
+    const char* debug = SDL_getenv("VESK_AUDIO_DEBUG");
+    if (debug && *debug && std::strcmp(debug, "0") != 0) return;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(QuietAlsaErrorHandler);
+}
+
 void UseSoundFont() {
     // SDL_mixer reads SDL_SOUNDFONTS itself unless a path is set here.
     const char* fromEnvironment = SDL_getenv("SDL_SOUNDFONTS");
@@ -125,6 +140,7 @@ bool EnsureAudio() {
     g_audio.tried = true;
     // The programs handle SIGINT and SIGTERM themselves.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    KeepSoundLibraryDiagnosticsOff();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !OpenMixerDevice()) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         // No sound device: the dummy driver keeps the timing of playing and ending without sound.

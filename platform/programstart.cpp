@@ -1,8 +1,11 @@
 #include "platform/programstart.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -84,11 +87,24 @@ bool DisplayAvailable(const char* program) {
     return true;
 }
 
+bool LoadToolkitTranslations() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    auto* translator = new QTranslator(app);
+    if (!translator->load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 void InitProgram(int argc, char** argv) {
     Application->ExeName = argv[0];
     vesk::InitProgramFolder(argv[0]);
     for (int i = 1; i < argc; ++i) Application->Arguments.emplace_back(argv[i]);
     vesk::fonts::RegisterFontSubstitutions();
+    LoadToolkitTranslations();
 }
 
 struct ProgramStart::Impl {

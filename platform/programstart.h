@@ -16,7 +16,7 @@ bool DisplayAvailable(const char* program);
 
 // The application object of one run, made in main() once the display is known to work and gone
 // when main() returns; then the program folder from argv[0], the arguments, the font
-// substitutions. argc must outlive it.
+// substitutions, the toolkit's translations. argc must outlive it.
 class ProgramStart {
 public:
     ProgramStart(int& argc, char** argv);
@@ -29,8 +29,14 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Program folder, arguments and font substitutions, for an application object made elsewhere.
+// Program folder, arguments, font substitutions and the toolkit's translations, for an
+// application object made elsewhere.
 void InitProgram(int argc, char** argv);
+
+// The toolkit's own Japanese texts (file dialogs, standard buttons), so its dialogs speak the
+// language of the games whatever the desktop's; true when they were found and installed. Without
+// them the dialogs stay English.
+bool LoadToolkitTranslations();
 
 // Catches SIGINT and SIGTERM from the very start of main(). A caught signal makes
 // Application->Terminated() true at once; once the message loop runs (a nested one too) it ends

@@ -11,7 +11,6 @@ import os
 import re
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
@@ -25,6 +24,12 @@ WAITING = "#START\r\n[textnw]待っています\r\n[wait]600000\r\n"
 
 def prop(window, name, env):
     return run(["xprop", "-id", window, name], env).stdout
+
+
+def wait_managed(window, env):
+    """Until openbox has taken the window on and told the actions it allows."""
+    wait_until("openbox to manage window %s" % window,
+               lambda: "_NET_WM_ACTION_CLOSE" in prop(window, "_NET_WM_ALLOWED_ACTIONS", env), 60)
 
 
 def frame_checks(label, window, env):
@@ -59,7 +64,7 @@ def settings_dialog(runner, env, program):
     conf = runner.start("veskconf", ["./veskconf"], cwd=game, env=env)
     try:
         window = wait_until("the settings dialog", lambda: visible_window("Ver.1.04", env))
-        time.sleep(1.0)
+        wait_managed(window, env)
         frame_checks("veskconf's dialog", window, env)
     finally:
         # Gone before the engine starts, so that the engine's window gets the keys.
@@ -82,15 +87,14 @@ def version_box(runner, env, veskadv, sample):
                 return w
         return None
     main = wait_until("the main window", main_window, 90)
-    time.sleep(1.0)
 
     def box():
         if engine.poll() is not None:
             raise xsession.Failed("the engine ended (status %s)" % engine.returncode)
         return visible_window("^バージョン情報$", env)
-    xsession.press_key(main, "Escape", env)
-    window = wait_until("the version box", box, 60)
-    time.sleep(1.0)
+    # Escape given while the engine types its first text is dropped with it.
+    window = xsession.press_until(main, "Escape", env, box, "the version box", 90)
+    wait_managed(window, env)
     frame_checks("the version box", window, env)
 
 

@@ -10,3 +10,11 @@ if(TARGET veskadv AND VESK_XVFB AND VESK_XDOTOOL AND VESK_MAKE AND Python3_Inter
                      --build ${CMAKE_BINARY_DIR} --closer $<TARGET_FILE:e2e_closewindow>)
     set_tests_properties(e2e.makerun PROPERTIES TIMEOUT 300 LABELS e2e)
 endif()
+
+# What `make run` and `make check` build (tests/e2e/maketargets.py); a dry run, nothing is built.
+if(VESK_MAKE AND Python3_Interpreter_FOUND)
+    add_test(NAME make.targets
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/maketargets.py --source ${CMAKE_SOURCE_DIR}
+                     --build ${CMAKE_BINARY_DIR})
+    set_tests_properties(make.targets PROPERTIES TIMEOUT 300)
+endif()

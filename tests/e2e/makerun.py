@@ -1,8 +1,10 @@
 """`make run` plays the sample game without changing the game folder of the source tree: it
-plays a copy in the build folder, where the engine writes its settings at exit. Runs `make run`
-under Xvfb, closes the engine's window as a window manager does, and compares every file of
-games/sample (tracked or not) before and after; where the source is a git work tree, git too
-must see games/sample unchanged. A second play keeps the settings the first one wrote.
+plays a copy in the build folder, where the engine writes its settings at exit. Runs `make play`,
+the half of `make run` that plays and builds nothing, on the tree under test under Xvfb (other
+tests run that tree's programs meanwhile, so it is neither rebuilt nor reconfigured), closes the
+engine's window as a window manager does, and compares every file of games/sample (tracked or
+not) before and after; where the source is a git work tree, git too must see games/sample
+unchanged. A second play keeps the settings the first one wrote.
 """
 import argparse
 import hashlib
@@ -50,14 +52,17 @@ def main_window(env):
 
 
 def play_once(runner, args, play, env, n):
-    make = runner.start("make-run-%d" % n, ["make", "-C", args.source, "run", "BUILD=" + args.build, "JOBS=2",
-                                             "PLAY=" + play], env=env)
+    engine = os.path.join(args.build, "engine", "veskadv")
+    built = os.stat(engine).st_mtime_ns
+    make = runner.start("make-play-%d" % n, ["make", "-C", args.source, "play", "BUILD=" + args.build,
+                                              "PLAY=" + play], env=env)
     window = wait_until("the engine's window", lambda: main_window(env) or make.poll() is not None,
                         120)
-    check(make.poll() is None, "make run opened the engine's window %s" % window)
+    check(make.poll() is None, "make play opened the engine's window %s" % window)
     run([args.closer, window], env)
     status = make.wait(timeout=60)
-    check(status == 0, "closing the window ends make run with status %d (want 0)" % status)
+    check(status == 0, "closing the window ends make play with status %d (want 0)" % status)
+    check(os.stat(engine).st_mtime_ns == built, "make play left the engine of the tree under test as it was")
 
 
 def main():

@@ -96,22 +96,37 @@ class Run:
 # How each state is reached: from the start of the engine to the state on the screen.
 
 def main_then(keys=(), caption=None, clicks=()):
+    """The main window, then the window named caption that the keys or clicks open. Input given
+    while the engine types its first text is dropped with it, so it is given again until the
+    window shows."""
     def reach(run):
         wid = run.wait_main()
-        time.sleep(0.5)
-        for name in keys:
-            run.key(wid, name)
-        for button in clicks:
-            run.click(wid, 300, 200, button)
-        return run.wait_named(caption) if caption else wid
+        if not keys and not clicks:
+            return run.wait_named(caption) if caption else wid
+
+        def give():
+            for name in keys:
+                run.key(wid, name)
+            for button in clicks:
+                run.click(wid, 300, 200, button)
+
+        def named():
+            if run.proc.poll() is not None:
+                raise xsession.Failed("the engine ended (status %s) before %r" % (run.proc.returncode, caption))
+            return next((w for w in xsession.visible_windows(run.env)
+                         if w != run.main and xsession.window_name(w, run.env) == caption), None)
+        return xsession.repeat_until(give, named, "a window named %r" % caption, 90)
     return reach
 
 
 def via_saveload(button, caption):
     def reach(run):
         box = main_then(keys=["s"], caption="SAVE/LOAD")(run)
-        run.click(box, *button)
-        return run.wait_named(caption)
+
+        def named():
+            return next((w for w in xsession.visible_windows(run.env)
+                         if w not in (run.main, box) and xsession.window_name(w, run.env) == caption), None)
+        return xsession.repeat_until(lambda: run.click(box, *button), named, "a window named %r" % caption, 90)
     return reach
 
 

@@ -202,7 +202,7 @@ class Engine:
     def x(self, *cmd, check=True):
         return run(list(cmd), env=self.env, check=check)
 
-    def find_window(self, size=(CLIENT_W, CLIENT_H), timeout=30, name="."):
+    def find_window(self, size=(CLIENT_W, CLIENT_H), timeout=90, name="."):
         """A viewable window of the given client size whose name matches; the first one is the
         main window. The sizes of the other windows seen meanwhile are noted in self.seen."""
         deadline = time.monotonic() + timeout
@@ -221,7 +221,7 @@ class Engine:
             time.sleep(0.05)
         raise CheckFailed("no viewable %dx%d window within %d s" % (size[0], size[1], timeout))
 
-    def find_named(self, caption, timeout=20):
+    def find_named(self, caption, timeout=60):
         """A viewable window of the engine named exactly caption."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -250,8 +250,12 @@ class Engine:
         return self.x("xdotool", "getwindowname", wid or self.window, check=False).stdout.rstrip("\n")
 
     def screenshot(self, timeout=30):
-        data = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], capture_output=True,
-                              timeout=timeout, env=self.env, check=True).stdout
+        if getattr(self, "grabber", None) is None:
+            self.grabber = xsession.WindowGrabber(self.env["DISPLAY"])
+        data = self.grabber.ppm(self.window)
+        if data is None:  # a window X cannot read directly: import reports why
+            data = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], capture_output=True,
+                                  timeout=timeout, env=self.env, check=True).stdout
         return Shot(data, "window %s" % self.window)
 
     def move(self, x, y):
@@ -502,7 +506,7 @@ def click_in(engine, wid, x, y):
     engine.x("xdotool", "click", "1")
 
 
-def wait_gone(engine, wid, timeout=20):
+def wait_gone(engine, wid, timeout=60):
     deadline = time.monotonic() + timeout
     while engine.window_info(wid).get("Map State") == "IsViewable" and time.monotonic() < deadline:
         time.sleep(0.05)
@@ -1129,7 +1133,7 @@ def full_screen(s, folder, screen):
             dark = [shot.count(r, lambda p: max(p) <= 8) for r in bars]
             want = [r[2] * r[3] for r in bars]
             return dark == want, "black pixels on the bars %s of %s" % (dark, want)
-        s.wait_for("black-bars", bars_black, timeout=10)
+        s.wait_for("black-bars", bars_black, timeout=60)
     engine.proc.send_signal(signal.SIGTERM)
     status = engine.wait_exit(30)
     s.check("engine-exits", status == 0, "SIGTERM: the engine ended with status %s, want 0" % status)

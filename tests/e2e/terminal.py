@@ -1,9 +1,11 @@
 """veskadv started from a terminal: without any display, or with one that no X server answers,
 it says so in one line and ends with status 1; on a display, Ctrl+C (SIGINT) closes the window
 and the settings are written; an error naming a file whose name holds terminal control
-sequences reaches standard error with them escaped.
+sequences reaches standard error with them escaped. With no sound device the engine plays on
+silently and the sound library's complaints stay off the terminal, unless VESK_AUDIO_DEBUG asks
+for them.
 
-Usage: terminal.py nodisplay|deaddisplay|sigint|controlname <veskadv>
+Usage: terminal.py nodisplay|deaddisplay|sigint|controlname|nosound <veskadv>
 """
 import os
 import signal
@@ -11,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import check, game_folder, run_script, wait_until  # noqa: E402
+from xsession import check, game_folder, geometry, run_script, visible_windows, wait_until  # noqa: E402
 
 SIGINT_SCENARIO = b"#START\n[wait]600000\n"
 SIGINT_SETTINGS = b"[SCREEN]\r\nFULL=0\r\n[TEXT]\r\nTELOWAIT=7\r\n[GAME]\r\nOWN=kept\r\n"
@@ -92,6 +94,45 @@ def control_name(runner, engine):
     check(b"\\x1b]0;owned\\x07\\x1b[2J\\x08.wav" in printed, "the name is printed with its control bytes escaped")
 
 
+def main_window_shown(env, proc):
+    """The engine's 640x480 window is viewable: FormCreate, which opens the sound, has run."""
+    if proc.poll() is not None:
+        return True
+    for window in visible_windows(env, "VESK Adventure SYSTEM"):
+        info = geometry(window, env)
+        if info.get("Width") == "640" and info.get("Height") == "480":
+            return True
+    return False
+
+
+def no_sound_device(runner, engine):
+    """ALSA is asked for a card that no machine has, so the run is the same with or without one."""
+    game = game_folder(runner, engine, "veskadv")
+    with open(os.path.join(game, "story.zns"), "wb") as f:
+        f.write(SIGINT_SCENARIO)
+    with open(os.path.join(game, "razezivi.ini"), "wb") as f:
+        f.write(b"[SCREEN]\r\nFULL=0\r\n[TITLE]\r\nTIME=0\r\n")
+    env = runner.env(runner.start_xvfb().display)
+    env.update({"QT_QPA_PLATFORM": "xcb", "SDL_AUDIODRIVER": "alsa", "ALSA_CARD": "vesk-no-such-card"})
+    for debug in ("1", None):
+        run_env = dict(env)
+        run_env.pop("VESK_AUDIO_DEBUG", None)
+        if debug:
+            run_env["VESK_AUDIO_DEBUG"] = debug
+        name = "veskadv-debug" if debug else "veskadv-quiet"
+        proc = runner.start(name, [os.path.join(game, "veskadv")], cwd=game, env=run_env)
+        wait_until("the engine's window", lambda: main_window_shown(run_env, proc), 120)
+        check(proc.poll() is None, "%s: the engine runs on without a sound device" % name)
+        proc.send_signal(signal.SIGINT)
+        status = proc.wait(timeout=60)
+        check(status == 0, "%s: status %d after SIGINT, want 0" % (name, status))
+        alsa = [line for line in runner.log_text(name).splitlines() if line.startswith("ALSA lib")]
+        if debug:
+            check(len(alsa) > 0, "%s: VESK_AUDIO_DEBUG=1 shows the sound library's lines (%d)" % (name, len(alsa)))
+        else:
+            check(not alsa, "%s: no sound library lines on the terminal (got %r)" % (name, alsa[:3]))
+
+
 def main():
     what, engine = sys.argv[1], sys.argv[2]
 
@@ -104,6 +145,8 @@ def main():
             interrupted(runner, engine)
         elif what == "controlname":
             control_name(runner, engine)
+        elif what == "nosound":
+            no_sound_device(runner, engine)
         else:
             return 2
         return 0

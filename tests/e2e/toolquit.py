@@ -71,7 +71,6 @@ class Tool:
 
     def wait_main(self, caption):
         self.main = self.wait_window("its window", lambda w: self.caption(w) == caption)
-        time.sleep(0.5)
         return self.main
 
     def wait_box(self):
@@ -79,12 +78,18 @@ class Tool:
         return self.wait_window("a modal box", lambda w: w != self.main and self.caption(w) != "")
 
     def press_for_box(self, press):
-        press()
-        return self.wait_box()
+        """Presses until the box opens: input that comes before the window takes it is lost, and
+        once the box is open the main window takes none."""
+        def box():
+            if self.proc.poll() is not None:
+                raise xsession.Failed("%s %s: ended (status %s) before its box" % (
+                    self.name, self.state, self.proc.returncode))
+            return next((w for w in self.windows() if w != self.main and self.caption(w) != ""), None)
+        return xsession.repeat_until(press, box, "a modal box", 60)
 
-    def keys(self, *names):
+    def menu(self, item_key):
         run(["xdotool", "windowactivate", "--sync", self.main], self.env)
-        xsession.press_keys(self.main, names, self.env, pause=0.3)
+        xsession.choose_from_menu(self.main, "alt+f", item_key, self.env)
 
     def click(self, x, y):
         run(["xdotool", "mousemove", "--window", self.main, str(x), str(y), "click", "1"], self.env)
@@ -121,7 +126,7 @@ def builder_idle(tool):
 
 def builder_open_dialog(tool):
     tool.wait_main(BUILDER_CAPTION)
-    return tool.press_for_box(lambda: tool.keys("alt+f", "o"))
+    return tool.press_for_box(lambda: tool.menu("o"))
 
 
 def builder_box_at_start(tool):
@@ -133,7 +138,7 @@ def builder_writing(tool):
     tool.wait_main(BUILDER_CAPTION)
     # A source gone since it was listed holds the writer at its message box after the first entry.
     os.remove(tool.path("b.bmp"))
-    return tool.press_for_box(lambda: tool.keys("alt+f", "c"))
+    return tool.press_for_box(lambda: tool.menu("c"))
 
 
 BUILDER_STATES = [

@@ -22,21 +22,31 @@ def memo_pixels(left, top, env):
     return grab.stdout
 
 
+def painted(pixels):
+    """More than one colour: text is drawn there."""
+    return len({pixels[i:i + 3] for i in range(0, len(pixels) - 2, 3)}) > 1
+
+
 def hover_help(window, left, top, env):
     """The pointer over an area shows its help; over the controls inside an area the help stays."""
-    def move(x, y):
+    def move(x, y, shown=None, what=""):
+        """Moves the pointer; with shown, waits until the memos show what it accepts. Without it,
+        the memos a moment later: that the help stays cannot be waited for."""
         run(["xdotool", "mousemove", "--window", window, str(x), str(y)], env)
-        time.sleep(0.5)
-        return memo_pixels(left, top, env)
+        if shown is None:
+            time.sleep(0.5)
+            return memo_pixels(left, top, env)
+        return wait_until(what, lambda: (lambda p: p if p and shown(p) else None)(memo_pixels(left, top, env)), 60)
 
     general = memo_pixels(left, top, env)
-    cd_help = move(180, 40)  # Panel1, right of the drive edit
+    cd_help = move(180, 40, lambda p: p != general, "the CD drive area's help")  # Panel1, right of the drive edit
     check(cd_help and cd_help != general, "the CD drive area shows its own help")
-    debug_help = move(60, 184)  # Check_DEBUG
+    debug_help = move(60, 184, lambda p: p not in (general, cd_help), "the debug check box's help")  # Check_DEBUG
     check(debug_help not in (general, cd_help), "the debug check box shows its own help")
     check(move(50, 150) == debug_help, "over the script edit inside its area the help stays")
     check(move(20, 26) == debug_help, "over the label inside the CD drive area the help stays")
-    check(move(180, 40) == cd_help, "back over the CD drive area its help returns")
+    check(move(180, 40, lambda p: p == cd_help, "the CD drive area's help again") == cd_help,
+          "back over the CD drive area its help returns")
 
 
 def dialog(runner, program, out):
@@ -47,11 +57,11 @@ def dialog(runner, program, out):
     env = runner.env(runner.start_xvfb().display)
     conf = runner.start("veskconf", ["./veskconf"], cwd=game, env=env)
     window = wait_until("the dialog's window", lambda: visible_window("Ver.1.04", env))
-    time.sleep(1.0)  # let it paint
     info = geometry(window, env)
     check(info.get("Width") == "232" and info.get("Height") == "318",
           "client area 232 x 318 (got %s x %s)" % (info.get("Width"), info.get("Height")))
     left, top = int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"])
+    wait_until("the dialog to paint its help", lambda: painted(memo_pixels(left, top, env)), 60)
     keep_screenshot(out, "veskconf-dialog.png", 232, 318, left, top, env)
 
     hover_help(window, left, top, env)

@@ -5,11 +5,11 @@ archive and the settings and ends the program. Without a display it says so and 
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
 from xsession import (SCREEN_H, SCREEN_W, check, game_folder, geometry, keep_screenshot,  # noqa: E402
-                      press_key, run, tool_script_main, visible_window, wait_until)
+                      run, tool_script_main, visible_window, wait_until)
 
 
 def bmp(width, height, bgr):
@@ -32,7 +32,7 @@ def builder(runner, program, out):
     env = runner.env(runner.start_xvfb().display)
     pack = runner.start("veskpack", ["./veskpack"], cwd=game, env=env)
     window = wait_until("the builder's window", lambda: visible_window("1.01", env))
-    time.sleep(1.0)  # let it paint
+    xsession.wait_painted(window, env)
     info = geometry(window, env)
     width, height = int(info.get("Width", 0)), int(info.get("Height", 0))
     check(width == 640 and 480 < height < 520, "client area 640 wide, 480 high under the menu bar (got %d x %d)"
@@ -43,9 +43,7 @@ def builder(runner, program, out):
     keep_screenshot(out, "veskpack-window.png", width, height, left, top, env)
 
     run(["xdotool", "windowactivate", "--sync", window], env)
-    press_key(window, "alt+f", env)
-    time.sleep(0.5)
-    run(["xdotool", "key", "c"], env)
+    xsession.choose_from_menu(window, "alt+f", "c", env)
     status = wait_until("veskpack to end", lambda: pack.poll() is not None, 30) and pack.returncode
     check(status == 0, "the end command ends the program with status 0 (got %s)" % status)
     with open(os.path.join(game, "veskadv.lst"), "rb") as f:

@@ -42,13 +42,17 @@ def check(ok, what):
         raise Failed(what)
 
 
-def wait_until(what, test, seconds=60):
+def wait_until(what, test, seconds=60, quiet=False):
+    """The first true value of test(), asked every 0.2 s for seconds; past them a failure, or
+    None when quiet."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         value = test()
         if value:
             return value
         time.sleep(0.2)
+    if quiet:
+        return None
     raise Failed("timed out waiting for " + what)
 
 
@@ -376,3 +380,115 @@ def tool_script_main(description, program, window_checks, prefix):
         window_checks(runner, tool, args.out)
         return 0
     return run_script(body, prefix)
+
+
+def visible_client_windows(env):
+    """Every viewable window with a class, popup menus included (they have no process id)."""
+    return run(["xdotool", "search", "--onlyvisible", "--class", "."], env).stdout.split()
+
+
+def choose_from_menu(window, menu_key, item_key, env, seconds=60):
+    """Opens a menu of window with menu_key (alt+f), waits until its popup is on the screen and
+    then presses item_key: pressed earlier, the item's key reaches the window, not the menu."""
+    before = set(visible_client_windows(env))
+    press_until(window, menu_key, env, lambda: set(visible_client_windows(env)) - before,
+                "the menu of %s to open" % window, seconds)
+    run(["xdotool", "key", "--delay", str(2 * KEY_HOLD_MS), item_key], env)
+
+
+def repeat_until(action, test, what, seconds=90, every=5.0):
+    """Does action() until test() gives a value, which is returned; action is repeated after every
+    seconds without it. For input that a busy program may drop: the engine drops the input queued
+    while it types a text or fades, on purpose, and a click or key can come before a window takes
+    input. Only for input that does nothing more when repeated once its result is there."""
+    end = time.monotonic() + seconds
+    while True:
+        action()
+        found = wait_until(what, test, min(every, max(end - time.monotonic(), 0.2)), quiet=True)
+        if found:
+            return found
+        if time.monotonic() >= end:
+            raise Failed("timed out waiting for " + what)
+
+
+def press_until(window, name, env, test, what, seconds=90, every=5.0):
+    """Presses a key on window until test() gives a value (see repeat_until)."""
+    return repeat_until(lambda: press_key(window, name, env), test, what, seconds, every)
+
+
+def window_colours(window, env):
+    """How many colours the window shows now (0 when it cannot be read)."""
+    grab = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"], env=env, capture_output=True,
+                          timeout=30)
+    pixels = grab.stdout if grab.returncode == 0 else b""
+    return len({pixels[i:i + 3] for i in range(0, len(pixels) - 2, 3)})
+
+
+def wait_painted(window, env, seconds=60):
+    """Until the window shows more than one colour: it has painted its controls or text."""
+    wait_until("window %s to paint" % window, lambda: window_colours(window, env) > 1, seconds)
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
+class WindowGrabber:
+    """Reads a window's pixels over one X connection of its own (XGetImage), as a binary PPM.
+    Much quicker than starting import for every picture, which on a loaded machine can take
+    longer than a drawing the game shows for a second and a half."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        self.x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                       ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x11.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
+            [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+        self.x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        # Xlib's own handler ends the process on an error such as a window that has gone.
+        self._on_error = _X_ERROR_HANDLER(lambda connection, event: 0)
+        self.x11.XSetErrorHandler(self._on_error)
+        self.connection = self.x11.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise Failed("cannot open the display %s" % display)
+
+    def ppm(self, window):
+        """The window's pixels as P6 data, or None when the window cannot be read (gone, unmapped)."""
+        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        w, h, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        if not self.x11.XGetGeometry(self.connection, int(window), ctypes.byref(root), ctypes.byref(x),
+                                     ctypes.byref(y), ctypes.byref(w), ctypes.byref(h), ctypes.byref(border),
+                                     ctypes.byref(depth)):
+            return None
+        image = self.x11.XGetImage(self.connection, int(window), 0, 0, w.value, h.value, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            self.x11.XSync(self.connection, 0)
+            return None
+        try:
+            im = image.contents
+            if im.bits_per_pixel != 32 or im.byte_order != 0:
+                return None
+            rows = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        finally:
+            self.x11.XDestroyImage(image)
+        width, height, stride = w.value, h.value, im.bytes_per_line
+        packed = b"".join(rows[r * stride:r * stride + width * 4] for r in range(height))
+        rgb = bytearray(width * height * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = packed[2::4], packed[1::4], packed[0::4]
+        return b"P6\n%d %d\n255\n" % (width, height) + bytes(rgb)
+
+    def close(self):
+        if self.connection:
+            self.x11.XCloseDisplay(self.connection)
+            self.connection = None

@@ -58,7 +58,8 @@ TEST_F(BuilderTest, WindowComponentsAndTexts) {
     EXPECT_EQ(form->BuilderClientWidth(), 640);
     EXPECT_EQ(form->BuilderClientHeight(), 480);
     EXPECT_EQ(Utf8(form->OpenDialog1->Filter),
-              "データファイル／リストファイル|*.dat;*.lst|データファイル|*.dat|リストファイル|*.lst");
+              "データファイル／リストファイル|*.dat;*.lst|データファイル|*.dat|リストファイル|*.lst|"
+              "画像ファイル|*.bmp;*.jpg;*.BMP;*.JPG|すべてのファイル|*");
 
     struct MenuCase {
         TMenuItem* item;
@@ -310,7 +311,8 @@ TEST_F(BuilderTest, OpenDialogChoices) {
     dialogAnswer = "";  // cancelled
     form->f2->Click();
     EXPECT_EQ(Utf8(dialogFilter),
-              "データファイル／リストファイル|*.dat;*.lst|データファイル|*.dat|リストファイル|*.lst");
+              "データファイル／リストファイル|*.dat;*.lst|データファイル|*.dat|リストファイル|*.lst|"
+              "画像ファイル|*.bmp;*.jpg;*.BMP;*.JPG|すべてのファイル|*");
     EXPECT_EQ(Names(), Strings{"a.bmp"});
 
     dialogAnswer = folder / "more.LST";

@@ -65,8 +65,13 @@ std::string KindOf(const std::string& sjisPath) {
 
 std::string Caption() { return Sjis("連結1.01"); }
 
+// Beyond the archive and list files, the dialog offers what goes into an archive (pictures and
+// wait icons, in either letter case as Windows games name them) and every file: a Qt filter hides
+// what it does not name, so without them a picture could not be added through the dialog.
 std::string OpenDialogFilter() {
-    return Sjis("データファイル／リストファイル|*.dat;*.lst|データファイル|*.dat|リストファイル|*.lst");
+    return Sjis(
+        "データファイル／リストファイル|*.dat;*.lst|データファイル|*.dat|リストファイル|*.lst|"
+        "画像ファイル|*.bmp;*.jpg;*.BMP;*.JPG|すべてのファイル|*");
 }
 
 TForm1::TForm1() : TForm(nullptr) {
