@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/stage.h"
 #include "platform/graphics.h"
 
 namespace vesk::present {
-
-constexpr int kAreaWidth = 640;
-constexpr int kAreaHeight = 480;
 
 // The rectangle of w x h at (left, top), its far edges kept inside the int range.
 TRect RectAt(int64_t left, int64_t top, int w, int h);

@@ -1,9 +1,8 @@
 #include "engine/windows/loadlist.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
+#include "platform/base/asciicase.h"
 #include "platform/base/files.h"
 #include "platform/base/sjis.h"
 
@@ -11,8 +10,7 @@ namespace vesk::loadlist {
 
 namespace {
 bool HasExtension(const std::string& name, const char* extension) {
-    const size_t dot = name.rfind('.');
-    return dot != std::string::npos && strcasecmp(name.c_str() + dot + 1, extension) == 0;
+    return vesk::HasExtension(name, std::string(".") + extension);
 }
 }  // namespace
 
