@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -174,7 +173,7 @@ private:
 };
 
 bool IsDriveLetter(const std::string& name) {
-    return name.size() == 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+    return name.size() == 2 && IsAsciiLetter(name[0]) && name[1] == ':';
 }
 
 }  // namespace

@@ -8,17 +8,12 @@
 
 namespace vesk::loadlist {
 
-namespace {
-bool HasExtension(const std::string& name, const char* extension) {
-    return vesk::HasExtension(name, std::string(".") + extension);
-}
-}  // namespace
-
 std::vector<std::string> MatchingNames(const std::vector<std::string>& entries, const char* extension) {
+    const std::string dotted = std::string(".") + extension;
     std::vector<std::string> names;
     for (const std::string& entry : entries) {
         if (entry.empty() || entry[0] == '.' || entry.size() > kMaxNameBytes) continue;
-        if (HasExtension(entry, extension)) names.push_back(entry);
+        if (HasExtension(entry, dotted)) names.push_back(entry);
     }
     // std::string compares bytes as unsigned values.
     std::sort(names.begin(), names.end());

@@ -113,7 +113,7 @@ std::string ToFileSystemPath(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     size_t i = 0;
-    if (name.size() >= 2 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) &&
+    if (name.size() >= 2 && IsAsciiLetter(name[0]) &&
         name[1] == ':' && (name.size() == 2 || name[2] == '\\' || name[2] == '/'))
         i = 2;
     while (i < name.size()) {

@@ -24,6 +24,12 @@ TEST(AsciiCase, OnlyAsciiLettersChange) {
     }
 }
 
+TEST(AsciiCase, LettersAreAsciiLettersOnly) {
+    for (const char c : {'A', 'Z', 'a', 'z', 'q'}) EXPECT_TRUE(vesk::IsAsciiLetter(c)) << c;
+    for (const int c : {int{'@'}, int{'['}, int{'`'}, int{'{'}, int{'0'}, int{':'}, 0x80, 0xC1, 0xE1, 0xFF})
+        EXPECT_FALSE(vesk::IsAsciiLetter(static_cast<char>(c))) << c;
+}
+
 TEST(AsciiCase, WholeTexts) {
     // "表" is 0x95 0x5C; "ア" in UTF-8 is 0xE3 0x82 0xA2.
     const std::string mixed = "Ab@[`{z\x95\x5C\xE3\x82\xA2Z";
