@@ -100,7 +100,7 @@ void TForm1::CreateComponents() {
     MediaPlayer1 = std::make_unique<TMediaPlayer>();
     OpenDialog1 = std::make_unique<TOpenDialog>(this);
     OpenDialog1->Filter = OpenDialogFilter();
-    SetBuilderClientSize(640, 480);
+    SetBuilderClientSize(kDefaultClientWidth, kDefaultClientHeight);
 }
 
 void TForm1::CreateMenu() {
