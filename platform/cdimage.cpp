@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <sstream>
 
+#include "platform/base/asciicase.h"
 #include "platform/base/files.h"
 
 namespace vesk::media {
@@ -32,11 +32,6 @@ namespace {
 // Sheets are a few hundred bytes; anything far larger is not one.
 constexpr size_t kMaxCueBytes = 256 * 1024;
 constexpr int kMaxTracks = 99;
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // "mm:ss:ff" in sectors; false when malformed (seconds 0..59, frames 0..74).
 bool ParseMsf(const std::string& text, uint32_t& sectors) {
@@ -61,7 +56,7 @@ std::string FileNameOf(const std::string& rest) {
 }
 
 bool ModeOf(const std::string& mode, CueFile::Track& track) {
-    const std::string m = Upper(mode);
+    const std::string m = AsciiUppered(mode);
     track.audio = m == "AUDIO";
     if (m == "AUDIO" || m == "MODE1/2352" || m == "MODE2/2352" || m == "CDG") track.sectorBytes = kCdSectorBytes;
     else if (m == "MODE1/2048" || m == "MODE2/2048") track.sectorBytes = 2048;
@@ -178,7 +173,7 @@ private:
 };
 
 bool IsDriveLetter(const std::string& name) {
-    return name.size() == 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+    return name.size() == 2 && IsAsciiLetter(name[0]) && name[1] == ':';
 }
 
 }  // namespace
@@ -195,7 +190,7 @@ bool ParseCueSheet(const std::string& text, std::vector<CueFile>& files) {
         std::istringstream words(line);
         std::string keyword;
         words >> keyword;
-        keyword = Upper(keyword);
+        keyword = AsciiUppered(keyword);
         std::string rest;
         std::getline(words, rest);
         if (keyword == "FILE") {

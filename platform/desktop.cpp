@@ -8,10 +8,7 @@
 
 #include <algorithm>
 
-#include "platform/graphics.h"
-
-#include <algorithm>
-
+#include "platform/base/stage.h"
 #include "platform/graphics.h"
 
 namespace vesk::ui {
@@ -24,7 +21,7 @@ DesktopSize GetDesktopSize() {
     if (g_testSize.width > 0 && g_testSize.height > 0) return g_testSize;
     QScreen* screen =
         qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
-    if (!screen) return DesktopSize{640, 480};
+    if (!screen) return DesktopSize{kStageWidth, kStageHeight};
     QRect g = screen->geometry();
     return DesktopSize{g.width(), g.height()};
 }

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "platform/base/clock.h"
+#include "platform/base/asciicase.h"
 #include "platform/base/files.h"
 #include "platform/cdimage.h"
 #include "platform/forms.h"
@@ -118,12 +119,6 @@ void UseSoundFont() {
     }
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 std::string ExtensionOf(const std::string& name) {
     const size_t dot = name.rfind('.');
     const size_t slash = name.find_last_of("/\\");
@@ -131,7 +126,7 @@ std::string ExtensionOf(const std::string& name) {
     return name.substr(dot);
 }
 
-bool IsCueName(const std::string& name) { return Lower(ExtensionOf(name)) == ".cue"; }
+bool IsCueName(const std::string& name) { return HasExtension(name, ".cue"); }
 
 }  // namespace
 
@@ -199,9 +194,8 @@ void ApplyMasterGain(int16_t* samples, size_t count, uint32_t gain) {
 }
 
 bool IsMovieExtension(const std::string& ext) {
-    const std::string e = Lower(ext);
     for (const char* movie : {".avi", ".mpg", ".qt", ".mov", ".mpe"})
-        if (e.compare(0, std::strlen(movie), movie) == 0) return true;
+        if (BeginsIgnoringAsciiCase(ext, movie)) return true;
     return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "platform/base/asciicase.h"
 #include "platform/base/files.h"
 #include "platform/base/sjis.h"
 #include "shared/scramble.h"
@@ -124,27 +125,16 @@ bool HasNameSeparator(std::string_view path) {
 std::string_view ArchiveBareName(std::string_view path) { return HasNameSeparator(path) ? BareFileName(path) : path; }
 
 namespace {
-char FoldedByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool SameFoldedName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldedByte(a[i]) != FoldedByte(b[i])) return false;
-    return true;
-}
-
 // FNV-1a over the folded bytes.
 uint64_t FoldedNameHash(std::string_view name) {
     uint64_t h = 14695981039346656037ull;
-    for (char c : name) h = (h ^ static_cast<uint8_t>(FoldedByte(c))) * 1099511628211ull;
+    for (char c : name) h = (h ^ static_cast<uint8_t>(AsciiLower(c))) * 1099511628211ull;
     return h;
 }
 }  // namespace
 
 std::string FoldArchiveName(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = FoldedByte(c);
-    return out;
+    return AsciiLowered(name);
 }
 
 int32_t ParseArchiveSize(std::string_view text) {
@@ -274,7 +264,7 @@ size_t ArchiveIndex::SlotOf(std::string_view name) const {
     const size_t mask = slots_.size() - 1;
     for (size_t i = FoldedNameHash(name) & mask;; i = (i + 1) & mask) {
         const uint32_t e = slots_[i];
-        if (e == kFreeSlot || SameFoldedName(entries_[e].name, name)) return i;
+        if (e == kFreeSlot || SameIgnoringAsciiCase(entries_[e].name, name)) return i;
     }
 }
 
@@ -287,7 +277,7 @@ const ArchiveEntry* ArchiveIndex::Find(std::string_view path) const {
 bool FindArchiveEntryByRescan(const ArchiveSource& source, uint8_t key, std::string_view path, ArchiveEntry& found) {
     const std::string_view wanted = ArchiveBareName(path);
     return WalkArchive(source, key, false, [&](ArchiveEntry& e) {
-               if (!SameFoldedName(e.name, wanted)) return true;
+               if (!SameIgnoringAsciiCase(e.name, wanted)) return true;
                found = e;
                return false;
            }) == WalkEnd::Stopped;

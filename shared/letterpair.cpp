@@ -3,21 +3,19 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/base/asciicase.h"
 #include "platform/base/sjis.h"
 
 namespace vesk {
 
 namespace {
 
-char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
-
 void AppendPair(std::string& out, uint8_t b, LetterBases bases, bool repeated) {
     char high = static_cast<char>(bases.high + (b >> 4));
     char low = static_cast<char>(bases.low + (b & 15));
     if (repeated) {
-        high = ToUpper(high);
-        low = ToUpper(low);
+        high = AsciiUpper(high);
+        low = AsciiUpper(low);
     }
     out.push_back(high);
     out.push_back(low);
@@ -26,8 +24,8 @@ void AppendPair(std::string& out, uint8_t b, LetterBases bases, bool repeated) {
 // True when every letter is one the bases can produce, so no pair decodes by wrap-around.
 bool LettersFitBases(std::string_view letters, LetterBases bases) {
     for (size_t i = 0; i + 1 < letters.size(); i += 2) {
-        char h = ToLower(letters[i]);
-        char l = ToLower(letters[i + 1]);
+        char h = AsciiLower(letters[i]);
+        char l = AsciiLower(letters[i + 1]);
         if (h < bases.high || h > bases.high + 15 || l < bases.low || l > bases.low + 15) return false;
     }
     return true;
@@ -86,8 +84,8 @@ size_t DecodeLetterPairAt(std::string_view letters, size_t pos, std::string& out
     if (pos >= letters.size()) return letters.size();
     if (pos + 1 >= letters.size()) return letters.size();
     char first = letters[pos];
-    uint8_t high = static_cast<uint8_t>(ToLower(first));
-    uint8_t low = static_cast<uint8_t>(ToLower(letters[pos + 1]));
+    uint8_t high = static_cast<uint8_t>(AsciiLower(first));
+    uint8_t low = static_cast<uint8_t>(AsciiLower(letters[pos + 1]));
     uint8_t b =
         static_cast<uint8_t>((high - static_cast<uint8_t>(bases.high)) * 16 + (low - static_cast<uint8_t>(bases.low)));
     if (b != 0) {
@@ -119,7 +117,7 @@ LetterBases FindScenarioLetterBases(std::string_view letters) {
     // An LF is the smallest byte of a script (high half 0), so its first letter is the high base
     // itself: the smallest first letter of all pairs.
     char high = 'z';
-    for (size_t i = 0; i + 1 < letters.size(); i += 2) high = std::min(high, ToLower(letters[i]));
+    for (size_t i = 0; i + 1 < letters.size(); i += 2) high = std::min(high, AsciiLower(letters[i]));
     if (high < kFirstBase || high > kLastBase) return kOurLetterBases;
     for (char low = kFirstBase; low <= kLastBase; ++low) {
         LetterBases bases{high, low};
@@ -136,8 +134,8 @@ LetterBases FindSavedGameLetterBases(std::string_view firstLineLetters) {
     };
     if (fits(kOurLetterBases) || firstLineLetters.size() < 2) return kOurLetterBases;
     // The first byte 's' (0x73) gives both bases directly.
-    LetterBases bases{static_cast<char>(ToLower(firstLineLetters[0]) - 7),
-                      static_cast<char>(ToLower(firstLineLetters[1]) - 3)};
+    LetterBases bases{static_cast<char>(AsciiLower(firstLineLetters[0]) - 7),
+                      static_cast<char>(AsciiLower(firstLineLetters[1]) - 3)};
     if (bases.high >= kFirstBase && bases.high <= kLastBase && bases.low >= kFirstBase && bases.low <= kLastBase &&
         fits(bases))
         return bases;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/asciicase.h"
+
 namespace vesk {
 namespace {
 
@@ -71,7 +73,7 @@ void InitProgramFolder(const char* argv0) {
 
 bool IsAbsoluteName(std::string_view name) {
     if (!name.empty() && name[0] == '/') return true;
-    return name.size() >= 3 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) &&
+    return name.size() >= 3 && IsAsciiLetter(name[0]) &&
            name[1] == ':' && (name[2] == '\\' || name[2] == '/');
 }
 

@@ -67,7 +67,7 @@ void TForm1::RunShortcut(int action) {
 void TForm1::RestartScenario() {
     StopMusic();
     FillBackBuffer(clWhite);
-    CrossFade(500);
+    CrossFade(kWhiteFadeDuration);
     if (LoadScenario(script) != 0) return;
     ResetGameState();
     adv_mode = Ready;

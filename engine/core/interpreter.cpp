@@ -153,9 +153,9 @@ void ReadArgument(TForm1& form, ArgForm argForm, TForm1::CommandStep& step) {
         case ArgForm::Colour: step.color = form.ParseColor(step.arg); break;
         case ArgForm::Decimal: step.number = ReadDecimal(step.arg); break;
         case ArgForm::Signed: step.number = TForm1::ParseSignedNumber(step.arg); break;
-        case ArgForm::Values2: form.ParseTwoValues(step.arg, v[0], v[1]); break;
-        case ArgForm::Values4: form.ParseFourValues(step.arg, v[0], v[1], v[2], v[3]); break;
-        case ArgForm::Values5: form.ParseFiveValues(step.arg, v[0], v[1], v[2], v[3], v[4]); break;
+        case ArgForm::Values2: form.ParseValues(step.arg, v, 2); break;
+        case ArgForm::Values4: form.ParseValues(step.arg, v, 4); break;
+        case ArgForm::Values5: form.ParseValues(step.arg, v, 5); break;
         default: break;
     }
 }

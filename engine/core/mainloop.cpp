@@ -49,7 +49,7 @@ void TForm1::ResetToMenuScreen() {
     chara[0] = 0;
     HideWaitIcon();
     DrawFrame();
-    CrossFade(500);
+    CrossFade(kWhiteFadeDuration);
     adv_mode = Ready;
 }
 

@@ -168,9 +168,8 @@ public:
     void CollectScriptText(size_t src, char (&dst)[N]) {
         CollectScriptText(src, dst, N);
     }
-    void ParseTwoValues(const char* text, int& v1, int& v2);
-    void ParseFourValues(const char* text, int& v1, int& v2, int& v3, int& v4);
-    void ParseFiveValues(const char* text, int& v1, int& v2, int& v3, int& v4, int& v5);
+    // The first count comma-separated expressions of text into values.
+    void ParseValues(const char* text, int* values, int count);
     // The text behind the second comma (inside text), or nullptr.
     static const char* ParseTextPosition(const char* text, int& x, int& y);
     int ParseColor(const char* text);
@@ -357,6 +356,8 @@ public:
     TBitmap CrossFadeFrom, CrossFadeTo;
     // A glyph fade's screen cell and frame, kept from glyph to glyph for the same reason.
     TBitmap GlyphFadeCell, GlyphFadeBuilt;
+    // The white fade of a reset to the menu screen, a reload and a scenario load, in ms.
+    static constexpr uint32_t kWhiteFadeDuration = 500;
     void CrossFade(uint32_t duration);
     int FadeInBitmap(int x, int y, TBitmap* picture, uint32_t duration);
     static bool SkipKeyHeld();

@@ -2,8 +2,8 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
-#include <strings.h>
 
+#include "platform/base/asciicase.h"
 #include "platform/base/fixedtext.h"
 #include "engine/core/runstate.h"
 #include "engine/core/savegame.h"
@@ -308,12 +308,8 @@ size_t ResumeOffset(const char* text, size_t size, size_t pos) {
 }
 
 std::string WithSavedGameExtension(std::string_view path) {
-    const std::string_view name = BareFileName(path);
-    const size_t dot = name.rfind('.');
-    std::string_view extension;
-    if (dot != std::string_view::npos) extension = name.substr(dot);
     std::string out(path);
-    if (!(extension.size() == 4 && strncasecmp(extension.data(), ".znd", 4) == 0)) out += ".znd";
+    if (!HasExtension(BareFileName(path), ".znd")) out += ".znd";
     return out;
 }
 

@@ -3,7 +3,6 @@
 // neither.
 #include "engine/core/saveload.h"
 
-#include <strings.h>
 
 #include "engine/core/mainwindow.h"
 #include "engine/core/timerguard.h"
@@ -11,6 +10,7 @@
 #include "engine/windows/modalrun.h"
 #include "engine/windows/saveloadwindow.h"
 #include "engine/windows/savewindow.h"
+#include "platform/base/asciicase.h"
 #include "platform/base/sjis.h"
 
 using vesk::TimerStoppedWhile;
@@ -25,17 +25,11 @@ std::string FileExtension(const std::string& name) {
     return name.substr(dot);
 }
 
-namespace {
-bool BeginsWithIgnoringCase(const std::string& text, const char* prefix, size_t n) {
-    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
-}
-}  // namespace
-
 LoadKind LoadKindOf(const std::string& name) {
     const std::string ext = FileExtension(name);
-    if (BeginsWithIgnoringCase(ext, ".zns", 4)) return LoadKind::Scenario;
-    if (BeginsWithIgnoringCase(ext, ".znd", 4)) return LoadKind::SavedGame;
-    if (BeginsWithIgnoringCase(name, "http:", 5)) return LoadKind::Url;
+    if (vesk::BeginsIgnoringAsciiCase(ext, ".zns")) return LoadKind::Scenario;
+    if (vesk::BeginsIgnoringAsciiCase(ext, ".znd")) return LoadKind::SavedGame;
+    if (vesk::BeginsIgnoringAsciiCase(name, "http:")) return LoadKind::Url;
     return LoadKind::Unsupported;
 }
 

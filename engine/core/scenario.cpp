@@ -73,7 +73,7 @@ int TForm1::LoadScenario(const char* name) {
     ScriptPos = 0;
     BumpGeneration();
     FillBackBuffer(0xFFFFFF);
-    CrossFade(500);
+    CrossFade(kWhiteFadeDuration);
     if (encoded) {
         if (DebugMonitorState == MonitorRequested) DebugMonitorState = MonitorNone;
         else if (DebugMonitorState == MonitorOpen) DebugMonitorState = MonitorToClose;

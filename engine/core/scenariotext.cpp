@@ -1,6 +1,7 @@
 // The byte rules of scenario loading: file and download bodies, the encoded form, URLs (no window).
 #include "engine/core/scenariotext.h"
 
+#include "platform/base/asciicase.h"
 #include "platform/base/sjis.h"
 #include "shared/letterpair.h"
 
@@ -85,14 +86,7 @@ std::string ScenarioTextFromBody(std::string_view body, bool& encoded) {
 }
 
 bool IsScenarioUrl(std::string_view name) {
-    static constexpr char kScheme[] = "http:";
-    if (name.size() < 5) return false;
-    for (size_t i = 0; i < 5; ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-        if (c != kScheme[i]) return false;
-    }
-    return true;
+    return BeginsIgnoringAsciiCase(name, "http:");
 }
 
 bool IsSameScenario(std::string_view current, std::string_view saved) {

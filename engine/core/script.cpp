@@ -53,33 +53,9 @@ void TForm1::CollectScriptText(size_t src, char* dst, size_t dstSize) {
     vesk::CollectScriptText(HoldsPosition(*this, src) ? ScriptText() + src : "", dst, dstSize, scene, ctx);
 }
 
-void TForm1::ParseTwoValues(const char* text, int& v1, int& v2) {
-    int32_t v[2];
+void TForm1::ParseValues(const char* text, int* values, int count) {
     vesk::VariableContext ctx = ScriptVariables();
-    vesk::ParseValueList(text, v, 2, ctx);
-    v1 = v[0];
-    v2 = v[1];
-}
-
-void TForm1::ParseFourValues(const char* text, int& v1, int& v2, int& v3, int& v4) {
-    int32_t v[4];
-    vesk::VariableContext ctx = ScriptVariables();
-    vesk::ParseValueList(text, v, 4, ctx);
-    v1 = v[0];
-    v2 = v[1];
-    v3 = v[2];
-    v4 = v[3];
-}
-
-void TForm1::ParseFiveValues(const char* text, int& v1, int& v2, int& v3, int& v4, int& v5) {
-    int32_t v[5];
-    vesk::VariableContext ctx = ScriptVariables();
-    vesk::ParseValueList(text, v, 5, ctx);
-    v1 = v[0];
-    v2 = v[1];
-    v3 = v[2];
-    v4 = v[3];
-    v5 = v[4];
+    vesk::ParseValueList(text, values, count, ctx);
 }
 
 const char* TForm1::ParseTextPosition(const char* text, int& x, int& y) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/version.h"
+#include "platform/base/asciicase.h"
 #include "platform/base/fixedtext.h"
 #include "platform/base/sjis.h"
 
@@ -105,7 +106,7 @@ bool EvaluateValues(const char* text, int32_t* out, int n, VariableContext& ctx,
 }
 
 int HexDigitValue(uint8_t c) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + ('a' - 'A'));
+    c = static_cast<uint8_t>(AsciiLower(static_cast<char>(c)));
     if (c >= '0' && c <= '9') return c - '0';
     return c - 87;
 }

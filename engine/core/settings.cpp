@@ -8,6 +8,7 @@
 #include "platform/base/files.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
+#include "platform/base/stage.h"
 #include "platform/desktop.h"
 #include "shared/resolvepath.h"
 #include "shared/settingskeys.h"
@@ -46,8 +47,8 @@ void TForm1::ReadSettings() {
 
     SCREEN_FULL = ReadSettingNumber(ini, keys::ScreenFull);
     vesk::ui::DesktopSize desktop = vesk::ui::GetDesktopSize();
-    if (desktop.width == 640 && desktop.height == 480) SCREEN_FULL = 1;
-    SetClientSize(640, 480);
+    if (desktop.width == vesk::kStageWidth && desktop.height == vesk::kStageHeight) SCREEN_FULL = 1;
+    SetClientSize(vesk::kStageWidth, vesk::kStageHeight);
     POS_TOP = ReadSettingNumber(ini, keys::PosTop, HalfRoundedDown(desktop.height - ClientHeight()));
     POS_LEFT = ReadSettingNumber(ini, keys::PosLeft, HalfRoundedDown(desktop.width - ClientWidth()));
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/base/asciicase.h"
 #include "platform/base/sjis.h"
 #include "shared/resolvepath.h"
 
@@ -33,12 +34,11 @@ std::string ToSettingsText(const std::string& diskName) {
     std::string sjis;
     if (!TryUtf8ToSjis(diskName, sjis)) sjis = diskName;
     for (size_t i = 0; i < sjis.size(); ++i) {
-        uint8_t b = static_cast<uint8_t>(sjis[i]);
         if (CodePageCharLength(sjis, i) == 2) {
             ++i;
             continue;
         }
-        if (b >= 'A' && b <= 'Z') sjis[i] = static_cast<char>(b + ('a' - 'A'));
+        sjis[i] = AsciiLower(sjis[i]);
     }
     return sjis;
 }

@@ -1,8 +1,9 @@
-#include <cstring>
 #include <string>
 
 #include "engine/core/mainwindow.h"
 #include "engine/core/version.h"
+#include "platform/base/asciicase.h"
+#include "platform/base/stage.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/mediaplayer.h"
@@ -15,10 +16,6 @@ std::string ArgumentExtension(const std::string& argument) {
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return std::string();
     return std::string(name.substr(dot, 4));
-}
-
-bool SameIgnoringCase(const std::string& a, const char* b) {
-    return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
 }
 
 }  // namespace
@@ -36,17 +33,17 @@ void TForm1::FillScreensWhite() {
     FillBackBuffer(0xFFFFFF);
     TCanvas* screen = Image2->Canvas();
     screen->Brush.Color = 0xFFFFFF;
-    screen->FillRect(TRect{0, 0, 640, 480});
+    screen->FillRect(TRect{0, 0, vesk::kStageWidth, vesk::kStageHeight});
 }
 
 bool TForm1::TakeCommandLineArgument() {
     for (const std::string& argument : Application->Arguments) {
         std::string extension = ArgumentExtension(argument);
-        if (SameIgnoringCase(extension, ".zns")) {
+        if (vesk::SameIgnoringAsciiCase(extension, ".zns")) {
             StoreText(script, argument.c_str());
             return false;
         }
-        if (SameIgnoringCase(extension, ".znd")) {
+        if (vesk::SameIgnoringAsciiCase(extension, ".znd")) {
             // The run state is the one the saved game restored; busy when it could not be read.
             LoadGame(argument.c_str(), 0);
             return true;

@@ -10,8 +10,8 @@
 #include "platform/image.h"
 #include "shared/resolvepath.h"
 
-using vesk::present::kAreaHeight;
-using vesk::present::kAreaWidth;
+using vesk::kStageHeight;
+using vesk::kStageWidth;
 using vesk::present::RectAt;
 
 namespace vesk::present {
@@ -33,7 +33,7 @@ std::vector<std::string> SplitCharacterNames(const std::string& argument) {
 
 void CharacterCentres(int n, int centres[3]) {
     centres[0] = centres[1] = centres[2] = 0;
-    const int W = kAreaWidth;
+    const int W = kStageWidth;
     switch (n) {
         case 1: centres[0] = W / 2; break;
         case 2:
@@ -65,8 +65,8 @@ void TForm1::DrawKeyedPicture(int x, int y, int t, const char* name) {
     char path[512] = {};
     if (name && *name && ResolvePath(name, path)) ReadPictureFile(path, picture);
     if (centred) {
-        x = CentredPosition(kAreaWidth, picture.Width());
-        y = CentredPosition(kAreaHeight, picture.Height());
+        x = CentredPosition(kStageWidth, picture.Width());
+        y = CentredPosition(kStageHeight, picture.Height());
     }
     DrawKeyedInto(x, y, t, picture);
     TrimPictureScratch();
@@ -95,7 +95,7 @@ void TForm1::DrawCharacter(int cx, int bottomOffset, TBitmap* background, const 
     if (name && *name && ResolvePath(name, path)) ReadPictureFile(path, picture);
     const int w = picture.Width(), h = picture.Height();
     const int64_t left = static_cast<int64_t>(cx) - w / 2;
-    const int64_t top = static_cast<int64_t>(kAreaHeight) - bottomOffset - h;
+    const int64_t top = static_cast<int64_t>(kStageHeight) - bottomOffset - h;
     ++CharaCount;
     if (background) {
         background->SetSize(w, h);
@@ -115,7 +115,7 @@ void TForm1::RemoveCharacter(int cx, int bottomOffset, TBitmap* background) {
     if (!background) return;
     const int w = background->Width(), h = background->Height();
     const int64_t left = static_cast<int64_t>(cx) - w / 2;
-    const int64_t top = static_cast<int64_t>(kAreaHeight) - bottomOffset - h;
+    const int64_t top = static_cast<int64_t>(kStageHeight) - bottomOffset - h;
     Image1->Canvas()->CopyRect(RectAt(left, top, w, h), *background->Canvas(), Rect(0, 0, w, h));
     RepaintNow();
 }

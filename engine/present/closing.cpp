@@ -13,8 +13,8 @@
 
 namespace {
 
-using vesk::present::kAreaHeight;
-using vesk::present::kAreaWidth;
+using vesk::kStageHeight;
+using vesk::kStageWidth;
 
 constexpr uint32_t kEndingFade = 2000;
 constexpr uint32_t kEndingWaitSlack = 2000;
@@ -43,14 +43,14 @@ void TForm1::DrawEndingPicture() {
     if (EndingPicture[0] == 0) return;
     if (std::strcmp(EndingPicture, kBuiltInClosingPicture) == 0) {
         const TBitmap& closing = *Image_CLOSE->Picture();
-        Image1->Canvas()->Draw(CentredPosition(kAreaWidth, closing.Width()),
-                               CentredPosition(kAreaHeight, closing.Height()), closing);
+        Image1->Canvas()->Draw(CentredPosition(kStageWidth, closing.Width()),
+                               CentredPosition(kStageHeight, closing.Height()), closing);
         return;
     }
     TBitmap picture;
     LoadPictureIntoBitmap(&picture, EndingPicture);
     if (picture.Width() <= 0 || picture.Height() <= 0) return;
-    Image1->Canvas()->Draw(CentredPosition(kAreaWidth, picture.Width()), CentredPosition(kAreaHeight, picture.Height()),
+    Image1->Canvas()->Draw(CentredPosition(kStageWidth, picture.Width()), CentredPosition(kStageHeight, picture.Height()),
                            picture);
 }
 

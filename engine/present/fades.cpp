@@ -17,8 +17,8 @@
 #include "platform/image.h"
 #include "platform/keys.h"
 
-using vesk::present::kAreaHeight;
-using vesk::present::kAreaWidth;
+using vesk::kStageHeight;
+using vesk::kStageWidth;
 
 namespace vesk::present {
 
@@ -159,13 +159,13 @@ uint32_t FadeRatio(uint32_t elapsed, uint32_t step) {
 uint32_t FadeLastFrameMs(uint32_t duration) { return ElapsedForRatio(65536, 65536 / MapFadeDuration(duration)); }
 
 void FitToArea(const TBitmap& picture, TBitmap& out) {
-    out.SetSize(kAreaWidth, kAreaHeight);
+    out.SetSize(kStageWidth, kStageHeight);
     out.SetPixelFormat(pf24bit);
     // out may hold an earlier picture: every byte is written, the copied part or white
-    const int rows = std::min(picture.Height(), kAreaHeight);
-    const size_t copied = static_cast<size_t>(std::clamp(picture.Width(), 0, kAreaWidth)) * 3;
-    const size_t row = static_cast<size_t>(kAreaWidth) * 3;
-    for (int y = 0; y < kAreaHeight; ++y) {
+    const int rows = std::min(picture.Height(), kStageHeight);
+    const size_t copied = static_cast<size_t>(std::clamp(picture.Width(), 0, kStageWidth)) * 3;
+    const size_t row = static_cast<size_t>(kStageWidth) * 3;
+    for (int y = 0; y < kStageHeight; ++y) {
         uint8_t* o = out.ScanLine(y);
         const size_t kept = y < rows ? copied : 0;
         if (kept) std::memcpy(o, picture.ScanLine(y), kept);
@@ -239,7 +239,7 @@ void TForm1::CrossFade(uint32_t duration) {
     vesk::present::FitToArea(*Image1->Picture(), *to);
     // each frame is built straight in the screen's bitmap, so putting it on the screen copies nothing
     TBitmap& frame = *Image2->Picture();
-    frame.SetSize(kAreaWidth, kAreaHeight);
+    frame.SetSize(kStageWidth, kStageHeight);
     frame.SetPixelFormat(pf24bit);
     FadeBitmaps[0] = from;
     FadeBitmaps[1] = to;

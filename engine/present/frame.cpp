@@ -6,7 +6,7 @@
 #include "platform/image.h"
 #include "shared/resolvepath.h"
 
-using vesk::present::kAreaHeight;
+using vesk::kStageHeight;
 using vesk::present::RectAt;
 
 namespace vesk::present {
@@ -31,7 +31,7 @@ void TForm1::DrawFrameShadow(int x, const char* name) {
     char path[512] = {};
     if (name && *name && ResolvePath(name, path)) ReadPictureFile(path, shadow);
     const int w = shadow.Width(), h = shadow.Height();
-    const TRect strip = RectAt(x, kAreaHeight - h, w, h);
+    const TRect strip = RectAt(x, kStageHeight - h, w, h);
     FrameBackground->SetSize(w, h);
     FrameBackground->Canvas()->CopyRect(Rect(0, 0, w, h), *Image1->Canvas(), strip);
     TBitmap work(w, h);
@@ -45,12 +45,12 @@ void TForm1::DrawFrameShadow(int x, const char* name) {
 
 void TForm1::DrawFrame() {
     DrawFrameShadow(0, "frame\\frame2.bmp");
-    DrawKeyedPicture(0, kAreaHeight - FrameBackground->Height(), 0, "frame\\frame.bmp");
+    DrawKeyedPicture(0, kStageHeight - FrameBackground->Height(), 0, "frame\\frame.bmp");
     FRAME = 1;
 }
 
 void TForm1::RemoveFrame() {
-    Image1->Canvas()->Draw(0, kAreaHeight - FrameBackground->Height(), *FrameBackground);
+    Image1->Canvas()->Draw(0, kStageHeight - FrameBackground->Height(), *FrameBackground);
     RepaintNow();
     FRAME = 0;
 }

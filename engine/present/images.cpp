@@ -103,10 +103,10 @@ TImage* NewIconImage(TControl* parent, void (*draw)(TBitmap&)) {
 }  // namespace
 
 void TForm1::CreateImageComponents() {
-    Image1 = NewImage(this, 0, 0, 640, 480, false);
-    Image1->Picture()->SetSize(640, 480);
-    Image2 = NewImage(this, 0, 0, 640, 480, true);
-    Image2->Picture()->SetSize(640, 480);
+    Image1 = NewImage(this, 0, 0, vesk::kStageWidth, vesk::kStageHeight, false);
+    Image1->Picture()->SetSize(vesk::kStageWidth, vesk::kStageHeight);
+    Image2 = NewImage(this, 0, 0, vesk::kStageWidth, vesk::kStageHeight, true);
+    Image2->Picture()->SetSize(vesk::kStageWidth, vesk::kStageHeight);
     Image2->OnMouseDown = [this](int button, unsigned shift, int x, int y) { Image2MouseDown(button, shift, x, y); };
     Image2->OnMouseMove = [this](unsigned shift, int x, int y) { Image2MouseMove(shift, x, y); };
     Image_FONT = NewImage(this, 0, 0, 31, 31, false);
@@ -136,7 +136,7 @@ void TForm1::CreateWorkBitmaps() {
     FrameBackground = new TBitmap;
     // the cross-fade's pictures take their memory now rather than at the first fade
     for (TBitmap* b : {&CrossFadeFrom, &CrossFadeTo}) {
-        b->SetSize(vesk::present::kAreaWidth, vesk::present::kAreaHeight);
+        b->SetSize(vesk::kStageWidth, vesk::kStageHeight);
         b->SetPixelFormat(pf24bit);
     }
 }

@@ -2,10 +2,10 @@
 // looping them, and the movie's wait.
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <limits>
 
 #include "engine/core/mainwindow.h"
+#include "platform/base/asciicase.h"
 #include "platform/image.h"
 #include "platform/mediaplayer.h"
 #include "shared/resolvepath.h"
@@ -49,8 +49,7 @@ bool IsTrackNumberText(const char* text) {
 }
 
 bool NamesCueImage(const char* name) {
-    const std::string extension = ExtensionOf(name);
-    return extension.size() == 4 && strncasecmp(extension.c_str(), ".cue", 4) == 0;
+    return vesk::HasExtension(name, ".cue");
 }
 
 }  // namespace

@@ -2,18 +2,18 @@
 // (Image2).
 #include <cstring>
 #include <memory>
-#include <strings.h>
 
 #include "engine/core/mainwindow.h"
 #include "engine/present/pixelwork.h"
+#include "platform/base/asciicase.h"
 #include "platform/base/streams.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/jpeg.h"
 #include "shared/resolvepath.h"
 
-using vesk::present::kAreaHeight;
-using vesk::present::kAreaWidth;
+using vesk::kStageHeight;
+using vesk::kStageWidth;
 
 namespace vesk::present {
 
@@ -32,8 +32,9 @@ TForm1::PictureKind TForm1::PictureKindOfPath(const char* path) {
     const size_t nameStart = vesk::NameStartAfterSeparator(path, vesk::kNameSeparators);
     const char* dot = std::strrchr(path + nameStart, '.');
     if (!dot) return PictureNone;
-    if (strncasecmp(dot, ".BMP", 4) == 0) return PictureBmp;
-    if (strncasecmp(dot, ".JPG", 4) == 0 || strncasecmp(dot, ".JPE", 4) == 0) return PictureJpeg;
+    // Only the first four bytes count: ".jpeg" is a JPEG picture.
+    if (vesk::BeginsIgnoringAsciiCase(dot, ".bmp")) return PictureBmp;
+    if (vesk::BeginsIgnoringAsciiCase(dot, ".jpg") || vesk::BeginsIgnoringAsciiCase(dot, ".jpe")) return PictureJpeg;
     return PictureNone;
 }
 
@@ -94,8 +95,8 @@ void TForm1::LoadPicture(const char* name) {
     switch (ReadPictureFile(path, decoded)) {
         case PictureBmp: Image1->Picture()->Swap(decoded); break;
         case PictureJpeg:
-            Image1->Canvas()->Draw(CentredPosition(kAreaWidth, decoded.Width()),
-                                   CentredPosition(kAreaHeight, decoded.Height()), decoded);
+            Image1->Canvas()->Draw(CentredPosition(kStageWidth, decoded.Width()),
+                                   CentredPosition(kStageHeight, decoded.Height()), decoded);
             break;
         case PictureNone: break;
     }
@@ -118,7 +119,7 @@ void TForm1::TrimPictureScratch() {
 void TForm1::FillBackBuffer(int colour) {
     TCanvas* canvas = Image1->Canvas();
     canvas->Brush.Color = colour;
-    canvas->FillRect(Rect(0, 0, kAreaWidth, kAreaHeight));
+    canvas->FillRect(Rect(0, 0, kStageWidth, kStageHeight));
 }
 
 void TForm1::FlipBackBuffer() {
@@ -131,8 +132,8 @@ void TForm1::DrawPicture(int x, int y, const char* name) {
     TBitmap decoded;
     if (name && *name && ResolvePath(name, path) && ReadPictureFile(path, decoded) != PictureNone) {
         if (x == -1 && y == -1) {
-            x = CentredPosition(kAreaWidth, decoded.Width());
-            y = CentredPosition(kAreaHeight, decoded.Height());
+            x = CentredPosition(kStageWidth, decoded.Width());
+            y = CentredPosition(kStageHeight, decoded.Height());
         }
         Image1->Canvas()->Draw(x, y, decoded);
     }

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/stage.h"
 #include "platform/graphics.h"
 
 namespace vesk::present {
-
-constexpr int kAreaWidth = 640;
-constexpr int kAreaHeight = 480;
 
 // The rectangle of w x h at (left, top), its far edges kept inside the int range.
 TRect RectAt(int64_t left, int64_t top, int w, int h);
@@ -40,11 +38,11 @@ uint32_t FadeRatio(uint32_t elapsed, uint32_t step);
 // Milliseconds from a fade's start to its last frame, the first with the whole ratio.
 uint32_t FadeLastFrameMs(uint32_t duration);
 
-// out := a 24-bit copy of the picture at 640 x 480, cut at the right and bottom or extended
+// out := a 24-bit copy of the picture at the stage size, cut at the right and bottom or extended
 // with white; out's memory is reused when it has that size already.
 void FitToArea(const TBitmap& picture, TBitmap& out);
 
-// out := (from x (65536 - a) + to x a) >> 16 per channel; all three 640 x 480.
+// out := (from x (65536 - a) + to x a) >> 16 per channel; all three of the stage size.
 void CrossFadeFrame(const TBitmap& from, const TBitmap& to, TBitmap& out, uint32_t a);
 void CrossFadeFrameWith(VectorUnits units, const TBitmap& from, const TBitmap& to, TBitmap& out, uint32_t a);
 

@@ -1,17 +1,15 @@
 // Window mode and full-screen mode. The display mode itself is never changed: full screen is a
 // borderless window over the whole screen that shows the 640 x 480 stage scaled and centred.
 #include "engine/core/mainwindow.h"
+#include "platform/base/stage.h"
 #include "platform/desktop.h"
 #include "platform/image.h"
 
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
-
 bool DesktopHoldsTheScreen() {
     const vesk::ui::DesktopSize desktop = vesk::ui::GetDesktopSize();
-    return desktop.width >= kScreenWidth && desktop.height >= kScreenHeight;
+    return desktop.width >= vesk::kStageWidth && desktop.height >= vesk::kStageHeight;
 }
 
 }  // namespace

@@ -1,26 +1,19 @@
 #include "engine/windows/loadlist.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
+#include "platform/base/asciicase.h"
 #include "platform/base/files.h"
 #include "platform/base/sjis.h"
 
 namespace vesk::loadlist {
 
-namespace {
-bool HasExtension(const std::string& name, const char* extension) {
-    const size_t dot = name.rfind('.');
-    return dot != std::string::npos && strcasecmp(name.c_str() + dot + 1, extension) == 0;
-}
-}  // namespace
-
 std::vector<std::string> MatchingNames(const std::vector<std::string>& entries, const char* extension) {
+    const std::string dotted = std::string(".") + extension;
     std::vector<std::string> names;
     for (const std::string& entry : entries) {
         if (entry.empty() || entry[0] == '.' || entry.size() > kMaxNameBytes) continue;
-        if (HasExtension(entry, extension)) names.push_back(entry);
+        if (HasExtension(entry, dotted)) names.push_back(entry);
     }
     // std::string compares bytes as unsigned values.
     std::sort(names.begin(), names.end());

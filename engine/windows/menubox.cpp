@@ -4,6 +4,7 @@
 
 #include "engine/core/mainwindow.h"
 #include "engine/windows/boxcommon.h"
+#include "platform/base/stage.h"
 #include "platform/desktop.h"
 
 using vesk::boxes::Sjis;
@@ -72,8 +73,8 @@ void TForm7::Button_SCREENClick() {
     Form1->SCREEN_FULL = 1 - Form1->SCREEN_FULL;
     Label1->SetCaption("");
     const int screenWidth = vesk::ui::EngineScreenSize().width;
-    if (Form1->SCREEN_FULL == 1 && screenWidth != 640) Label1->SetCaption(Sjis("フルスクリーンに変更"));
-    else if (Form1->SCREEN_FULL == 0 && screenWidth == 640) Label1->SetCaption(Sjis("ウインドウ表示に変更"));
+    if (Form1->SCREEN_FULL == 1 && screenWidth != vesk::kStageWidth) Label1->SetCaption(Sjis("フルスクリーンに変更"));
+    else if (Form1->SCREEN_FULL == 0 && screenWidth == vesk::kStageWidth) Label1->SetCaption(Sjis("ウインドウ表示に変更"));
 }
 
 void TForm7::Button_CLOSEClick() { Close(); }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/asciicase.h"
 #include "platform/base/files.h"
 
 namespace vesk {
@@ -58,7 +59,7 @@ void SyncFolder(const std::string& folder) {
 bool IsRandomPart(std::string_view part) {
     if (part.size() != kRandomPart.size()) return false;
     for (char c : part) {
-        const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool alnum = (c >= '0' && c <= '9') || IsAsciiLetter(c);
         if (!alnum) return false;
     }
     return true;

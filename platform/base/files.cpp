@@ -9,21 +9,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/base/asciicase.h"
 #include "platform/base/sjis.h"
 #include "platform/base/terminaltext.h"
 
 namespace vesk {
 namespace {
-
-uint8_t FoldAscii(uint8_t b) { return (b >= 'A' && b <= 'Z') ? static_cast<uint8_t>(b + ('a' - 'A')) : b; }
-
-// UTF-8 multi-byte sequences hold only bytes >= 0x80, so plain ASCII folding is safe on them.
-bool SameUtf8IgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(static_cast<uint8_t>(a[i])) != FoldAscii(static_cast<uint8_t>(b[i]))) return false;
-    return true;
-}
 
 bool IsValidUtf8(std::string_view s) {
     for (size_t i = 0, len = 0; i < s.size(); i += len)
@@ -58,15 +49,16 @@ bool FindEntryIgnoringCase(const std::string& folder, std::string_view part, std
     if (!dir) return false;
     std::string utf8;
     bool haveUtf8 = HasHighByte(part) && TrySjisToUtf8(part, utf8);
-    // A name written in UTF-8 already (a game made on Linux) is compared as UTF-8 too.
+    // A name written in UTF-8 already (a game made on Linux) is compared as UTF-8 too: its
+    // multi-byte sequences hold only bytes >= 0x80, which ASCII folding leaves alone.
     bool partIsUtf8 = HasHighByte(part) && IsValidUtf8(part);
     std::string rawMatch, convertedMatch;
     while (dirent* e = readdir(dir)) {
         std::string_view entry(e->d_name);
         if (entry == "." || entry == "..") continue;
-        if (SameNameIgnoringCase(entry, part) || (partIsUtf8 && SameUtf8IgnoringCase(entry, part))) {
+        if (SameNameIgnoringCase(entry, part) || (partIsUtf8 && SameIgnoringAsciiCase(entry, part))) {
             if (rawMatch.empty() || entry < rawMatch) rawMatch.assign(entry);
-        } else if (haveUtf8 && SameUtf8IgnoringCase(entry, utf8)) {
+        } else if (haveUtf8 && SameIgnoringAsciiCase(entry, utf8)) {
             if (convertedMatch.empty() || entry < convertedMatch) convertedMatch.assign(entry);
         }
     }
@@ -121,7 +113,7 @@ std::string ToFileSystemPath(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     size_t i = 0;
-    if (name.size() >= 2 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) &&
+    if (name.size() >= 2 && IsAsciiLetter(name[0]) &&
         name[1] == ':' && (name.size() == 2 || name[2] == '\\' || name[2] == '/'))
         i = 2;
     while (i < name.size()) {
@@ -140,7 +132,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
         size_t len = CodePageCharLength(a, i);
         if (len == 2) {
             if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-        } else if (FoldAscii(static_cast<uint8_t>(a[i])) != FoldAscii(static_cast<uint8_t>(b[i]))) {
+        } else if (AsciiLower(a[i]) != AsciiLower(b[i])) {
             return false;
         }
         i += len;

@@ -2,18 +2,20 @@
 // factor that fits the screen and centred on black; pointer positions are mapped back.
 #pragma once
 
+#include "platform/base/stage.h"
+
 namespace vesk {
 
 struct StageMapping {
     int factor = 1;  // screen pixels per stage pixel, at least 1
     int left = 0;    // the scaled stage's top-left corner on the screen
     int top = 0;
-    int stageWidth = 640;
-    int stageHeight = 480;
+    int stageWidth = kStageWidth;
+    int stageHeight = kStageHeight;
 };
 
 // A screen smaller than the stage keeps factor 1 (negative offsets, centred).
-inline StageMapping FitStage(int screenWidth, int screenHeight, int stageWidth = 640, int stageHeight = 480) {
+inline StageMapping FitStage(int screenWidth, int screenHeight, int stageWidth = kStageWidth, int stageHeight = kStageHeight) {
     StageMapping m;
     m.stageWidth = stageWidth;
     m.stageHeight = stageHeight;

@@ -367,9 +367,9 @@ TEST_F(ScriptFormTest, MethodsShareTheTableAndGenerator) {
     form->RandomState = 99;
     uint64_t expect = 99;
     EXPECT_EQ(form->EvaluateExpression("RND(32768)"), vesk::NextRandom(expect));
-    int r, g, b, w;
-    form->ParseFourValues("n,n*2,n*3", r, g, b, w);
-    EXPECT_EQ(r + g + b + w, 12);
+    int v[4];
+    form->ParseValues("n,n*2,n*3", v, 4);
+    EXPECT_EQ(v[0] + v[1] + v[2] + v[3], 12);
     EXPECT_EQ(form->ParseColor("n,0,0"), 2);
     int x, y;
     const char* in = "1,2,text";

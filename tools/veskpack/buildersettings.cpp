@@ -49,8 +49,8 @@ void TForm1::ReadSettings() {
     // A cut name would be another file: a name that does not fit names none.
     if (DataFileNameTooLong) DataFileName[0] = '\0';
     if (ListFileNameTooLong) ListFileName[0] = '\0';
-    const int width = ClampSide(ini.ReadInteger("FORM", "WIDTH", 640));
-    const int height = ClampSide(ini.ReadInteger("FORM", "HEIGHT", 480));
+    const int width = ClampSide(ini.ReadInteger("FORM", "WIDTH", kDefaultClientWidth));
+    const int height = ClampSide(ini.ReadInteger("FORM", "HEIGHT", kDefaultClientHeight));
     SetBuilderClientSize(width, height);
     const vesk::ui::DesktopSize screen = vesk::ui::GetDesktopSize();
     const int top = ini.ReadInteger("FORM", "TOP", HalfDown(screen.height - BuilderClientHeight()));

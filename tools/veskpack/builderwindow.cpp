@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/base/asciicase.h"
 #include "platform/base/files.h"
 #include "platform/base/sjis.h"
 #include "platform/filedialogs.h"
@@ -31,12 +32,6 @@ const std::string& Sjis(const char* utf8) {
     auto it = cache.find(utf8);
     if (it == cache.end()) it = cache.emplace(utf8, vesk::Utf8ToSjis(utf8)).first;
     return it->second;
-}
-
-std::string AsciiLower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 std::string ReplaceFormat(const std::string& format, const std::string& value) {
@@ -110,7 +105,7 @@ void TForm1::CreateComponents() {
     MediaPlayer1 = std::make_unique<TMediaPlayer>();
     OpenDialog1 = std::make_unique<TOpenDialog>(this);
     OpenDialog1->Filter = OpenDialogFilter();
-    SetBuilderClientSize(640, 480);
+    SetBuilderClientSize(kDefaultClientWidth, kDefaultClientHeight);
 }
 
 void TForm1::CreateMenu() {
@@ -217,7 +212,7 @@ void TForm1::FilesDropped(const std::vector<std::string>& diskPaths) {
 void TForm1::f2Click() {
     if (!OpenDialog1->Execute()) return;
     const std::string chosen = OpenDialog1->FileName;
-    const std::string kind = AsciiLower(KindOf(chosen));
+    const std::string kind = vesk::AsciiLowered(KindOf(chosen));
     if (kind == ".lst") {
         SetCaption(chosen);
         ReadList(chosen);
@@ -270,7 +265,7 @@ void TForm1::StringGrid1DblClick() {
     canvas->FillRect(Rect(0, 0, Image1->Width(), Image1->Height()));
     Image1->Invalidate();
 
-    const std::string kind = AsciiLower(StringGrid1->Cell(kKindCol, SelectedRow));
+    const std::string kind = vesk::AsciiLowered(StringGrid1->Cell(kKindCol, SelectedRow));
     const std::string path = StringGrid1->Cell(kPathCol, SelectedRow);
     if (kind == ".bmp" || kind == ".jpg") {
         std::string bytes;

@@ -68,6 +68,10 @@ public:
     // The client area below the menu bar.
     int BuilderClientWidth() const;
     int BuilderClientHeight() const;
+    // The builder window's size before its settings say otherwise (equal to the engine's stage
+    // by chance, not by rule).
+    static constexpr int kDefaultClientWidth = 640;
+    static constexpr int kDefaultClientHeight = 480;
     void SetBuilderClientSize(int width, int height);
 
     TStringGrid* StringGrid1 = nullptr;
