@@ -18,6 +18,15 @@
 #include "platform/jpeg.h"
 #include "present/message_fixture.h"
 
+// The address sanitizer holds freed memory back in a quarantine of 256 MiB, so resident memory
+// climbs until that is full and a short soak would read it as growth; a small one fills within
+// the first rounds. (It applies to this test program, in the sanitizer build only.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+#endif
+#endif
+
 namespace vesk::test {
 namespace {
 
