@@ -8,5 +8,8 @@ if(TARGET veskadv AND VESK_XVFB AND Python3_Interpreter_FOUND)
                          --veskadv $<TARGET_FILE:veskadv> --game ${CMAKE_SOURCE_DIR}/games/sample
                          --out ${CMAKE_BINARY_DIR}/e2e-screenshots)
         set_tests_properties(e2e.httpbody.${mode} PROPERTIES TIMEOUT 300 LABELS e2e SKIP_RETURN_CODE 77)
+        if(VESK_ASAN)
+            set_tests_properties(e2e.httpbody.${mode} PROPERTIES ENVIRONMENT VESK_SANITIZED=1)
+        endif()
     endforeach()
 endif()

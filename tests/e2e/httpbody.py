@@ -20,6 +20,9 @@ import sample_game as harness  # noqa: E402
 
 MiB = 1 << 20
 MEMORY_LIMIT = 300 * MiB
+# In the sanitizer build freed memory waits in the sanitizer's quarantine and every byte has its
+# shadow, so the resident peak says nothing about what the engine holds there.
+SANITIZED = os.environ.get("VESK_SANITIZED") == "1"
 WATCH_SECONDS = 20
 TIME_OUT = 10.0
 
@@ -91,9 +94,12 @@ def endless(s, server):
     peak = watch_memory(s, WATCH_SECONDS)
     status = s.engine.wait_exit(60)
     print("endless body: engine peak resident %.1f MiB, %.1f MiB sent" % (peak / MiB, server.sent / MiB))
-    s.check("memory-bounded", 0 < peak < MEMORY_LIMIT,
-            "peak resident %.1f MiB while the server sent %.1f MiB (want under %d MiB)" % (
-                peak / MiB, server.sent / MiB, MEMORY_LIMIT // MiB))
+    if SANITIZED:
+        s.report.skip("memory-bounded", "the sanitizer build's resident peak counts its quarantine")
+    else:
+        s.check("memory-bounded", 0 < peak < MEMORY_LIMIT,
+                "peak resident %.1f MiB while the server sent %.1f MiB (want under %d MiB)" % (
+                    peak / MiB, server.sent / MiB, MEMORY_LIMIT // MiB))
     s.check("body-refused", server.sent > 64 * MiB,
             "the server sent %.1f MiB, more than the 64 MiB limit" % (server.sent / MiB))
     s.check("failed-first-scenario-ends", status == 0,
@@ -110,7 +116,10 @@ def trickle(s, server, log):
     s.check("after-the-time-out", took >= TIME_OUT - 0.5,
             "reported %.1f s after the request, with %d bytes trickled in (want %.0f s)" % (
                 took, server.sent, TIME_OUT))
-    s.check("memory-small", 0 < peak < MEMORY_LIMIT, "peak resident %.1f MiB" % (peak / MiB))
+    if SANITIZED:
+        s.report.skip("memory-small", "the sanitizer build's resident peak counts its quarantine")
+    else:
+        s.check("memory-small", 0 < peak < MEMORY_LIMIT, "peak resident %.1f MiB" % (peak / MiB))
     s.check("stays-open", s.engine.proc.poll() is None, "the engine stays open after the error")
 
 
