@@ -69,21 +69,21 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
 
 TBitmap::~TBitmap() = default;
 
-void TBitmap::Allocate(int width, int height) {
+void TBitmap::TakeGeometry(int width, int height) {
     ++version_;
     width_ = std::clamp(width, 0, kMaxBitmapSide);
     height_ = std::clamp(height, 0, kMaxBitmapSide);
     if (width_ == 0 || height_ == 0) width_ = height_ = 0;
     stride_ = vesk::gfx::Stride24(width_);
+}
+
+void TBitmap::Allocate(int width, int height) {
+    TakeGeometry(width, height);
     pixels_.assign(static_cast<size_t>(stride_) * height_, 0xFF);
 }
 
 void TBitmap::Reshape(int width, int height) {
-    ++version_;
-    width_ = std::clamp(width, 0, kMaxBitmapSide);
-    height_ = std::clamp(height, 0, kMaxBitmapSide);
-    if (width_ == 0 || height_ == 0) width_ = height_ = 0;
-    stride_ = vesk::gfx::Stride24(width_);
+    TakeGeometry(width, height);
     pixels_.resize(static_cast<size_t>(stride_) * height_);
 }
 

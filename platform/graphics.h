@@ -198,6 +198,8 @@ public:
 
 private:
     void Allocate(int width, int height);
+    // Sets the clamped size and the row stride; the caller sizes the pixel store.
+    void TakeGeometry(int width, int height);
 
     int width_ = 0, height_ = 0, stride_ = 0;
     TPixelFormat format_ = pfDevice;
