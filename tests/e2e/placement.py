@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (SCREEN_H, SCREEN_W, Failed, check, game_folder, geometry, keep_screenshot,  # noqa: E402
-                      outer_rect, press_key, run, run_script, visible_window, wait_until)
+                      outer_rect, press_key, repeat_until, run, run_script, visible_window, wait_until)
 
 DEBUG_X, DEBUG_Y = 660, 20
 SCENARIO = b"#START\r\n[get]name,Name?,Taro\r\n[text]after\r\n"
@@ -69,15 +69,21 @@ def press(window, key, env, wm):
 
 
 def open_and_measure(what, name, env, wm, keys_to=None, key=None):
+    """Waits for the window called name; with keys_to, opens it by pressing key there, again
+    every few seconds: the engine drops keys that come while it types a text."""
+    shown = lambda: visible_window(name, env)  # noqa: E731
     if keys_to:
-        press(keys_to, key, env, wm)
-    window = wait_until(what, lambda: visible_window(name, env))
+        window = repeat_until(lambda: press(keys_to, key, env, wm), shown, what)
+    else:
+        window = wait_until(what, shown)
     return window, settled_outer_rect(window, env)
 
 
 def close_with_return(what, window, name, env, wm):
-    press(window, "Return", env, wm)
-    wait_until(what + " to close", lambda: not visible_window(name, env), 20)
+    """Presses Return on the box until it has gone: a box that has just taken the focus may
+    not have its default button ready yet."""
+    repeat_until(lambda: press(window, "Return", env, wm), lambda: not visible_window(name, env),
+                 what + " to close", 30)
 
 
 def engine_run(args, runner, game, label, number):
