@@ -48,10 +48,13 @@ play:
 	cd $(PLAY) && ./veskadv
 
 # Each test declares its own environment; nothing is exported here, so a plain ctest runs the same.
+# Two test slots per job: the end-to-end tests mostly wait for windows, and every test that
+# computes takes two slots (tests/CMakeLists.txt), so at most JOBS of those run at once.
+TEST_SLOTS = $(shell echo $$((2 * $(JOBS))))
 check: build $(ASAN_BUILD)/build.ninja
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_SLOTS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_SLOTS)
 
 # Each target runs VESK_FUZZ_SECONDS (300 unless given), at most three at once.
 VESK_FUZZ_SECONDS ?= 300
