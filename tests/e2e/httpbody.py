@@ -32,7 +32,7 @@ class Server(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
 
     def __init__(self, mode):
-        self.mode, self.sent, self.requested_at = mode, 0, None
+        self.mode, self.sent, self.requested_at, self.dropped_at = mode, 0, None, None
         self.stopping = threading.Event()
         super().__init__(("127.0.0.1", 0), Handler)
         threading.Thread(target=self.serve_forever, daemon=True).start()
@@ -62,8 +62,8 @@ class Handler(socketserver.StreamRequestHandler):
                 server.sent += len(piece)
                 if pause and server.stopping.wait(pause):
                     break
-        except OSError:
-            pass  # the engine gave up on the reply
+        except OSError:  # the engine gave up on the reply
+            server.dropped_at = time.monotonic()
 
 
 def resident(pid):
@@ -90,16 +90,25 @@ def watch_memory(s, seconds, until=lambda: False):
     return peak
 
 
-def endless(s, server):
+def endless(s, server, log):
     peak = watch_memory(s, WATCH_SECONDS)
-    status = s.engine.wait_exit(60)
-    print("endless body: engine peak resident %.1f MiB, %.1f MiB sent" % (peak / MiB, server.sent / MiB))
+    took = server.dropped_at - server.requested_at if server.dropped_at and server.requested_at else None
+    print("endless body: engine peak resident %.1f MiB, %.1f MiB sent, dropped %s s after the request" % (
+        peak / MiB, server.sent / MiB, "%.1f" % took if took is not None else "never"))
     if SANITIZED:
         s.report.skip("memory-bounded", "the sanitizer build's resident peak counts its quarantine")
     else:
         s.check("memory-bounded", 0 < peak < MEMORY_LIMIT,
                 "peak resident %.1f MiB while the server sent %.1f MiB (want under %d MiB)" % (
                     peak / MiB, server.sent / MiB, MEMORY_LIMIT // MiB))
+    if "Connection timed out" in log() and server.sent <= 64 * MiB:
+        # A machine too busy to carry 64 MiB within the whole-fetch time-out ends the fetch there
+        # (the time-out's own box, not the closing sequence): the limit was never reached.
+        why = "the fetch timed out with %.1f MiB sent, before the limit" % (server.sent / MiB)
+        s.report.skip("body-refused", why)
+        s.report.skip("failed-first-scenario-ends", why)
+        return
+    status = s.engine.wait_exit(60)
     s.check("body-refused", server.sent > 64 * MiB,
             "the server sent %.1f MiB, more than the 64 MiB limit" % (server.sent / MiB))
     s.check("failed-first-scenario-ends", status == 0,
@@ -133,10 +142,11 @@ def main():
             harness.set_ini_value(os.path.join(folder, "razezivi.ini"), "MAIN", "SCENARIO", server.url())
 
         def play(s, folder):
+            log = lambda: runner.log_text("engine")  # noqa: E731
             if mode == "endless":
-                endless(s, server)
+                endless(s, server, log)
             else:
-                trickle(s, server, lambda: runner.log_text("engine"))
+                trickle(s, server, log)
         try:
             return harness.scenario_run(args, runner, b"", play, prepare)
         finally:

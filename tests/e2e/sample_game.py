@@ -355,9 +355,12 @@ class Session:
             self.report.fail(name, detail, shot)
             raise Reported(name)
 
-    def wait_for(self, name, test, timeout=60):
-        """Takes screenshots until test(shot) gives (True, detail) or the time is up."""
+    def wait_for(self, name, test, timeout=60, again=None, every=5.0):
+        """Takes screenshots until test(shot) gives (True, detail) or the time is up. While it
+        fails, again(shot) runs every `every` seconds: for input the engine may have taken before
+        it waited for it."""
         deadline = time.monotonic() + timeout
+        next_again = time.monotonic() + every
         while True:
             shot = self.engine.screenshot()
             self.report.last_shot = shot
@@ -368,7 +371,32 @@ class Session:
             if time.monotonic() > deadline or self.engine.proc.poll() is not None:
                 self.report.fail(name, detail + " (waited %d s)" % timeout, shot)
                 raise Reported(name)
+            if again and time.monotonic() >= next_again:
+                again(shot)
+                next_again = time.monotonic() + every
             time.sleep(0.05)
+
+    # A choice takes the pointer and keys only once it waits: a move or key that comes while the
+    # engine still lays it out is ignored, as a player's would be.
+
+    def hover_choice(self, name, x, y, test):
+        """Moves the pointer to x, y until test holds; a move to where the pointer already is
+        makes no event, so it goes a pixel aside and back."""
+        self.engine.move(x, y)
+        return self.wait_for(name, test, again=lambda shot: (self.engine.move(x + 1, y), self.engine.move(x, y)))
+
+    def key_choice(self, name, key, test):
+        """Presses key until test holds; pressed again only while the choice rows are as they
+        were before the key, so a key that was taken never moves the highlight on."""
+        top, bottom = choice_row(2), choice_row(3)
+        rows = top[:3] + (bottom[1] + bottom[3] - top[1],)
+        before = list(self.engine.screenshot().pixels(rows))
+
+        def again(shot):
+            if list(shot.pixels(rows)) == before:
+                self.engine.key(key)
+        self.engine.key(key)
+        return self.wait_for(name, test, again=again)
 
     def line_now(self):
         """The white pixels of message line 1 in the latest screenshot."""
@@ -823,10 +851,8 @@ def play(s, folder):
     s.need("choices")
     s.advance("choice-shown", lambda: engine.key("Return"), s.icon_test("select"))
     row1, row2 = choice_row(2), choice_row(3)
-    engine.move(100, row1[1] + 10)
-    s.wait_for("highlight-follows-mouse-1", highlight_test(row1, row2))
-    engine.move(100, row2[1] + 10)
-    s.wait_for("highlight-follows-mouse-2", highlight_test(row2, row1))
+    s.hover_choice("highlight-follows-mouse-1", 100, row1[1] + 10, highlight_test(row1, row2))
+    s.hover_choice("highlight-follows-mouse-2", 100, row2[1] + 10, highlight_test(row2, row1))
     s.advance("forest-branch", lambda: engine.click(100, row2[1] + 10), s.background_test("bg/forest.jpg"),
               s.text_lines_test([1, 2]), s.icon_test("end"), when="after choosing")
     forest(s)
@@ -834,8 +860,7 @@ def play(s, folder):
     # The last scene, its choice in the colours of the cherry blossom; "もう一度歩く" by keys: back to "#MENU".
     engine.move(CLIENT_W // 2, 120)
     s.advance("last-choice", lambda: engine.key("Return"), s.icon_test("select"))
-    engine.key("Down")
-    s.wait_for("highlight-by-key", highlight_test(choice_row(2), choice_row(3), BLOSSOM_HIGHLIGHT))
+    s.key_choice("highlight-by-key", "Down", highlight_test(choice_row(2), choice_row(3), BLOSSOM_HIGHLIGHT))
     engine.key("Return")
     opening(s, "again-")
 
@@ -865,8 +890,7 @@ def play(s, folder):
               lambda sh: invert(signpost_test(s)(sh)))
     signpost(s, "again-", lambda: engine.click(320, 120))
     s.advance("again-choice", lambda: engine.click(320, 120), s.icon_test("select"))
-    engine.key("Down")
-    s.wait_for("again-highlight", highlight_test(choice_row(2), choice_row(3)))
+    s.key_choice("again-highlight", "Down", highlight_test(choice_row(2), choice_row(3)))
     engine.key("space")
     s.wait_for("sea-branch", s.background_test("bg/sea.jpg"))
     s.wait_for("btext-on-sea", lambda sh: (
@@ -877,8 +901,8 @@ def play(s, folder):
     # Second visit: one extra line of thanks, then the last choice; "終わる" by mouse loads the last chapter.
     s.advance("thanks-text", lambda: engine.key("Return"), s.icon_test("end"))
     s.advance("final-choice", lambda: engine.key("Return"), s.icon_test("select"))
-    engine.move(100, choice_row(3)[1] + 10)
-    s.wait_for("final-highlight", highlight_test(choice_row(3), choice_row(2), BLOSSOM_HIGHLIGHT))
+    s.hover_choice("final-highlight", 100, choice_row(3)[1] + 10,
+                   highlight_test(choice_row(3), choice_row(2), BLOSSOM_HIGHLIGHT))
     diary = rest(s)
     s.advance("thanks-after-rest", lambda: engine.click(100, choice_row(3)[1] + 10), s.icon_test("end"),
               when="after walking on")
