@@ -17,6 +17,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_game as harness  # noqa: E402
+from xsession import wait_until  # noqa: E402
 
 MiB = 1 << 20
 MEMORY_LIMIT = 300 * MiB
@@ -92,6 +93,10 @@ def watch_memory(s, seconds, until=lambda: False):
 
 def endless(s, server, log):
     peak = watch_memory(s, WATCH_SECONDS)
+    # The fetch ends one of two ways: refused at the limit (the closing sequence ends the engine)
+    # or by the whole-fetch time-out (its box stays open).
+    timed_out = lambda: "Connection timed out" in log()  # noqa: E731
+    wait_until("the fetch to end", lambda: s.engine.proc.poll() is not None or timed_out(), 90, quiet=True)
     took = server.dropped_at - server.requested_at if server.dropped_at and server.requested_at else None
     print("endless body: engine peak resident %.1f MiB, %.1f MiB sent, dropped %s s after the request" % (
         peak / MiB, server.sent / MiB, "%.1f" % took if took is not None else "never"))
@@ -101,9 +106,8 @@ def endless(s, server, log):
         s.check("memory-bounded", 0 < peak < MEMORY_LIMIT,
                 "peak resident %.1f MiB while the server sent %.1f MiB (want under %d MiB)" % (
                     peak / MiB, server.sent / MiB, MEMORY_LIMIT // MiB))
-    if "Connection timed out" in log() and server.sent <= 64 * MiB:
-        # A machine too busy to carry 64 MiB within the whole-fetch time-out ends the fetch there
-        # (the time-out's own box, not the closing sequence): the limit was never reached.
+    if timed_out() and server.sent <= 64 * MiB:
+        # A machine too busy to carry 64 MiB within the time-out: the limit was never reached.
         why = "the fetch timed out with %.1f MiB sent, before the limit" % (server.sent / MiB)
         s.report.skip("body-refused", why)
         s.report.skip("failed-first-scenario-ends", why)
