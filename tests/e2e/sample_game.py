@@ -404,10 +404,17 @@ class Session:
 
     def advance(self, name, action, *tests, when="after the input"):
         """Gives one input while the engine waits, then waits for other text in message line 1
-        together with the tests; the changed line tells the new state from the old one."""
+        together with the tests; the changed line tells the new state from the old one. The wait
+        icon can show a moment before the engine takes input (it ignores what comes while it is
+        busy), so an input can be lost: it is given again while line 1 is still exactly as before."""
         before = self.line_now()
+
+        def again(shot):
+            if shot.points(line_region(1), is_white) == before:
+                action()
         action()
-        return self.wait_for(name, self.both(lambda sh: different_line(sh, before, when), *tests))
+        return self.wait_for(name, self.both(lambda sh: different_line(sh, before, when), *tests), again=again,
+                             every=10.0)
 
     def source(self, path):
         if path not in self.expected:
