@@ -6,9 +6,13 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include <xcb/xcb.h>
 
@@ -22,6 +26,7 @@ using vesk::ui::WidgetOf;
 namespace {
 
 constexpr char kDesignFrameProperty[] = "veskDesignFrame";
+constexpr char kFrameSeenProperty[] = "veskFrameSeen";
 // How often a placed window is looked at until the window manager has framed it, and when it
 // stops waiting for a frame that does not come (the message loop may have been held up meanwhile,
 // so the looks count too).
@@ -58,9 +63,41 @@ bool Frameless(const QWidget* w) {
     return w->windowFlags().testFlag(Qt::FramelessWindowHint) || !DesktopFramesWindows();
 }
 
+// The frame the window manager announces on the client window (left, right, top, bottom), read
+// from the X server each time. The toolkit keeps its own copy, refreshed only when the window
+// moves; a window the manager frames where it already stands keeps a frame of none there.
+std::optional<QMargins> AnnouncedFrame(const QWidget* w) {
+    xcb_connection_t* c = QtXConnection();
+    if (!c) return std::nullopt;
+    static const xcb_atom_t extents = [c] {
+        const char name[] = "_NET_FRAME_EXTENTS";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t found = atom ? atom->atom : XCB_ATOM_NONE;
+        free(atom);
+        return found;
+    }();
+    if (extents == XCB_ATOM_NONE) return std::nullopt;
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    xcb_get_property_reply_t* property =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QMargins> frame;
+    if (property && property->format == 32 && xcb_get_property_value_length(property) == 16) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(property));
+        frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
+    free(property);
+    return frame;
+}
+
 // The frame the window manager has put around the window; none before it is on the screen.
 QMargins FrameGivenTo(const QWidget* w) {
     if (!w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)) return {};
+    if (const std::optional<QMargins> announced = AnnouncedFrame(w)) {
+        // Kept for when the window has been hidden again and the manager has taken its frame away.
+        const_cast<QWidget*>(w)->setProperty(kFrameSeenProperty, QVariant::fromValue(*announced));
+        return *announced;
+    }
     const QRect outer = w->frameGeometry();
     const QRect client = w->geometry();
     return QMargins(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
@@ -93,13 +130,28 @@ QSize OuterSize(const QWidget* w) {
 
 using Target = std::function<QPoint(QSize outer)>;
 
+// The toolkit's idea of the frame's top-left offset from the client area, by which it moves a
+// window that is on the screen.
+QPoint FrameOffsetKnownToToolkit(const QWidget* w) { return w->geometry().topLeft() - w->pos(); }
+
 // Moves the window so that its frame's top-left corner comes to want.
 void MoveFrameTo(QWidget* w, QPoint want, const QMargins& frame) {
-    // A window on the screen whose frame the toolkit does not know yet is moved by its client
-    // area; otherwise the toolkit places the frame itself (before the window exists it asks the
-    // window manager to put the frame there).
-    const bool unframed = w->testAttribute(Qt::WA_WState_Created) && FrameGivenTo(w).isNull();
-    w->move(unframed ? want + QPoint(frame.left(), frame.top()) : want);
+    // Before the window exists the toolkit places the frame itself (it asks the window manager to
+    // put the frame there). A window on the screen is moved by its client area, with the frame
+    // given here: the toolkit's own copy of the frame may be stale.
+    if (!w->testAttribute(Qt::WA_WState_Created)) {
+        w->move(want);
+        return;
+    }
+    const QPoint client = want + QPoint(frame.left(), frame.top());
+    if (w->geometry().topLeft() != client) w->move(client - FrameOffsetKnownToToolkit(w));
+}
+
+// Where the window stands, frame included; a hidden window with the frame it had last.
+QRect OuterRect(const QWidget* w) {
+    if (w->isVisible()) return w->geometry().marginsAdded(FrameGivenTo(w));
+    const QVariant seen = w->property(kFrameSeenProperty);
+    return seen.isValid() ? w->geometry().marginsAdded(seen.value<QMargins>()) : w->frameGeometry();
 }
 
 // A placement still being carried out: it waits for the window's real frame and then puts the
@@ -147,16 +199,16 @@ private:
                 settledLooks_ = 0;
                 settling_.start();
             }
-            PutRight(outer);
+            PutRight(outer, frame);
             if (++settledLooks_ >= kSettledLooks && settling_.elapsed() >= kSettledMs) Finish();
         } else if (since_.elapsed() >= kGiveUpAfterMs && looks_ >= kGiveUpAfterLooks) {
             Finish();
         }
     }
 
-    void PutRight(const QRect& outer) {
+    void PutRight(const QRect& outer, const QMargins& frame) {
         want_ = target_(outer.size());
-        if (outer.topLeft() != want_) window_->move(want_);
+        if (outer.topLeft() != want_) MoveFrameTo(window_, want_, frame);
     }
 
     void Finish() {
@@ -227,13 +279,13 @@ bool PlacementPending(const TControl& window) { return PendingOf(WidgetOf(&windo
 int WindowLeft(const TControl& window) {
     const QWidget* w = WidgetOf(&window);
     const PendingPlacement* pending = PendingOf(w);
-    return pending ? pending->Wanted().x() : w->x();
+    return pending ? pending->Wanted().x() : OuterRect(w).x();
 }
 
 int WindowTop(const TControl& window) {
     const QWidget* w = WidgetOf(&window);
     const PendingPlacement* pending = PendingOf(w);
-    return pending ? pending->Wanted().y() : w->y();
+    return pending ? pending->Wanted().y() : OuterRect(w).y();
 }
 
 }  // namespace vesk::ui
