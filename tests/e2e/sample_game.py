@@ -265,6 +265,13 @@ class Engine:
         self.move(x, y)
         self.x("xdotool", "click", "1")
 
+    def click_then_key(self, x, y, key, pause):
+        """A click and, pause seconds after it, a key, given by one xdotool process: a key given
+        by a process of its own can come seconds late on a busy machine, after the wait that it
+        was meant to miss has begun."""
+        self.x("xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1",
+               "sleep", str(pause), "key", key)
+
     def focus(self):
         self.move(CLIENT_W // 2, 120)
         self.x("xdotool", "windowactivate" if self.args.run in WM_RUNS else "windowfocus", self.window, check=False)
@@ -874,8 +881,9 @@ def play(s, folder):
     # Second walk, advanced with Space and clicks, to the sea.
     s.wait_for("again-first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
     s.advance("again-second-text", lambda: engine.key("space"), s.icon_test("end"))
-    # Enter given while the page is typed is dropped when the next-page icon shows.
-    shot = s.advance("again-long-text", lambda: (engine.click(320, 120), time.sleep(0.3), engine.key("Return")),
+    # Enter given while the page is typed is dropped when the next-page icon shows. It comes
+    # 0.3 s after the click, and the fade and the typing after the click take 0.6 s at least.
+    shot = s.advance("again-long-text", lambda: engine.click_then_key(320, 120, "Return", 0.3),
                      s.icon_test("next"))
     at_icon = shot.points(line_region(1), is_white)
     time.sleep(1.0)
