@@ -50,14 +50,12 @@ constexpr uint32_t kMotifBorder = 2, kMotifTitle = 8, kMotifMenu = 16;
 void DeclareDialogFrame(QWidget& window) {
     xcb_connection_t* c = QtXConnection();
     if (!c) return;
-    static const char kName[] = "_MOTIF_WM_HINTS";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr);
-    if (!atom) return;
+    const xcb_atom_t hintsAtom = vesk::ui::InternAtom(c, "_MOTIF_WM_HINTS");
+    if (hintsAtom == XCB_ATOM_NONE) return;
     const uint32_t hints[5] = {kMotifFunctions | kMotifDecorations, kMotifMove | kMotifClose,
                                kMotifBorder | kMotifTitle | kMotifMenu, 0, 0};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom->atom, atom->atom, 32,
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), hintsAtom, hintsAtom, 32,
                         5, hints);
-    std::free(atom);
     xcb_flush(c);
 }
 

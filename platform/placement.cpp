@@ -20,6 +20,7 @@
 #include "platform/qt/host.h"
 #include "platform/qt/xconnection.h"
 
+using vesk::ui::InternAtom;
 using vesk::ui::QtXConnection;
 using vesk::ui::WidgetOf;
 
@@ -38,15 +39,13 @@ constexpr int kSettledLooks = 5;
 
 // Whether a window manager runs on the X display: it names its check window on the root.
 bool WindowManagerRuns(xcb_connection_t* c) {
-    const char name[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-    if (!atom) return false;
+    const xcb_atom_t check = InternAtom(c, "_NET_SUPPORTING_WM_CHECK", true);
+    if (check == XCB_ATOM_NONE) return false;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_get_property_reply_t* property =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
     const bool runs = property && xcb_get_property_value_length(property) > 0;
     free(property);
-    free(atom);
     return runs;
 }
 
@@ -69,14 +68,7 @@ bool Frameless(const QWidget* w) {
 std::optional<QMargins> AnnouncedFrame(const QWidget* w) {
     xcb_connection_t* c = QtXConnection();
     if (!c) return std::nullopt;
-    static const xcb_atom_t extents = [c] {
-        const char name[] = "_NET_FRAME_EXTENTS";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t found = atom ? atom->atom : XCB_ATOM_NONE;
-        free(atom);
-        return found;
-    }();
+    static const xcb_atom_t extents = InternAtom(c, "_NET_FRAME_EXTENTS");
     if (extents == XCB_ATOM_NONE) return std::nullopt;
     const auto window = static_cast<xcb_window_t>(w->winId());
     xcb_get_property_reply_t* property =
