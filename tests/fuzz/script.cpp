@@ -89,6 +89,14 @@ void Answer(TForm1& f) {
     }
 }
 
+// What an event loop would deliver between two steps: no loop runs here, so without this the
+// posted work of a step (the input purge of every wait icon, with its markers and its deferred
+// deletion) would pile up over the inputs, and each event would pass every purge ever made.
+void DeliverPosted() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -149,12 +157,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++steps;
             RunHandler([&] { Answer(f); });
         }
+        DeliverPosted();
         if (f.ScriptStepDepth != 0) std::abort();
         if (!f.ScriptBuffer.empty() && f.ScriptPos >= f.ScriptBuffer.size()) std::abort();
         if (f.ScriptBuffer.empty() || f.ScriptBuffer[f.ScriptPos] == 0) break;
     }
     f.Timer1->SetEnabled(false);
     f.Timer1->OnTimer = nullptr;
+    // A purge takes a few passes to end; none is left to the next input.
+    for (int pass = 0; pass < 4; ++pass) DeliverPosted();
     vesk::ui::SetMessageHook(nullptr);
     Application->ResetTerminated();
     return 0;
