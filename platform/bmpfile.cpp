@@ -20,11 +20,18 @@ uint32_t Le32(const uint8_t* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// One colour field of a pixel: its bits are taken down and spread over 0..255, so a field's
+// largest value is full intensity; a field wider than 8 bits keeps its top 8.
 struct Channel {
     uint32_t mask = 0;
     int shift = 0;
-    int scale = 1;
-    uint8_t Of(uint32_t c) const { return static_cast<uint8_t>(((c & mask) >> shift) * static_cast<uint32_t>(scale)); }
+    int bits = 0;
+    uint8_t Of(uint32_t c) const {
+        const uint32_t v = (c & mask) >> shift;
+        if (bits > 8) return static_cast<uint8_t>(v >> (bits - 8));
+        const uint32_t top = (uint32_t{1} << bits) - 1;
+        return top ? static_cast<uint8_t>((v * 255 + top / 2) / top) : 0;
+    }
 };
 
 // Everything the header says, as the decoder goes by it.
@@ -63,27 +70,40 @@ int TrailingZeros(uint32_t mask) {
     return n;
 }
 
-// A channel given by its mask: its bits are taken down and spread over 0..255 by a whole factor.
+int BitLength(uint32_t v) {
+    int n = 0;
+    for (; v; v >>= 1) ++n;
+    return n;
+}
+
+// A channel given by its mask; a mask of all 32 bits is refused.
 bool ChannelOfMask(uint32_t mask, Channel& c) {
+    if (mask == UINT32_MAX) return false;
     c.mask = mask;
     c.shift = TrailingZeros(mask);
-    const uint64_t levels = static_cast<uint64_t>(mask >> c.shift) + 1;
-    if (levels > UINT32_MAX) return false;
-    c.scale = static_cast<int>(256 / levels);
+    c.bits = BitLength(mask >> c.shift);
     return true;
 }
 
 void FixedChannels(Layout& l) {
     if (l.bits == 16) {
-        l.red = {0x7c00, 7, 1};
-        l.green = {0x03e0, 2, 1};
-        l.blue = {0x001f, 0, 8};
+        ChannelOfMask(0x7c00, l.red);
+        ChannelOfMask(0x03e0, l.green);
+        ChannelOfMask(0x001f, l.blue);
     } else {
-        l.red = {0x00ff0000, 16, 1};
-        l.green = {0x0000ff00, 8, 1};
-        l.blue = {0x000000ff, 0, 1};
+        ChannelOfMask(0x00ff0000, l.red);
+        ChannelOfMask(0x0000ff00, l.green);
+        ChannelOfMask(0x000000ff, l.blue);
     }
 }
+
+// Header sizes that start with the 40-byte layout of 32-bit fields; 52 and 56 bytes hold the
+// colour masks (and the alpha mask) inside, as the version 4 and 5 headers do.
+bool FullHeader(uint32_t infoSize) {
+    return infoSize == kInfoHeader || infoSize == 52 || infoSize == 56 || infoSize == 64 || infoSize == kV4Header ||
+           infoSize == kV5Header;
+}
+bool MasksInside(uint32_t infoSize) { return infoSize == 52 || infoSize == 56 || infoSize >= kV4Header; }
 
 bool KnownDepthAndCompression(int bits, uint32_t compression) {
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
@@ -95,8 +115,7 @@ bool KnownDepthAndCompression(int bits, uint32_t compression) {
 // fields of the core header.
 bool ReadInfoFields(const uint8_t* d, uint64_t size, uint32_t infoSize, Layout& l, int64_t& signedHeight,
                     uint32_t& coloursUsed) {
-    const bool full = infoSize == kInfoHeader || infoSize == 64 || infoSize == kV4Header || infoSize == kV5Header;
-    if (full) {
+    if (FullHeader(infoSize)) {
         if (size < kFileHeader + kInfoHeader) return false;
         l.width = static_cast<int32_t>(Le32(d + 18));
         signedHeight = static_cast<int32_t>(Le32(d + 22));
@@ -119,16 +138,16 @@ bool ReadInfoFields(const uint8_t* d, uint64_t size, uint32_t infoSize, Layout& 
 // The masks (and the rest of a version 4 or 5 header) stand behind the first 40 header bytes, or
 // behind the 12 of a core-sized header.
 bool ReadMasks(const uint8_t* d, uint64_t size, uint32_t infoSize, bool full, Layout& l) {
-    const bool wanted = infoSize >= kV4Header || (l.compression == kBitFields && (l.bits == 16 || l.bits == 32));
+    const bool wanted = MasksInside(infoSize) || (l.compression == kBitFields && (l.bits == 16 || l.bits == 32));
     if (!wanted) return true;
     const uint64_t at = kFileHeader + (full ? kInfoHeader : kCoreHeader);
     uint64_t need = 12;
     if (infoSize >= kV4Header) need += 4 + 4 + 36 + 12 + (infoSize == kV5Header ? 16 : 0);
+    else if (MasksInside(infoSize)) need = infoSize - kInfoHeader;
     if (at + need > size) return false;
     if (l.compression != kBitFields || l.colours > 0) return true;
     return ChannelOfMask(Le32(d + at), l.red) && ChannelOfMask(Le32(d + at + 4), l.green) &&
-           ChannelOfMask(Le32(d + at + 8), l.blue) &&
-           (infoSize < kV4Header || (Le32(d + at + 12) >> TrailingZeros(Le32(d + at + 12))) != UINT32_MAX);
+           ChannelOfMask(Le32(d + at + 8), l.blue) && (infoSize < kV4Header || Le32(d + at + 12) != UINT32_MAX);
 }
 
 // The header as the checks before decoding see it: 32-bit sizes for all but the core header.
@@ -169,7 +188,7 @@ bool ReadLayout(const uint8_t* d, size_t available, uint64_t size, Layout& l) {
     OuterHeader outer;
     if (!ReadOuterHeader(d, std::min<uint64_t>(available, size), outer) || !HoldsAllRows(outer, size)) return false;
     const uint32_t infoSize = Le32(d + 14);
-    const bool full = infoSize == kInfoHeader || infoSize == 64 || infoSize == kV4Header || infoSize == kV5Header;
+    const bool full = FullHeader(infoSize);
     int64_t signedHeight = 0;
     uint32_t coloursUsed = 0;
     if (!ReadInfoFields(d, available, infoSize, l, signedHeight, coloursUsed)) return false;
@@ -190,7 +209,7 @@ bool ReadLayout(const uint8_t* d, size_t available, uint64_t size, Layout& l) {
     if (l.colours > 0 && paletteEnd >= size) return false;
     // Masks behind a 40-byte header come before the pixels too; a pixel offset that points back
     // into what was read is damage and is not followed.
-    const bool masksBehind = infoSize < kV4Header && l.compression == kBitFields;
+    const bool masksBehind = !MasksInside(infoSize) && l.compression == kBitFields;
     const uint64_t headersEnd = std::max<uint64_t>(l.paletteStart, masksBehind ? kFileHeader + kInfoHeader + 12 : 0);
     const int32_t offset = static_cast<int32_t>(outer.pixelOffset);
     const uint64_t readEnd = std::max(headersEnd, paletteEnd);
@@ -200,12 +219,9 @@ bool ReadLayout(const uint8_t* d, size_t available, uint64_t size, Layout& l) {
     return true;
 }
 
-// Run-length data leaves the pixels it skips at this index, which is black.
-constexpr uint16_t kSkipped = 256;
-
 // The palette in blue, green, red, as many entries as the file gives; an index past them is black.
 std::vector<uint8_t> PaletteOf(const uint8_t* d, const Layout& l) {
-    std::vector<uint8_t> palette((kSkipped + 1) * 3, 0);
+    std::vector<uint8_t> palette(256 * 3, 0);
     // a two-colour picture that lacks its second entry shows white there
     if (l.bits == 1 && l.colours < 2) std::memset(&palette[3], 0xFF, 3);
     for (int i = 0; i < l.colours; ++i)
@@ -271,51 +287,100 @@ void DecodeRows(const uint8_t* d, size_t size, const Layout& l, TBitmap& out) {
     }
 }
 
-// Run-length data, 8 or 4 bits an index, into index rows of the picture's width rounded up to 4,
-// the file's first row last. A run is cut only where it would pass the end of the file's first
-// row; before that it goes on into the rows after its own, those the file gave before. A run whose value the file lacks
-// repeats the value before. False when 8-bit absolute data ends early.
+// The bytes of the run-length data: from memory, or through a reader a window at a time.
+class RunBytes {
+public:
+    RunBytes(const uint8_t* d, uint64_t start, uint64_t end) : d_(d), at_(start), end_(end) {}
+    RunBytes(const Reader& read, uint64_t start, uint64_t end) : read_(&read), at_(start), end_(end) {}
+
+    bool Next(uint8_t& b) {
+        if (at_ >= end_) return false;
+        if (d_) {
+            b = d_[at_++];
+            return true;
+        }
+        if (at_ < windowAt_ || at_ >= windowAt_ + windowSize_) {
+            windowAt_ = at_;
+            windowSize_ = (*read_)(at_, window_, static_cast<size_t>(std::min<uint64_t>(sizeof window_, end_ - at_)));
+            if (windowSize_ == 0) {
+                end_ = at_;
+                return false;
+            }
+        }
+        b = window_[at_++ - windowAt_];
+        return true;
+    }
+    bool Holds(uint64_t n) const { return at_ + n <= end_; }
+    void Skip() { ++at_; }
+    uint64_t At() const { return at_; }
+
+private:
+    const uint8_t* d_ = nullptr;
+    const Reader* read_ = nullptr;
+    uint64_t at_, end_;
+    uint8_t window_[4096];
+    uint64_t windowAt_ = 0;
+    size_t windowSize_ = 0;
+};
+
+// Run-length data, 8 or 4 bits an index, written straight into the picture's rows (none when out
+// is null: only where the data ends is wanted). Positions count cells of rows of the picture's
+// width rounded up to 4, the file's first row last. A run is cut only where it would pass the end
+// of the file's first row; before that it goes on into the rows after its own (the padding cells
+// between are not shown), those the file gave before. A run whose value the file lacks repeats
+// the value before. False when 8-bit absolute data ends early.
 class RunExpander {
 public:
-    RunExpander(const uint8_t* d, size_t size, const Layout& l)
-        : d_(d),
-          size_(size),
-          at_(l.pixelStart),
+    RunExpander(RunBytes& bytes, const Layout& l, const std::vector<uint8_t>* palette, TBitmap* out)
+        : bytes_(bytes),
+          l_(l),
           w_(l.width),
           h_(l.height),
           four_(l.bits == 4),
           pitch_((static_cast<size_t>(l.width) + 3) & ~size_t{3}),
-          cells_(pitch_ * static_cast<size_t>(l.height), kSkipped),
-          end_(pitch_ * (h_ - 1) + w_) {}
+          end_(pitch_ * static_cast<size_t>(h_ - 1) + static_cast<size_t>(w_)),
+          palette_(palette),
+          out_(out) {}
 
     bool Expand() {
         int x = 0, y = 0;
         size_t p = RowStart(0);
+        uint8_t run[255];
         while (y < h_) {
             uint8_t count = 0;
-            if (!Next(count)) break;
+            if (!bytes_.Next(count)) break;
             if (count > 0) {
-                Encoded(p, count);
-                x += Room(p, count);
-                p += Room(p, count);
+                bytes_.Next(value_);
+                const int n = Room(p, count);
+                for (int i = 0; i < n; ++i) run[i] = Nibble(value_, i);
+                Put(p, run, n);
+                x += n;
+                p += static_cast<size_t>(n);
                 continue;
             }
             uint8_t code = 0;
-            if (!Next(code) || code == 1) break;
+            if (!bytes_.Next(code) || code == 1) break;
             if (code == 0) {
                 x = 0;
                 ++y;
                 p = RowStart(y);
             } else if (code == 2) {
                 uint8_t dx = 0, dy = 0;
-                Next(dx);
-                Next(dy);
+                bytes_.Next(dx);
+                bytes_.Next(dy);
                 x = std::min(x + dx, w_ - 1);
                 y = std::min(y + dy, h_ - 1);
                 p = RowStart(y) + static_cast<size_t>(x);
             } else {
+                const size_t stored = four_ ? (static_cast<size_t>(code) + 1) / 2 : code;
+                if (!four_ && !bytes_.Holds(stored)) return false;
+                for (int i = 0; i < code; ++i) {
+                    if (!four_ || (i & 1) == 0) bytes_.Next(value_);
+                    run[i] = Nibble(value_, i);
+                }
+                if (stored & 1) bytes_.Skip();  // runs end on a whole word
                 const int n = Room(p, code);
-                if (!Absolute(p, n)) return false;
+                Put(p, run, n);
                 x += n;
                 p += static_cast<size_t>(n);
             }
@@ -323,56 +388,56 @@ public:
         return true;
     }
 
-    // The indexes of the r-th row of the file.
-    const uint16_t* FileRow(int r) const { return cells_.data() + RowStart(r); }
-
 private:
     size_t RowStart(int y) const { return y < h_ ? static_cast<size_t>(h_ - 1 - y) * pitch_ : end_; }
     int Room(size_t p, int n) const { return static_cast<int>(std::min<size_t>(static_cast<size_t>(n), end_ - p)); }
-    bool Next(uint8_t& b) {
-        if (at_ >= size_) return false;
-        b = d_[at_++];
-        return true;
-    }
-    uint16_t Nibble(uint8_t b, int i) const { return four_ ? ((i & 1) ? b & 0x0f : b >> 4) : b; }
+    uint8_t Nibble(uint8_t b, int i) const { return four_ ? ((i & 1) ? b & 0x0f : b >> 4) : b; }
 
-    void Encoded(size_t p, int count) {
-        Next(value_);
-        const int n = Room(p, count);
-        for (int i = 0; i < n; ++i) cells_[p + static_cast<size_t>(i)] = Nibble(value_, i);
-    }
-
-    bool Absolute(size_t p, int n) {
-        const size_t bytes = four_ ? (static_cast<size_t>(n) + 1) / 2 : static_cast<size_t>(n);
-        if (!four_ && at_ + bytes > size_) return false;
-        for (int i = 0; i < n; ++i) {
-            if (!four_ || (i & 1) == 0) Next(value_);
-            cells_[p + static_cast<size_t>(i)] = Nibble(value_, i);
+    // Cells p .. p + n - 1: the part of each row they cross that lies within the picture.
+    void Put(size_t p, const uint8_t* indexes, int n) {
+        if (!out_) return;
+        const uint8_t* colours = palette_->data();
+        for (int i = 0; i < n;) {
+            const size_t row = (p + static_cast<size_t>(i)) / pitch_;
+            const size_t col = (p + static_cast<size_t>(i)) % pitch_;
+            const int inRow = static_cast<int>(std::min<size_t>(static_cast<size_t>(n - i), pitch_ - col));
+            const int shown = static_cast<int>(std::min<size_t>(static_cast<size_t>(inRow),
+                                                                col < static_cast<size_t>(w_) ? w_ - col : 0));
+            if (shown > 0) {
+                uint8_t* dst = out_->ScanLine(TargetRow(l_, h_ - 1 - static_cast<int>(row))) + col * 3;
+                for (int k = 0; k < shown; ++k) std::memcpy(dst + k * 3, colours + indexes[i + k] * 3, 3);
+            }
+            i += inRow;
         }
-        if (bytes & 1) ++at_;  // runs end on a whole word
-        return true;
     }
 
-    const uint8_t* d_;
-    size_t size_, at_;
+    RunBytes& bytes_;
+    const Layout& l_;
     int w_, h_;
     bool four_;
     size_t pitch_;
-    std::vector<uint16_t> cells_;
     size_t end_;
+    const std::vector<uint8_t>* palette_;
+    TBitmap* out_;
     uint8_t value_ = 0;
 };
 
+bool RunLength(const Layout& l) { return l.compression == kRle8 || l.compression == kRle4; }
+
 }  // namespace
 
-uint64_t BytesToRead(const uint8_t* head, size_t headSize, uint64_t fileSize) {
+uint64_t BytesToRead(const Reader& read, uint64_t fileSize) {
+    uint8_t head[kHeadBytes];
+    const size_t got = read(0, head, static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof head)));
     Layout l;
-    if (!ReadLayout(head, headSize, fileSize, l)) return 0;
-    if (l.compression == kRle8 || l.compression == kRle4) {
-        // Sound run-length data spends at most two bytes a pixel and two a line end. Twice that
-        // leaves room for jumps; data that needs more only repeats itself on the last row.
-        const uint64_t cells = ((static_cast<uint64_t>(l.width) + 3) & ~uint64_t{3}) * static_cast<uint64_t>(l.height);
-        return std::min<uint64_t>(fileSize, l.pixelStart + 4 * cells + 4 * static_cast<uint64_t>(l.height) + 64);
+    if (!ReadLayout(head, got, fileSize, l)) return 0;
+    if (RunLength(l)) {
+        // As far as the runs go, which may be any length (jumps that move nowhere are sound), but
+        // never more than the largest picture's worth.
+        const uint64_t limit = std::min<uint64_t>(fileSize, l.pixelStart + kMaxPictureBytes);
+        RunBytes bytes(read, l.pixelStart, limit);
+        RunExpander(bytes, l, nullptr, nullptr).Expand();
+        return std::min<uint64_t>(limit, bytes.At());
     }
     return std::min<uint64_t>(fileSize, l.pixelStart + l.rowBytes * static_cast<uint64_t>(l.height));
 }
@@ -380,13 +445,16 @@ uint64_t BytesToRead(const uint8_t* head, size_t headSize, uint64_t fileSize) {
 bool Decode(const uint8_t* data, size_t size, TBitmap& out) {
     Layout l;
     if (!data || !ReadLayout(data, size, size, l)) return false;
-    if (l.compression == kRle8 || l.compression == kRle4) {
-        RunExpander runs(data, size, l);
-        if (!runs.Expand()) return false;
+    if (RunLength(l)) {
+        // a first pass over the runs alone finds damage before out is touched
+        RunBytes check(data, l.pixelStart, size);
+        if (!RunExpander(check, l, nullptr, nullptr).Expand()) return false;
         const std::vector<uint8_t> palette = PaletteOf(data, l);
         out.Reshape(l.width, l.height);
-        for (int r = 0; r < l.height; ++r)
-            StoreIndexed(out.ScanLine(TargetRow(l, r)), runs.FileRow(r), l.width, palette);
+        // what the runs skip stays black
+        std::memset(out.Bits(), 0, static_cast<size_t>(out.RowBytes()) * static_cast<size_t>(l.height));
+        RunBytes bytes(data, l.pixelStart, size);
+        RunExpander(bytes, l, &palette, &out).Expand();
     } else {
         out.Reshape(l.width, l.height);
         DecodeRows(data, size, l, out);

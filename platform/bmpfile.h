@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class TBitmap;
 
@@ -12,9 +13,13 @@ namespace vesk::bmp {
 // Enough leading bytes of a file to judge it by its header.
 constexpr size_t kHeadBytes = 4096;
 
-// How many bytes from its start the decoder reads of a file of fileSize bytes that begins with
-// head (kHeadBytes of it, or all of a shorter file); 0 when the header alone refuses the file.
-uint64_t BytesToRead(const uint8_t* head, size_t headSize, uint64_t fileSize);
+// Reads count bytes of the file from offset into dst; how many it read.
+using Reader = std::function<size_t(uint64_t offset, uint8_t* dst, size_t count)>;
+
+// How many bytes from its start the decoder reads of a file of fileSize bytes read through read:
+// the header, and the pixel data as far as decoding goes (for run-length data found by following
+// the runs); 0 when the header alone refuses the file.
+uint64_t BytesToRead(const Reader& read, uint64_t fileSize);
 
 // Decodes the file into out, reusing its memory where the size allows, and tags out with the
 // file's depth. False, out unchanged, when the bytes are no valid bitmap of sane size.

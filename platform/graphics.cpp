@@ -126,9 +126,7 @@ void TBitmap::Assign(const TBitmap* other) {
 }
 
 uint64_t TBitmap::FileBytesToDecode(const FileReader& read, uint64_t fileSize) {
-    uint8_t head[vesk::bmp::kHeadBytes];
-    const size_t got = read(0, head, static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof head)));
-    const uint64_t needed = vesk::bmp::BytesToRead(head, got, fileSize);
+    const uint64_t needed = vesk::bmp::BytesToRead(read, fileSize);
     if (needed == 0) throw EngineError("Bitmap image is not valid");
     return needed;
 }

@@ -37,8 +37,8 @@ TColor PaletteColour(int i) {
 TColor Expected(int bits, int x, int y) {
     if (bits <= 8) return PaletteColour((x + 2 * y) % (1 << bits));
     const bool on = (x + y) % 2 == 0;
-    // values a 5-bit channel holds exactly
-    return on ? RGBColor(248, 0, 248) : RGBColor(0, 248, 8);
+    // values a 5-bit channel holds exactly: 31 of 31 is full, 1 of 31 is 8
+    return on ? RGBColor(255, 0, 255) : RGBColor(0, 255, 8);
 }
 
 // A Windows bitmap file of the given depth (BI_RGB), rows bottom-up or top-down.

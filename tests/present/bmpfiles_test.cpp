@@ -1,13 +1,19 @@
-// Windows bitmap files of every kind the engine reads, sound and damaged, decoded by our decoder
-// and by the toolkit's reader: the same pixels, or both refuse.
+// Windows bitmap files of every kind the engine reads, sound and damaged, decoded by our decoder,
+// by a plain model of the file format and by the toolkit's reader: the same refusal or the same
+// pixels. The toolkit's reader counts only where it reads as the format says: not for colour
+// fields of other than 8 bits, and not for the pixels that run-length data skips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/forms.h"
 #include "platform/graphics.h"
+#include "platform/testsupport/bmpmodel.h"
 #include "platform/testsupport/qtbmp.h"
 #include "support/little_endian.h"
 #include "support/qt_app.h"
@@ -116,6 +122,11 @@ std::vector<Fixture> Fixtures() {
         {"32 bit", 40, 13, 7, 32, kRgb, 0, 0, {}, {}},
         {"32 bit fields", 40, 6, 4, 32, kBitFields, 0, 0, {0xFF000000, 0x00FF0000, 0x0000FF00}, {}},
         {"32 bit wide fields", 40, 6, 4, 32, kBitFields, 0, 0, {0x3FF00000, 0x000FFC00, 0x000003FF}, {}},
+        {"32 bit fields of 7, 13 and 3 bits", 40, 6, 4, 32, kBitFields, 0, 0, {0x007F0000, 0x0000FFF8, 0x00000007}, {}},
+        {"16 bit white", 40, 3, 2, 16, kRgb, 0, 0, {}, std::string(16, '\xff')},
+        {"16 bit 565 white", 40, 3, 2, 16, kBitFields, 0, 0, {0xF800, 0x07E0, 0x001F}, std::string(16, '\xff')},
+        {"header of 52 bytes 16 bit fields", 52, 7, 3, 16, kBitFields, 0, 0, {0xF800, 0x07E0, 0x001F}, {}},
+        {"header of 56 bytes 32 bit fields", 56, 7, 3, 32, kBitFields, 0, 0, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, {}},
         {"core header 8 bit", 12, 9, 5, 8, kRgb, 256, 0, {}, {}},
         {"core header 24 bit", 12, 9, 5, 24, kRgb, 0, 0, {}, {}},
         {"version 4 header 24 bit", 108, 7, 3, 24, kRgb, 0, 0, {0xFF0000, 0xFF00, 0xFF, 0}, {}},
@@ -135,6 +146,7 @@ struct Outcome {
     bool decoded = false;
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
+    std::vector<uint8_t> written;  // the model's: which pixels the file gave
 };
 
 Outcome Ours(const std::string& bytes) {
@@ -152,40 +164,132 @@ Outcome Ours(const std::string& bytes) {
     return o;
 }
 
-Outcome Reference(const std::string& bytes) {
+Outcome Model(const std::string& bytes) {
     Outcome o;
-    TBitmap b;
-    if (!vesk::testsupport::QtBmpDecode(bytes, b)) return o;
+    vesk::testsupport::ModelPicture m;
+    if (!vesk::testsupport::ModelBmpDecode(bytes, m)) return o;
     o.decoded = true;
-    o.width = b.Width();
-    o.height = b.Height();
-    for (int y = 0; y < b.Height(); ++y) o.pixels.insert(o.pixels.end(), b.ScanLine(y), b.ScanLine(y) + b.Width() * 3);
+    o.width = m.width;
+    o.height = m.height;
+    o.pixels = std::move(m.bgr);
+    o.written = std::move(m.written);
     return o;
 }
 
-// The toolkit's reader leaves the pixels that damaged run-length data skips as they were in
-// memory, so of those files only the refusal is compared.
-void ExpectSame(const std::string& bytes, const std::string& what, bool pixelsDefined = true) {
-    if (bytes.size() >= 34 && bytes[14] != 12 && (bytes[30] == kRle8 || bytes[30] == kRle4) && !bytes[31] &&
-        !bytes[32] && !bytes[33])
-        pixelsDefined = false;
-    const Outcome ours = Ours(bytes), reference = Reference(bytes);
-    ASSERT_EQ(ours.decoded, reference.decoded) << what;
-    if (!ours.decoded) return;
-    ASSERT_EQ(ours.width, reference.width) << what;
-    ASSERT_EQ(ours.height, reference.height) << what;
-    if (!pixelsDefined) return;
-    for (size_t i = 0; i < ours.pixels.size(); ++i)
-        ASSERT_EQ(ours.pixels[i], reference.pixels[i])
-            << what << " at byte " << i << " of row " << i / (ours.width * 3);
+Outcome Toolkit(const std::string& bytes) {
+    Outcome o;
+    o.decoded = vesk::testsupport::QtBmpDecode(bytes, o.width, o.height, o.pixels);
+    return o;
 }
 
-TEST(BmpFiles, EveryKindDecodesAsTheToolkitReaderDecodesIt) {
+// Larger pictures are left to the tests of the size limits; the model would take them whole.
+bool SmallPicture(const std::string& bytes) {
+    if (bytes.size() < 26) return true;
+    const bool core = bytes[14] == 12 && !bytes[15] && !bytes[16] && !bytes[17];
+    auto u16 = [&](size_t at) { return vesk::testsupport::model::U16(bytes, at); };
+    int64_t w = core ? static_cast<int16_t>(u16(18)) : static_cast<int32_t>(vesk::testsupport::model::U32(bytes, 18));
+    int64_t h = core ? static_cast<int16_t>(u16(20))
+                     : (bytes.size() >= 26 ? static_cast<int32_t>(vesk::testsupport::model::U32(bytes, 22)) : 0);
+    w = w < 0 ? -w : w;
+    h = h < 0 ? -h : h;
+    return w <= 4096 && h <= 4096 && w * h <= 4096 * 64;
+}
+
+// Whether the toolkit's reader goes by the format for this file: every colour field of 8 bits.
+bool ToolkitFollows(const std::string& bytes) {
+    if (bytes.size() < 34 || bytes[14] == 12) return true;
+    const uint32_t bits = vesk::testsupport::model::U16(bytes, 28);
+    const uint32_t compression = vesk::testsupport::model::U32(bytes, 30);
+    if (bits == 16) return false;
+    if (compression != kBitFields) return true;
+    if (bytes.size() < 66) return false;
+    for (size_t at = 54; at < 66; at += 4) {
+        const uint32_t mask = vesk::testsupport::model::U32(bytes, at);
+        if (mask != 0xFF && mask != 0xFF00 && mask != 0xFF0000 && mask != 0xFF000000) return false;
+    }
+    return true;
+}
+
+std::string Where(const std::string& what, const Outcome& o, size_t byte) {
+    return what + " at pixel (" + std::to_string(byte / 3 % o.width) + ", " + std::to_string(byte / 3 / o.width) + ")";
+}
+
+// Ours against the model everywhere; against the toolkit's reader, where it reads the file and
+// goes by the format, on the pixels the file gives. Returns whether the model decoded it.
+bool ExpectSame(const std::string& bytes, const std::string& what, bool againstToolkit = true) {
+    if (!SmallPicture(bytes)) return false;
+    const Outcome ours = Ours(bytes), model = Model(bytes);
+    EXPECT_EQ(ours.decoded, model.decoded) << what;
+    if (ours.decoded != model.decoded || !ours.decoded) return false;
+    EXPECT_EQ(ours.width, model.width) << what;
+    EXPECT_EQ(ours.height, model.height) << what;
+    if (ours.width != model.width || ours.height != model.height) return true;
+    for (size_t i = 0; i < ours.pixels.size(); ++i)
+        if (ours.pixels[i] != model.pixels[i]) {
+            ADD_FAILURE() << Where(what, ours, i) << ": ours " << int(ours.pixels[i]) << ", the model's "
+                          << int(model.pixels[i]);
+            return true;
+        }
+    if (!againstToolkit || !ToolkitFollows(bytes)) return true;
+    const Outcome toolkit = Toolkit(bytes);
+    if (!toolkit.decoded || toolkit.width != ours.width || toolkit.height != ours.height) return true;
+    for (size_t i = 0; i < ours.pixels.size(); ++i)
+        if (model.written[i / 3] && ours.pixels[i] != toolkit.pixels[i]) {
+            ADD_FAILURE() << Where(what, ours, i) << ": ours " << int(ours.pixels[i]) << ", the toolkit's "
+                          << int(toolkit.pixels[i]);
+            return true;
+        }
+    return true;
+}
+
+TEST(BmpFiles, EveryKindDecodesAsTheFormatSaysAndAsTheToolkitReaderDecodesIt) {
     TestApplication();
     for (const Fixture& f : Fixtures()) {
         const std::string bytes = Build(f);
-        ASSERT_TRUE(Reference(bytes).decoded || std::string(f.name) == "header of 56 bytes") << f.name;
-        ExpectSame(bytes, f.name);
+        EXPECT_TRUE(ExpectSame(bytes, f.name)) << f.name << " is refused";
+        // the toolkit reads every kind whose fields are of 8 bits, except the headers it does not know
+        if (ToolkitFollows(bytes) && f.infoSize != 52 && f.infoSize != 56)
+            EXPECT_TRUE(Toolkit(bytes).decoded) << f.name;
+    }
+}
+
+// Colour fields of other widths reach the full range: white is white, and a field of more
+// than 8 bits keeps its top 8.
+TEST(BmpFiles, ColourFieldsOfAnyWidthSpanTheFullRange) {
+    TestApplication();
+    struct Case {
+        const char* name;
+        int bits;
+        uint32_t compression;
+        std::vector<uint32_t> masks;
+        uint32_t pixel;
+        uint8_t blue, green, red;
+    } cases[] = {
+        {"5-5-5 white", 16, kRgb, {}, 0x7FFF, 255, 255, 255},
+        {"5-5-5 red 16", 16, kRgb, {}, 16 << 10, 0, 0, 132},
+        {"5-6-5 white", 16, kBitFields, {0xF800, 0x07E0, 0x001F}, 0xFFFF, 255, 255, 255},
+        {"5-6-5 green 1", 16, kBitFields, {0xF800, 0x07E0, 0x001F}, 1 << 5, 0, 4, 0},
+        {"4-4-4 grey", 16, kBitFields, {0x0F00, 0x00F0, 0x000F}, 0x0888, 136, 136, 136},
+        {"10-10-10 white", 32, kBitFields, {0x3FF00000, 0x000FFC00, 0x000003FF}, 0x3FFFFFFF, 255, 255, 255},
+        {"10-10-10 mixed", 32, kBitFields, {0x3FF00000, 0x000FFC00, 0x000003FF}, (0x200u << 20) | (0x0FFu << 10) | 0x3FCu,
+         255, 63, 128},
+        {"7-13-3", 32, kBitFields, {0x007F0000, 0x0000FFF8, 0x00000007}, (0x7Fu << 16) | (0x1000u << 3) | 0x3u, 109,
+         128, 255},
+    };
+    for (const Case& c : cases) {
+        std::string row;
+        for (int x = 0; x < 2; ++x) c.bits == 16 ? Le16(row, c.pixel) : Le32(row, c.pixel);
+        while (row.size() % 4) row += '\0';
+        for (uint32_t info : {40u, 56u}) {
+            if (info == 56 && c.compression != kBitFields) continue;
+            std::vector<uint32_t> masks = c.masks;
+            if (info == 56) masks.push_back(0);
+            const Fixture f{c.name, info, 2, 1, c.bits, c.compression, 0, 0, masks, row};
+            const Outcome ours = Ours(Build(f));
+            ASSERT_TRUE(ours.decoded) << c.name << " header " << info;
+            EXPECT_EQ((std::vector<uint8_t>{c.blue, c.green, c.red, c.blue, c.green, c.red}), ours.pixels)
+                << c.name << " header " << info;
+        }
     }
 }
 
@@ -194,6 +298,7 @@ TEST(BmpFiles, CutFilesGiveTheSameRefusalOrPixels) {
     for (const Fixture& f : Fixtures()) {
         const std::string bytes = Build(f);
         for (size_t keep = 0; keep < bytes.size(); keep += (keep < 140 ? 1 : 7))
+            // where the runs are cut the format says nothing of what the toolkit shows
             ExpectSame(bytes.substr(0, keep), std::string(f.name) + " cut at " + std::to_string(keep), !Runs(f));
     }
 }
@@ -219,6 +324,7 @@ TEST(BmpFiles, DamagedHeaderBytesGiveTheSameRefusalOrPixels) {
                 damaged[at] = static_cast<char>(value);
                 const std::string what =
                     std::string(f.name) + " byte " + std::to_string(at) + " := " + std::to_string(value);
+                // damaged runs are the model's alone: the format says nothing of them
                 ExpectSame(damaged, what, !Runs(f) && !TakesPixelsAsHeader(what));
             }
         }
@@ -241,6 +347,112 @@ TEST(BmpFiles, DamagedRunsGiveTheSameRefusalOrPixels) {
                     false);
             }
         }
+    }
+}
+
+// Run-length commands by hand, each with the picture the format gives: rows from the top, one
+// palette index a pixel, '.' where the runs leave the pixel black.
+TEST(BmpFiles, RunLengthCommandsPlaceTheirPixels) {
+    TestApplication();
+    struct Case {
+        const char* name;
+        int width, height, bits;
+        std::vector<int> runs;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"runs and line ends", 4, 2, 8, {4, 1, 0, 0, 2, 2, 2, 3, 0, 1}, {"2233", "1111"}},
+        {"a line end before the row is full", 4, 2, 8, {2, 1, 0, 0, 1, 2, 0, 1}, {"2...", "11.."}},
+        {"the end marker leaves the rest", 4, 3, 8, {3, 1, 0, 1, 3, 2}, {"....", "....", "111."}},
+        {"a jump right", 4, 2, 8, {1, 1, 0, 2, 2, 0, 1, 3, 0, 0, 4, 4, 0, 1}, {"4444", "1..3"}},
+        {"a jump right and down", 4, 3, 8, {1, 1, 0, 2, 1, 2, 2, 5, 0, 1}, {"..55", "....", "1..."}},
+        {"a jump down keeps the column", 4, 3, 8, {2, 1, 0, 2, 0, 1, 1, 6, 0, 1}, {"....", "..6.", "11.."}},
+        {"jumps that move nowhere", 4, 2, 8, {0, 2, 0, 0, 0, 2, 0, 0, 4, 1, 0, 2, 0, 0, 0, 0, 4, 2, 0, 1},
+         {"2222", "1111"}},
+        {"absolute runs, odd length padded", 4, 2, 8, {0, 3, 1, 2, 3, 0, 1, 4, 0, 0, 0, 4, 5, 6, 7, 8, 0, 1},
+         {"5678", "1234"}},
+        {"a run past its row goes on in the row the file gave before", 3, 2, 8, {2, 1, 0, 0, 6, 2, 0, 1}, {"222", "22."}},
+        {"a run past the end of the file's first row is cut", 3, 2, 8, {5, 2, 0, 0, 1, 3, 0, 1}, {"3..", "222"}},
+        {"4 bit runs alternate their two values", 4, 2, 4, {3, 0x12, 1, 0x34, 0, 0, 0, 3, 0x56, 0x70, 0, 0, 0, 1},
+         {"567.", "1213"}},
+        {"4 bit jump", 4, 1, 4, {1, 0x90, 0, 2, 2, 0, 1, 0xA0, 0, 1}, {"9..A"}},
+    };
+    std::string palette;
+    for (int i = 0; i < 16; ++i) palette += std::string{static_cast<char>(i * 16), static_cast<char>(i * 8 + 1), static_cast<char>(200 - i * 9), '\0'};
+    for (const Case& c : cases) {
+        std::string runs;
+        for (int b : c.runs) runs += static_cast<char>(b);
+        const Fixture f{c.name, 40, c.width, c.height, c.bits, c.bits == 8 ? kRle8 : kRle4, 16, 16, {}, runs};
+        std::string bytes = Build(f);
+        bytes.replace(54, palette.size(), palette);
+        std::vector<uint8_t> want;
+        for (const std::string& row : c.rows)
+            for (char ch : row) {
+                const int i = ch == '.' ? -1 : (ch <= '9' ? ch - '0' : ch - 'A' + 10);
+                for (int k = 0; k < 3; ++k) want.push_back(i < 0 ? 0 : static_cast<uint8_t>(palette[i * 4 + k]));
+            }
+        const Outcome ours = Ours(bytes);
+        ASSERT_TRUE(ours.decoded) << c.name;
+        EXPECT_EQ(want, ours.pixels) << c.name;
+        ExpectSame(bytes, c.name);
+    }
+}
+
+// Run-length data is read as far as its runs go, however many jumps that move nowhere come first,
+// and no further than the runs.
+TEST(BmpFiles, RunLengthFilesAreReadAsFarAsTheirRunsGo) {
+    TestApplication();
+    std::string runs;
+    for (int i = 0; i < 40; ++i) runs += std::string("\0\2\0\0", 4);
+    runs += std::string("\4\1\0\0\4\2\0\1", 8);
+    const size_t runsEnd = 54 + 16 * 4 + runs.size();
+    runs += std::string(5000, '\7');  // past the end marker: never needed
+    const std::string bytes = Build({"no-op jumps", 40, 4, 2, 8, kRle8, 16, 16, {}, runs});
+    const TBitmap::FileReader read = [&](uint64_t at, uint8_t* dst, size_t count) -> size_t {
+        if (at >= bytes.size()) return 0;
+        const size_t n = std::min<size_t>(count, bytes.size() - at);
+        std::memcpy(dst, bytes.data() + at, n);
+        return n;
+    };
+    const uint64_t needed = TBitmap::FileBytesToDecode(read, bytes.size());
+    EXPECT_EQ(runsEnd, needed);
+    const Outcome prefix = Ours(bytes.substr(0, needed)), whole = Ours(bytes);
+    ASSERT_TRUE(prefix.decoded);
+    EXPECT_EQ(whole.pixels, prefix.pixels);
+    EXPECT_NE(std::vector<uint8_t>(prefix.pixels.size(), 0), prefix.pixels);
+}
+
+// The size limits, on their own: a picture whose pixels would pass them is refused from its header
+// alone, while a tiny run-length file of a large picture that fits decodes, black where it is empty.
+TEST(BmpFiles, SizeLimitsRefuseFromTheHeader) {
+    TestApplication();
+    const std::string runs("\6\1\0\1", 4);
+    struct Case {
+        int width, height;
+        bool decodes;
+    } cases[] = {{16385, 1, false}, {1, 16385, false}, {10000, 9000, false}, {9000, 9000, true}, {4102, 16132, true}};
+    for (const Case& c : cases) {
+        const std::string bytes = Build({"large", 40, c.width, c.height, 8, kRle8, 2, 2, {}, runs});
+        const TBitmap::FileReader read = [&](uint64_t at, uint8_t* dst, size_t count) -> size_t {
+            if (at >= bytes.size()) return 0;
+            const size_t n = std::min<size_t>(count, bytes.size() - at);
+            std::memcpy(dst, bytes.data() + at, n);
+            return n;
+        };
+        TBitmap b;
+        bool decoded = true;
+        try {
+            EXPECT_EQ(bytes.size(), TBitmap::FileBytesToDecode(read, bytes.size()));
+            b.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        } catch (const EngineError&) {
+            decoded = false;
+        }
+        EXPECT_EQ(c.decodes, decoded) << c.width << "x" << c.height;
+        if (!decoded) continue;
+        ASSERT_EQ(c.width, b.Width());
+        const uint8_t* bottom = b.ScanLine(c.height - 1);
+        EXPECT_EQ(37, bottom[5 * 3]);  // the blue of the second palette entry
+        EXPECT_EQ(0, bottom[6 * 3 + 2]);
+        EXPECT_EQ(0, b.ScanLine(0)[0]);
     }
 }
 
