@@ -256,6 +256,38 @@ TEST(MidiLength, TempoMapAndDamagedFiles) {
     for (const Case& c : cases) EXPECT_EQ(vesk::media::MidiFileLengthMs(c.bytes), c.want) << c.bytes.size();
 }
 
+// A format-1 MIDI file at 480 ticks a quarter, one track a count of quarter notes; the tempo
+// (microseconds a quarter) stands at the start of the first track only.
+std::string MakeMidiTracks(const std::vector<int>& notesPerTrack, uint32_t tempo = 500000) {
+    std::string file = "MThd" + BigEndian(6, 4) + BigEndian(1, 2) +
+                       BigEndian(static_cast<uint32_t>(notesPerTrack.size()), 2) + BigEndian(480, 2);
+    for (size_t t = 0; t < notesPerTrack.size(); ++t) {
+        std::string track = t == 0 ? std::string("\x00\xFF\x51\x03", 4) + BigEndian(tempo, 3) : std::string();
+        for (int i = 0; i < notesPerTrack[t]; ++i) track += std::string("\x00\x90\x3C\x60\x83\x60\x80\x3C\x40", 9);
+        track += std::string("\x00\xFF\x2F\x00", 4);
+        file += "MTrk" + BigEndian(static_cast<uint32_t>(track.size()), 4) + track;
+    }
+    return file;
+}
+
+// The length is that of the longest track, wherever it stands, on the first track's tempo map.
+TEST(MidiLength, TheLongestTrackGivesTheLength) {
+    const struct {
+        std::vector<int> notes;
+        uint32_t tempo;
+        uint32_t want;
+    } cases[] = {
+        {{4, 1}, 500000, 2000},
+        {{1, 4}, 500000, 2000},
+        {{0, 3}, 250000, 750},
+        {{2, 5, 1}, 500000, 2500},
+        {{6, 0, 0}, 250000, 1500},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vesk::media::MidiFileLengthMs(MakeMidiTracks(c.notes, c.tempo)), c.want)
+            << testing::PrintToString(c.notes);
+}
+
 TEST(MidiLength, WhatIsAMidiFile) {
     const std::string three = MakeMidi(3, 250000);
     const std::string rmid = "RIFF" + LittleEndian(static_cast<uint32_t>(4 + 8 + 6 + 8 + three.size()), 4) + "RMID" +
