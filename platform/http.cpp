@@ -112,7 +112,6 @@ bool TNMHTTP::Get(const std::string& url) {
         Application->ProcessMessagesAndIdle(10);
     }
     if (!reply) return false;
-    if (ending == Ending::Finished) reader.TakeAvailable();
     if (reader.TooLarge()) ending = Ending::TooLarge;
     // The handlers above refer to this frame; nothing may reach them once Get has returned.
     reply->disconnect();

@@ -20,6 +20,7 @@ extern "C" {
 #include "platform/base/clock.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
+#include "platform/moviescale.h"
 
 namespace vesk::media {
 
@@ -31,50 +32,53 @@ constexpr int kMaxMovieSide = 4096;
 constexpr size_t kFramesAhead = 4;
 constexpr int kPacketsPerPump = 64;
 constexpr uint32_t kSoundAheadMs = 3000;
+constexpr int kMaxSoundChannels = 64;
 
-struct Frame {
-    uint32_t ms = 0;
-    TBitmap picture;
-};
-
-// The scaler's vector code writes whole blocks, so a row may be written up to a block past its
-// last pixel. Frames are scaled into rows with that room, then copied out row by row; a guard
-// behind the room tells whether the scaler ever wrote further.
-class ScalerRows {
+// A decoded picture in the rows the scaler writes (ScaledRowsLayout), which are copied row by row
+// into the control's overlay when the frame is shown.
+class Frame {
 public:
-    static constexpr int kBlockPixels = 32;
-    static constexpr int kRowAlign = 64;
-    static constexpr size_t kTailBytes = 256;
-    static constexpr size_t kGuardBytes = 64;
-    static constexpr uint8_t kGuardByte = 0xA5;
-
-    ScalerRows() = default;
-    ScalerRows(const ScalerRows&) = delete;
-    ScalerRows& operator=(const ScalerRows&) = delete;
-    ~ScalerRows() { av_free(bytes_); }
+    Frame() = default;
+    Frame(Frame&& other) noexcept { *this = std::move(other); }
+    Frame& operator=(Frame&& other) noexcept {
+        std::swap(ms, other.ms);
+        std::swap(bytes_, other.bytes_);
+        std::swap(stride_, other.stride_);
+        std::swap(capacity_, other.capacity_);
+        return *this;
+    }
+    ~Frame() { av_free(bytes_); }
 
     bool Allocate(int width, int height) {
-        stride_ = FFALIGN(FFALIGN(width, kBlockPixels) * 3, kRowAlign);
-        rowsBytes_ = static_cast<size_t>(stride_) * static_cast<size_t>(height);
-        bytes_ = static_cast<uint8_t*>(av_malloc(rowsBytes_ + kTailBytes + kGuardBytes));
-        if (!bytes_) return false;
-        std::fill(bytes_, bytes_ + rowsBytes_ + kTailBytes, uint8_t{0});
-        std::fill(Guard(), Guard() + kGuardBytes, kGuardByte);
-        return true;
+        const ScaledRowsLayout layout = ScaledRowsLayout::For(width, height);
+        if (bytes_ && stride_ == layout.stride && capacity_ >= layout.bytes) return true;
+        av_free(bytes_);
+        bytes_ = static_cast<uint8_t*>(av_malloc(layout.bytes));
+        stride_ = bytes_ ? layout.stride : 0;
+        capacity_ = bytes_ ? layout.bytes : 0;
+        return bytes_ != nullptr;
     }
     uint8_t* Rows() { return bytes_; }
     int Stride() const { return stride_; }
     const uint8_t* Row(int y) const { return bytes_ + static_cast<size_t>(y) * static_cast<size_t>(stride_); }
-    bool GuardIntact() const {
-        return bytes_ && std::all_of(Guard(), Guard() + kGuardBytes, [](uint8_t b) { return b == kGuardByte; });
-    }
+
+    uint32_t ms = 0;
 
 private:
-    uint8_t* Guard() const { return bytes_ + rowsBytes_ + kTailBytes; }
-
     uint8_t* bytes_ = nullptr;
     int stride_ = 0;
-    size_t rowsBytes_ = 0;
+    size_t capacity_ = 0;
+};
+
+// What the resampler was set up for; a frame of sound that differs sets it up again.
+struct SoundInput {
+    AVChannelLayout layout{};
+    int format = AV_SAMPLE_FMT_NONE;
+    int rate = 0;
+
+    bool Matches(const AVFrame& f) const {
+        return f.format == format && f.sample_rate == rate && av_channel_layout_compare(&f.ch_layout, &layout) == 0;
+    }
 };
 
 class FfmpegMovie : public MovieDecoder {
@@ -83,8 +87,8 @@ public:
 
     ~FfmpegMovie() override {
         Stop();
-        if (sws_) sws_freeContext(sws_);
         if (swr_) swr_free(&swr_);
+        av_channel_layout_uninit(&soundIn_.layout);
         if (video_) avcodec_free_context(&video_);
         if (audio_) avcodec_free_context(&audio_);
         if (format_) avformat_close_input(&format_);
@@ -105,12 +109,13 @@ public:
         height_ = video_->height;
         if (width_ <= 0 || height_ <= 0 || width_ > kMaxMovieSide || height_ > kMaxMovieSide)
             return Fail(error, "the movie's picture size is not usable");
-        sws_ = sws_getContext(width_, height_, video_->pix_fmt, width_, height_, AV_PIX_FMT_BGR24, SWS_BILINEAR,
-                              nullptr, nullptr, nullptr);
-        if (!sws_) return Fail(error, "the movie's pixel format is not supported");
-        if (!scaled_.Allocate(width_, height_)) return Fail(error, "out of memory");
+        if (!scaler_.Accepts(width_, height_, video_->pix_fmt))
+            return Fail(error, "the movie's pixel format is not supported");
         audioStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoStream_, nullptr, 0);
-        if (audioStream_ >= 0 && !(OpenCodec(audioStream_, audio_) && OpenResampler())) audioStream_ = -1;
+        if (audioStream_ >= 0 &&
+            !(OpenCodec(audioStream_, audio_) &&
+              SetUpResampler(&audio_->ch_layout, audio_->sample_fmt, audio_->sample_rate)))
+            audioStream_ = -1;
         if (format_->duration > 0)
             lengthMs_ = static_cast<uint32_t>(std::min<int64_t>(format_->duration / 1000, INT32_MAX));
         return true;
@@ -120,7 +125,6 @@ public:
     int Height() const override { return height_; }
     uint32_t LengthMs() const override { return lengthMs_; }
     bool HasSound() const override { return audioStream_ >= 0; }
-    bool ScalerStayedInside() const override { return scaled_.GuardIntact(); }
 
     void SetTarget(TImage* image, int left, int top) override {
         target_ = image;
@@ -195,13 +199,49 @@ private:
         return true;
     }
 
-    bool OpenResampler() {
+    // The resampler for sound of this layout, format and rate; none (false) when it cannot be had.
+    bool SetUpResampler(AVChannelLayout* layout, int format, int rate) {
+        if (swr_) swr_free(&swr_);
+        av_channel_layout_uninit(&soundIn_.layout);
+        soundIn_.format = AV_SAMPLE_FMT_NONE;
+        soundIn_.rate = 0;
+        if (av_channel_layout_check(layout) != 1 || layout->nb_channels > kMaxSoundChannels || rate <= 0 ||
+            format <= AV_SAMPLE_FMT_NONE || format >= AV_SAMPLE_FMT_NB)
+            return false;
         AVChannelLayout out;
         av_channel_layout_default(&out, channels_);
-        const int r = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, frequency_, &audio_->ch_layout,
-                                          audio_->sample_fmt, audio_->sample_rate, 0, nullptr);
+        const int r = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, frequency_, layout,
+                                          static_cast<AVSampleFormat>(format), rate, 0, nullptr);
         av_channel_layout_uninit(&out);
-        return r >= 0 && swr_ && swr_init(swr_) >= 0;
+        if (r < 0 || !swr_ || swr_init(swr_) < 0) {
+            if (swr_) swr_free(&swr_);
+            return false;
+        }
+        if (av_channel_layout_copy(&soundIn_.layout, layout) < 0) {
+            swr_free(&swr_);
+            return false;
+        }
+        soundIn_.format = format;
+        soundIn_.rate = rate;
+        return true;
+    }
+
+    // Whether the frame's planes are all there for its layout and format: a damaged stream may
+    // give a frame that says less than it claims.
+    static bool SoundFrameWhole(const AVFrame& f) {
+        if (f.nb_samples <= 0 || !f.extended_data || f.ch_layout.nb_channels <= 0 ||
+            f.ch_layout.nb_channels > kMaxSoundChannels || f.format <= AV_SAMPLE_FMT_NONE ||
+            f.format >= AV_SAMPLE_FMT_NB)
+            return false;
+        const auto format = static_cast<AVSampleFormat>(f.format);
+        const int planes = av_sample_fmt_is_planar(format) ? f.ch_layout.nb_channels : 1;
+        const int planeBytes =
+            av_samples_get_buffer_size(nullptr, av_sample_fmt_is_planar(format) ? 1 : f.ch_layout.nb_channels,
+                                       f.nb_samples, format, 1);
+        if (planeBytes <= 0 || f.linesize[0] < planeBytes) return false;
+        for (int i = 0; i < planes; ++i)
+            if (!f.extended_data[i]) return false;
+        return true;
     }
 
     void Rewind() {
@@ -266,20 +306,28 @@ private:
         }
     }
 
+    // A frame of another size, or of a format that cannot be converted, is dropped.
     void KeepVideoFrame() {
-        if (frame_->width != width_ || frame_->height != height_) return;
         Frame f;
+        if (!spare_.empty()) {
+            f = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        if (!f.Allocate(width_, height_) || !scaler_.Scale(*frame_, width_, height_, f.Rows(), f.Stride())) {
+            spare_.push_back(std::move(f));
+            return;
+        }
         f.ms = MsOf(frame_->best_effort_timestamp, videoStream_);
-        uint8_t* dst[1] = {scaled_.Rows()};
-        const int dstStride[1] = {scaled_.Stride()};
-        sws_scale(sws_, frame_->data, frame_->linesize, 0, height_, dst, dstStride);
-        f.picture.SetSize(width_, height_);
-        const size_t rowBytes = static_cast<size_t>(width_) * 3;
-        for (int y = 0; y < height_; ++y) std::memcpy(f.picture.ScanLine(y), scaled_.Row(y), rowBytes);
         frames_.push_back(std::move(f));
     }
 
+    // Sound whose layout, format or rate differs from the last sets the resampler up again; a
+    // frame that cannot be converted is left out.
     void KeepSound() {
+        if (!SoundFrameWhole(*frame_)) return;
+        if ((!swr_ || !soundIn_.Matches(*frame_)) &&
+            !SetUpResampler(&frame_->ch_layout, frame_->format, frame_->sample_rate))
+            return;
         const int maxOut = swr_get_out_samples(swr_, frame_->nb_samples);
         if (maxOut <= 0) return;
         std::vector<uint8_t> buffer(static_cast<size_t>(maxOut) * static_cast<size_t>(channels_) * 2);
@@ -307,9 +355,14 @@ private:
             if (any) frames_.pop_front();
             return;
         }
-        target_->Overlay()->Assign(&frames_.front().picture);
+        TBitmap* overlay = target_->Overlay();
+        overlay->Reshape(width_, height_);
+        const Frame& f = frames_.front();
+        const size_t rowBytes = static_cast<size_t>(width_) * 3;
+        for (int y = 0; y < height_; ++y) std::memcpy(overlay->ScanLine(y), f.Row(y), rowBytes);
         target_->ShowOverlay(left_, top_);
         shown_ = true;
+        spare_.push_back(std::move(frames_.front()));
         frames_.pop_front();
         target_->Repaint();
     }
@@ -318,9 +371,9 @@ private:
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;
     AVCodecContext* audio_ = nullptr;
-    SwsContext* sws_ = nullptr;
-    ScalerRows scaled_;
+    FrameScaler scaler_;
     SwrContext* swr_ = nullptr;
+    SoundInput soundIn_;
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     int videoStream_ = -1, audioStream_ = -1;
@@ -336,6 +389,7 @@ private:
     std::function<void()> onEnd_;
     std::unique_ptr<QTimer> timer_;
     std::deque<Frame> frames_;
+    std::vector<Frame> spare_;  // rows of shown frames, for the next ones
     std::mutex soundLock_;
     std::deque<uint8_t> sound_;
 };

@@ -22,9 +22,6 @@ public:
     virtual int Height() const = 0;
     virtual uint32_t LengthMs() const = 0;
     virtual bool HasSound() const = 0;
-    // Whether the scaler has kept inside the rows and the room behind them that it was given
-    // (the guard behind them is as it was set).
-    virtual bool ScalerStayedInside() const = 0;
 
     // Where the frames are drawn: the control and the top-left corner of the movie there.
     virtual void SetTarget(TImage* image, int left, int top) = 0;

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesk::media {
@@ -22,6 +23,7 @@ struct Output {
     AVStream* audioStream = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
+    int64_t soundEnd = 0;  // where the sound written so far ends, in the stream's time base
 
     ~Output() {
         av_frame_free(&frame);
@@ -39,6 +41,8 @@ struct Output {
         while (avcodec_receive_packet(codec, packet) >= 0) {
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
+            if (stream == audioStream && packet->pts != AV_NOPTS_VALUE)
+                soundEnd = std::max(soundEnd, packet->pts + std::max<int64_t>(packet->duration, 1));
             if (av_interleaved_write_frame(format, packet) < 0) return false;
         }
         return true;
@@ -64,18 +68,23 @@ bool OpenVideo(Output& o, int width, int height, int fps) {
     return avcodec_parameters_from_context(o.videoStream->codecpar, o.video) >= 0;
 }
 
-bool OpenAudio(Output& o) {
+// An encoder for one part of the sound. The first part makes the stream; later parts write their
+// frames into it, each frame saying its own layout and rate.
+bool OpenAudio(Output& o, const MovieSoundPart& part) {
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MP2);
     if (!codec) return false;
-    o.audioStream = avformat_new_stream(o.format, nullptr);
+    avcodec_free_context(&o.audio);
+    const bool first = o.audioStream == nullptr;
+    if (first) o.audioStream = avformat_new_stream(o.format, nullptr);
     o.audio = avcodec_alloc_context3(codec);
     if (!o.audioStream || !o.audio) return false;
     o.audio->sample_fmt = AV_SAMPLE_FMT_S16;
-    o.audio->sample_rate = 44100;
-    o.audio->bit_rate = 128000;
-    av_channel_layout_default(&o.audio->ch_layout, 2);
-    o.audio->time_base = AVRational{1, 44100};
+    o.audio->sample_rate = part.rate;
+    o.audio->bit_rate = part.channels == 1 ? 64000 : 128000;
+    av_channel_layout_default(&o.audio->ch_layout, part.channels);
+    o.audio->time_base = AVRational{1, part.rate};
     if (avcodec_open2(o.audio, codec, nullptr) < 0) return false;
+    if (!first) return true;
     o.audioStream->time_base = o.audio->time_base;
     return avcodec_parameters_from_context(o.audioStream->codecpar, o.audio) >= 0;
 }
@@ -94,14 +103,20 @@ void FillColour(AVFrame* f, MovieColour c) {
         }
 }
 
-bool WriteSound(Output& o, double seconds) {
+// A 440 Hz tone from second `from` to second `to`, at the part's rate and channels.
+bool WriteSound(Output& o, double from, double to) {
+    const int rate = o.audio->sample_rate, channels = o.audio->ch_layout.nb_channels;
     const int perFrame = o.audio->frame_size > 0 ? o.audio->frame_size : 1152;
-    const int64_t total = static_cast<int64_t>(seconds * 44100);
-    for (int64_t at = 0; at < total; at += perFrame) {
+    // An encoder pads its last frame: the next part starts after it.
+    const int64_t written = av_rescale_q_rnd(o.soundEnd, o.audioStream->time_base, AVRational{1, rate},
+                                             static_cast<AVRounding>(AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
+    const int64_t first = std::max(static_cast<int64_t>(from * rate), written);
+    const int64_t total = static_cast<int64_t>(to * rate);
+    for (int64_t at = first; at < total; at += perFrame) {
         AVFrame* f = av_frame_alloc();
         f->nb_samples = perFrame;
         f->format = AV_SAMPLE_FMT_S16;
-        f->sample_rate = 44100;
+        f->sample_rate = rate;
         av_channel_layout_copy(&f->ch_layout, &o.audio->ch_layout);
         if (av_frame_get_buffer(f, 0) < 0) {
             av_frame_free(&f);
@@ -109,8 +124,8 @@ bool WriteSound(Output& o, double seconds) {
         }
         auto* samples = reinterpret_cast<int16_t*>(f->data[0]);
         for (int i = 0; i < perFrame; ++i)
-            samples[2 * i] = samples[2 * i + 1] =
-                static_cast<int16_t>(800 * std::sin((at + i) * 2 * M_PI * 440 / 44100));
+            for (int c = 0; c < channels; ++c)
+                samples[channels * i + c] = static_cast<int16_t>(800 * std::sin((at + i) * 2 * M_PI * 440 / rate));
         f->pts = at;
         const bool ok = o.Send(o.audio, o.audioStream, f);
         av_frame_free(&f);
@@ -123,11 +138,18 @@ bool WriteSound(Output& o, double seconds) {
 
 bool WriteColourMovie(const std::string& path, int width, int height, int fps, const std::vector<MovieColour>& frames,
                       bool withSound) {
+    return WriteColourMovie(path, width, height, fps, frames,
+                            withSound ? std::vector<MovieSoundPart>{{2, 44100}} : std::vector<MovieSoundPart>{});
+}
+
+bool WriteColourMovie(const std::string& path, int width, int height, int fps, const std::vector<MovieColour>& frames,
+                      const std::vector<MovieSoundPart>& sound) {
+    const bool withSound = !sound.empty();
     av_log_set_level(AV_LOG_ERROR);
     Output o;
     if (avformat_alloc_output_context2(&o.format, nullptr, "mpeg", path.c_str()) < 0 || !o.format) return false;
     if (!OpenVideo(o, width, height, fps)) return false;
-    if (withSound && !OpenAudio(o)) return false;
+    if (withSound && !OpenAudio(o, sound[0])) return false;
     if (avio_open(&o.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
     if (avformat_write_header(o.format, nullptr) < 0) return false;
     o.frame = av_frame_alloc();
@@ -143,7 +165,11 @@ bool WriteColourMovie(const std::string& path, int width, int height, int fps, c
         if (!o.Send(o.video, o.videoStream, o.frame)) return false;
     }
     if (!o.Send(o.video, o.videoStream, nullptr)) return false;
-    if (withSound && !WriteSound(o, double(frames.size()) / fps)) return false;
+    const double seconds = double(frames.size()) / fps;
+    for (size_t k = 0; k < sound.size(); ++k) {
+        if (k > 0 && !OpenAudio(o, sound[k])) return false;
+        if (!WriteSound(o, seconds * k / sound.size(), seconds * (k + 1) / sound.size())) return false;
+    }
     return av_write_trailer(o.format) >= 0;
 }
 

@@ -82,12 +82,13 @@ std::optional<QMargins> AnnouncedFrame(const QWidget* w) {
     return frame;
 }
 
-// The frame the window manager has put around the window; none before it is on the screen.
-QMargins FrameGivenTo(const QWidget* w) {
+// The frame the window manager has put around the window; none before it is on the screen. An
+// announced frame is also recorded on the window, for when it has been hidden again.
+QMargins RecordFrameGivenTo(QWidget* w) {
     if (!w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)) return {};
     if (const std::optional<QMargins> announced = AnnouncedFrame(w)) {
-        // Kept for when the window has been hidden again and the manager has taken its frame away.
-        const_cast<QWidget*>(w)->setProperty(kFrameSeenProperty, QVariant::fromValue(*announced));
+        // The manager takes its frame away when the window is hidden.
+        w->setProperty(kFrameSeenProperty, QVariant::fromValue(*announced));
         return *announced;
     }
     const QRect outer = w->frameGeometry();
@@ -103,19 +104,19 @@ QMargins DesignedFrame(const QWidget* w) {
 
 // The frame the window has or, before it has one, most likely gets: a window manager frames the
 // windows of a program alike.
-QMargins ExpectedFrame(const QWidget* w) {
+QMargins ExpectedFrame(QWidget* w) {
     if (Frameless(w)) return {};
-    const QMargins own = FrameGivenTo(w);
+    const QMargins own = RecordFrameGivenTo(w);
     if (!own.isNull()) return own;
-    for (const QWidget* other : QApplication::topLevelWidgets()) {
+    for (QWidget* other : QApplication::topLevelWidgets()) {
         if (other == w || Frameless(other)) continue;
-        const QMargins seen = FrameGivenTo(other);
+        const QMargins seen = RecordFrameGivenTo(other);
         if (!seen.isNull()) return seen;
     }
     return DesignedFrame(w);
 }
 
-QSize OuterSize(const QWidget* w) {
+QSize OuterSize(QWidget* w) {
     const QMargins frame = ExpectedFrame(w);
     return w->size().grownBy(frame);
 }
@@ -140,8 +141,8 @@ void MoveFrameTo(QWidget* w, QPoint want, const QMargins& frame) {
 }
 
 // Where the window stands, frame included; a hidden window with the frame it had last.
-QRect OuterRect(const QWidget* w) {
-    if (w->isVisible()) return w->geometry().marginsAdded(FrameGivenTo(w));
+QRect OuterRect(QWidget* w) {
+    if (w->isVisible()) return w->geometry().marginsAdded(RecordFrameGivenTo(w));
     const QVariant seen = w->property(kFrameSeenProperty);
     return seen.isValid() ? w->geometry().marginsAdded(seen.value<QMargins>()) : w->frameGeometry();
 }
@@ -182,7 +183,7 @@ private:
     // so the window is put right again until both have stayed the same for a while.
     void Look() {
         ++looks_;
-        const QMargins frame = FrameGivenTo(window_);
+        const QMargins frame = RecordFrameGivenTo(window_);
         if (!frame.isNull()) {
             const QRect outer = window_->geometry().marginsAdded(frame);
             if (outer.size() != settledSize_ || frame != settledFrame_) {
@@ -269,13 +270,13 @@ void CentreWindowOnScreen(TControl& window, Halving halving) {
 bool PlacementPending(const TControl& window) { return PendingOf(WidgetOf(&window)) != nullptr; }
 
 int WindowLeft(const TControl& window) {
-    const QWidget* w = WidgetOf(&window);
+    QWidget* w = WidgetOf(&window);
     const PendingPlacement* pending = PendingOf(w);
     return pending ? pending->Wanted().x() : OuterRect(w).x();
 }
 
 int WindowTop(const TControl& window) {
-    const QWidget* w = WidgetOf(&window);
+    QWidget* w = WidgetOf(&window);
     const PendingPlacement* pending = PendingOf(w);
     return pending ? pending->Wanted().y() : OuterRect(w).y();
 }

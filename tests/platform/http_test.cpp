@@ -132,6 +132,28 @@ TEST_F(HttpTest, ABodyAtTheLimitLoadsAndOneByteMoreFails) {
     }
 }
 
+// Bodies of sizes around the network layer's read buffer, sent at once or in small pieces: every
+// byte is taken, the last ones too, however the end of the reply comes.
+TEST_F(HttpTest, EveryBodyArrivesWholeWhateverItsSize) {
+    const size_t buffer = TNMHTTP::kReadBufferBytes;
+    for (Framing framing : {Framing::Length, Framing::Chunked, Framing::CloseDelimited}) {
+        for (size_t size : {size_t{0}, size_t{1}, buffer - 1, buffer, buffer + 1, 2 * buffer, 5 * buffer + 3}) {
+            for (size_t piece : {size_t{1000}, size * 2 + 1}) {
+                SCOPED_TRACE(std::string(Name(framing)) + ", " + std::to_string(size) + " bytes in pieces of " +
+                             std::to_string(piece));
+                const std::string body = Bytes(size);
+                StreamingHttpServer server(Head(framing, size), [&](const auto& send, const auto&) {
+                    SendBody(framing, send, body, piece);
+                });
+                ASSERT_TRUE(server.Listening());
+                EXPECT_TRUE(http.Get(server.Url("/whole.zns")));
+                EXPECT_EQ(http.Body.size(), size);
+                EXPECT_TRUE(http.Body == body);
+            }
+        }
+    }
+}
+
 TEST_F(HttpTest, ATrickledBodyTimesOutWhenTheWholeFetchTookTheTimeOut) {
     http.TimeOut = 1500;
     // A byte far more often than the time-out, for far longer than it: only a time-out over the

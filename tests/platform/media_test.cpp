@@ -2,6 +2,9 @@
 // a natural end, a stop and a superseded play are told apart.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "media_fixtures.h"
@@ -13,6 +16,7 @@
 #include "platform/midilength.h"
 #include "platform/movie.h"
 #include "platform/moviewriter.h"
+#include "platform/testsupport/scaledrows.h"
 #include "platform/tempfolder.h"
 #include "support/qt_app.h"
 
@@ -252,6 +256,38 @@ TEST(MidiLength, TempoMapAndDamagedFiles) {
     for (const Case& c : cases) EXPECT_EQ(vesk::media::MidiFileLengthMs(c.bytes), c.want) << c.bytes.size();
 }
 
+// A format-1 MIDI file at 480 ticks a quarter, one track a count of quarter notes; the tempo
+// (microseconds a quarter) stands at the start of the first track only.
+std::string MakeMidiTracks(const std::vector<int>& notesPerTrack, uint32_t tempo = 500000) {
+    std::string file = "MThd" + BigEndian(6, 4) + BigEndian(1, 2) +
+                       BigEndian(static_cast<uint32_t>(notesPerTrack.size()), 2) + BigEndian(480, 2);
+    for (size_t t = 0; t < notesPerTrack.size(); ++t) {
+        std::string track = t == 0 ? std::string("\x00\xFF\x51\x03", 4) + BigEndian(tempo, 3) : std::string();
+        for (int i = 0; i < notesPerTrack[t]; ++i) track += std::string("\x00\x90\x3C\x60\x83\x60\x80\x3C\x40", 9);
+        track += std::string("\x00\xFF\x2F\x00", 4);
+        file += "MTrk" + BigEndian(static_cast<uint32_t>(track.size()), 4) + track;
+    }
+    return file;
+}
+
+// The length is that of the longest track, wherever it stands, on the first track's tempo map.
+TEST(MidiLength, TheLongestTrackGivesTheLength) {
+    const struct {
+        std::vector<int> notes;
+        uint32_t tempo;
+        uint32_t want;
+    } cases[] = {
+        {{4, 1}, 500000, 2000},
+        {{1, 4}, 500000, 2000},
+        {{0, 3}, 250000, 750},
+        {{2, 5, 1}, 500000, 2500},
+        {{6, 0, 0}, 250000, 1500},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vesk::media::MidiFileLengthMs(MakeMidiTracks(c.notes, c.tempo)), c.want)
+            << testing::PrintToString(c.notes);
+}
+
 TEST(MidiLength, WhatIsAMidiFile) {
     const std::string three = MakeMidi(3, 250000);
     const std::string rmid = "RIFF" + LittleEndian(static_cast<uint32_t>(4 + 8 + 6 + 8 + three.size()), 4) + "RMID" +
@@ -469,8 +505,8 @@ TEST_F(MovieTest, AStoppedMovieLeavesThePicture) {
 }
 
 // The scaler writes whole blocks of pixels: a width that is no multiple of its block must not
-// make it write past the frame it is given (the guard behind the frame stays as it was), and
-// every row of the picture reaches its last pixel.
+// make it write past the rows it is given (the guard behind their room stays as it was), and
+// every row of the picture the decoder shows reaches its last pixel.
 TEST_F(MovieTest, EveryWidthIsScaledInsideItsFrame) {
     vesk::clock::UseVirtualClock(true, 1000);
     const int height = 30;
@@ -478,6 +514,17 @@ TEST_F(MovieTest, EveryWidthIsScaledInsideItsFrame) {
         SCOPED_TRACE(width);
         const std::vector<vesk::media::MovieColour> colours(3, {200, 40, 40});
         ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "w.mpg", width, height, 25, colours, false));
+
+        vesk::testsupport::GuardedScaledRows rows(width, height);
+        vesk::media::FrameScaler scaler;
+        const int decoded = vesk::testsupport::DecodeEveryVideoFrame(folder / "w.mpg", [&](const AVFrame& f) {
+            ASSERT_TRUE(scaler.Scale(f, width, height, rows.Rows(), rows.Stride()));
+            EXPECT_TRUE(rows.GuardIntact());
+            const uint8_t* last = rows.Pixel(width - 1, height - 1);
+            EXPECT_TRUE(Near(RGBColor(last[2], last[1], last[0]), 200, 40, 40));
+        });
+        EXPECT_EQ(decoded, 3);
+
         TImage stage;  // outlives the movie, which takes its picture off it
         stage.SetSize(640, 480);
         std::string error;
@@ -489,11 +536,11 @@ TEST_F(MovieTest, EveryWidthIsScaledInsideItsFrame) {
         bool seen = false;
         for (int pass = 0; pass < 100 && !movie->Finished(); ++pass) {
             movie->Pump();
-            EXPECT_TRUE(movie->ScalerStayedInside());
             if (!seen && stage.OverlayShown()) {
                 seen = true;
                 const TBitmap* picture = stage.Overlay();
                 ASSERT_EQ(picture->Width(), width);
+                ASSERT_EQ(picture->Height(), height);
                 for (int y : {0, height - 1})
                     for (int x : {0, width - 1})
                         EXPECT_TRUE(Near(picture->Canvas()->GetPixel(x, y), 200, 40, 40)) << x << "," << y;
@@ -502,8 +549,132 @@ TEST_F(MovieTest, EveryWidthIsScaledInsideItsFrame) {
         }
         EXPECT_TRUE(seen);
         EXPECT_TRUE(movie->Finished());
-        EXPECT_TRUE(movie->ScalerStayedInside());
     }
+}
+
+// Plays a movie on the virtual clock, taking its sound as the mixer would, 20 ms for every 20 ms
+// of the clock: the 16-bit stereo sound at 44100 Hz that it gave, or false when it did not end.
+bool PlayTakingSound(vesk::media::MovieDecoder& movie, std::vector<int16_t>& sound) {
+    constexpr size_t kChunk = 44100 / 50 * 4;
+    movie.Start(timeGetTime(), movie.HasSound(), nullptr);
+    for (int pass = 0; pass < 3000 && !movie.Finished(); ++pass) {
+        movie.Pump();
+        uint8_t chunk[kChunk];
+        movie.TakeSound(chunk, kChunk);
+        const auto* samples = reinterpret_cast<const int16_t*>(chunk);
+        sound.insert(sound.end(), samples, samples + kChunk / 2);
+        vesk::clock::Advance(20);
+    }
+    return movie.Finished();
+}
+
+// Root mean square of the stereo samples between seconds from and to.
+double Loudness(const std::vector<int16_t>& sound, double from, double to) {
+    const size_t first = static_cast<size_t>(from * 44100) * 2, last = static_cast<size_t>(to * 44100) * 2;
+    double sum = 0;
+    for (size_t i = first; i < last && i < sound.size(); ++i) sum += double(sound[i]) * sound[i];
+    return last > first ? std::sqrt(sum / double(last - first)) : 0;
+}
+
+// The sound changes its channels and then its rate in the middle of the stream: each stretch
+// is heard where it belongs (none left out, none cut off the end).
+TEST_F(MovieTest, SoundThatChangesLayoutOrRateMidStreamIsHeardThroughout) {
+    vesk::clock::UseVirtualClock(true, 1000);
+    const std::vector<vesk::media::MovieColour> colours(75, {40, 40, 200});  // 3 s
+    ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "parts.mpg", 160, 120, 25, colours,
+                                              {{2, 44100}, {1, 44100}, {2, 22050}}));
+    TImage stage;  // outlives the movie
+    stage.SetSize(640, 480);
+    std::string error;
+    auto movie = vesk::media::MovieDecoder::Open(folder / "parts.mpg", 44100, 2, error);
+    ASSERT_TRUE(movie) << error;
+    ASSERT_TRUE(movie->HasSound());
+    movie->SetTarget(&stage, 0, 0);
+    std::vector<int16_t> sound;
+    ASSERT_TRUE(PlayTakingSound(*movie, sound));
+    // The tone is 800 high: 566 loud in stereo, 400 from mono spread over two channels; silence is 0.
+    // The stretches meet at 1 s and 2 s.
+    for (const auto& [from, to] : std::vector<std::pair<double, double>>{{0.2, 0.8}, {1.2, 1.8}, {2.2, 2.8}})
+        EXPECT_GT(Loudness(sound, from, to), 250) << from << "-" << to << " s";
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Damaged movies: a movie that cannot be opened is refused with its reason; one that opens plays
+// to its end, whatever its packets hold.
+TEST_F(MovieTest, DamagedMoviesAreRefusedOrPlayToTheirEnd) {
+    vesk::clock::UseVirtualClock(true, 1000);
+    const std::string sample = ReadWhole(VESK_SOURCE_DIR "/games/sample/movie/op.mpg");
+    ASSERT_GT(sample.size(), 20000u);
+    const std::vector<vesk::media::MovieColour> colours(50, {40, 200, 40});
+    ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "parts.mpg", 160, 120, 25, colours,
+                                              {{2, 44100}, {1, 22050}}));
+    const std::string parts = folder.Read("parts.mpg");
+    const auto flipped = [](std::string bytes, size_t from, size_t step) {
+        for (size_t i = from; i < bytes.size(); i += step) bytes[i] = static_cast<char>(~bytes[i]);
+        return bytes;
+    };
+    const auto zeroed = [](std::string bytes, size_t from, size_t count) {
+        for (size_t i = from; i < from + count && i < bytes.size(); ++i) bytes[i] = 0;
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"every 997th byte flipped from byte 1520", flipped(sample, 1520, 997)},
+        {"every 211th byte flipped", flipped(sample, 0, 211)},
+        {"every 61st byte flipped from byte 3000", flipped(sample, 3000, 61)},
+        {"a changing sound with every 499th byte flipped", flipped(parts, 700, 499)},
+        {"a changing sound with every 97th byte flipped", flipped(parts, 100, 97)},
+        {"cut after its first packets", sample.substr(0, 3000)},
+        {"cut in the middle", sample.substr(0, sample.size() / 2 + 7)},
+        {"a run of zeros in the middle", zeroed(sample, sample.size() / 3, 4096)},
+        {"its headers alone", sample.substr(0, 200)},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.Write("bad.mpg", c.bytes);
+        TImage stage;  // outlives the movie
+        stage.SetSize(640, 480);
+        std::string error;
+        auto movie = vesk::media::MovieDecoder::Open(folder / "bad.mpg", 44100, 2, error);
+        if (!movie) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        movie->SetTarget(&stage, 0, 0);
+        std::vector<int16_t> sound;
+        EXPECT_TRUE(PlayTakingSound(*movie, sound));
+    }
+}
+
+// The damaged sample movie through the player: it opens and ends, or it raises the media error.
+TEST_F(MovieTest, TheDamagedSampleMovieEndsOrRaisesThroughThePlayer) {
+    std::string bytes = ReadWhole(VESK_SOURCE_DIR "/games/sample/movie/op.mpg");
+    for (size_t i = 1520; i < bytes.size(); i += 997) bytes[i] = static_cast<char>(~bytes[i]);
+    folder.Write("op.mpg", bytes);
+    TImage stage;
+    stage.SetSize(640, 480);
+    TMediaPlayer player;
+    std::vector<TMPNotifyValues> notes;
+    Record(player, notes);
+    player.FileName = folder / "op.mpg";
+    try {
+        player.Open();
+    } catch (const EngineError&) {
+        EXPECT_EQ(player.Mode(), mpNotReady);
+        return;
+    }
+    player.SetDisplay(&stage);
+    player.SetDisplayRect(0, 0, 160, 120);
+    player.Play();
+    PumpUntil(10000, [&] { return !notes.empty(); });
+    EXPECT_EQ(notes, std::vector<TMPNotifyValues>{nvSuccessful});
 }
 
 }  // namespace
