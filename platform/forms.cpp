@@ -228,10 +228,64 @@ namespace {
 
 using vesk::ui::VirtualKeyFromQt;
 
+// Tells a key's repeats from its presses by every key event the application is given, whichever
+// of its windows it goes to. The toolkit marks a repeat only when the repeat's release and press
+// are read together; on a busy machine they can be read apart, and after a box that took the
+// repeats has closed, the first repeat that reaches the window comes unmarked. A repeat's
+// release and press carry the same server time, and a press that follows a press of the same
+// key with no release between is one too.
+class KeyRepeats : public QObject {
+public:
+    static KeyRepeats& Instance() {
+        static QPointer<KeyRepeats> repeats;
+        if (!repeats) {
+            repeats = new KeyRepeats(QCoreApplication::instance());
+            if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(repeats);
+        }
+        return *repeats;
+    }
+
+    bool IsRepeat(const QKeyEvent& e) const {
+        const Seen& seen = seen_[e.nativeScanCode() & 0xFF];
+        return e.isAutoRepeat() || (seen.type == QEvent::KeyPress && seen.time == e.timestamp() && seen.repeat);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) Note(*static_cast<QKeyEvent*>(e));
+        return QObject::eventFilter(target, e);
+    }
+
+private:
+    using QObject::QObject;
+    // The first repeat comes after the keyboard's delay (660 ms unless set), the next ones at its rate.
+    static constexpr quint64 kRepeatGapMs = 1000;
+    struct Seen {
+        QEvent::Type type = QEvent::None;
+        quint64 time = 0;
+        bool repeat = false;
+    };
+
+    void Note(const QKeyEvent& e) {
+        Seen& seen = seen_[e.nativeScanCode() & 0xFF];
+        const quint64 t = e.timestamp();
+        // One event is filtered again on each widget it propagates to.
+        if (seen.type == e.type() && seen.time == t) return;
+        bool repeat = false;
+        if (e.type() == QEvent::KeyPress)
+            repeat = e.isAutoRepeat() || (seen.type == QEvent::KeyRelease && seen.time == t) ||
+                     (seen.type == QEvent::KeyPress && t >= seen.time && t - seen.time <= kRepeatGapMs);
+        seen = Seen{e.type(), t, repeat};
+    }
+
+    Seen seen_[256];
+};
+
 class FormWidget : public vesk::ui::Host<QWidget> {
 public:
     FormWidget(TForm& form, QWidget* owner) : Host(form, owner, owner ? Qt::Window : Qt::WindowFlags()) {
         setFocusPolicy(Qt::StrongFocus);
+        KeyRepeats::Instance();
     }
 
 protected:
@@ -242,7 +296,7 @@ protected:
             QWidget::keyPressEvent(e);
             return;
         }
-        const unsigned shift = vesk::ui::ShiftStateOf(e->modifiers()) | (e->isAutoRepeat() ? ssAutoRepeat : 0u);
+        const unsigned shift = vesk::ui::ShiftStateOf(e->modifiers()) | (KeyRepeats::Instance().IsRepeat(*e) ? ssAutoRepeat : 0u);
         RunHandler([&] { form->OnKeyDown(key, shift); });
         e->accept();
     }

@@ -1,0 +1,105 @@
+"""A held shortcut key opens its window once. S is held down on the game window: the SAVE/LOAD
+window opens; it is closed while S is still held, so the keyboard's repeats of S reach the game
+window again. No second SAVE/LOAD window may open from them: one press, one window. A busy engine
+(two busy loops on its two cores) reads a repeat's release and press apart, and the toolkit then
+no longer marks the press as a repeat. A tap of S afterwards opens the window again.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import (Failed, check, check_no_key_held, game_folder, geometry, run, run_script,  # noqa: E402
+                      visible_window, wait_until)
+
+SAVELOAD = "^SAVE/LOAD$"
+SAVELOAD_CLOSE = (205, 148)  # 閉じる
+ROUNDS = 4
+# How long the repeats of the held key are watched after the window has closed.
+WATCH_S = 3.0
+ENGINE_CORES = "0,1"
+
+
+def busy_loops(seconds):
+    """Two busy loops on the engine's cores for at most seconds; None where stress-ng is missing."""
+    try:
+        return subprocess.Popen(["stress-ng", "--cpu", "2", "--taskset", ENGINE_CORES, "--timeout", str(seconds)],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except OSError:
+        return None
+
+
+def main_window(pid, env):
+    for window in run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env).stdout.split():
+        info = geometry(window, env)
+        if (info.get("Width"), info.get("Height")) == ("640", "480"):
+            return window
+    return None
+
+
+def close_box(box, env):
+    run(["xdotool", "mousemove", "--window", box, str(SAVELOAD_CLOSE[0]), str(SAVELOAD_CLOSE[1])], env)
+    run(["xdotool", "click", "1"], env)
+
+
+def held_key_run(args, runner):
+    label = "openbox" if args.wm else "bare"
+    xvfb = runner.start_xvfb(window_manager=args.wm)
+    env = runner.env(xvfb.display)
+    game = game_folder(runner, args.veskadv, "veskadv")
+    with open(os.path.join(game, "razezivi.ini"), "wb") as f:
+        f.write(b"[SCREEN]\r\nFULL=0\r\n[TITLE]\r\nTIME=0\r\n[TEXT]\r\nTELOWAIT=0\r\n[MAIN]\r\nSCENARIO=s.zns\r\n")
+    with open(os.path.join(game, "s.zns"), "wb") as f:
+        f.write(b"#A\r\n[fill]0,0,128\r\n[flip]\r\n[text]hold S\r\n[text]end\r\n")
+    load = busy_loops(120)
+    if load is None:
+        print("stress-ng missing: the run has no load")
+    try:
+        proc = runner.start("veskadv", ["taskset", "-c", ENGINE_CORES, "./veskadv"], cwd=game, env=env)
+        main = wait_until("the game window", lambda: main_window(proc.pid, env))
+        focus = "windowactivate" if args.wm else "windowfocus"
+        for number in range(1, ROUNDS + 1):
+            run(["xdotool", focus, "--sync", main], env)
+            run(["xdotool", "keydown", "s"], env)
+            try:
+                box = wait_until("the SAVE/LOAD window of the held S", lambda: visible_window(SAVELOAD, env), 30)
+                close_box(box, env)
+                wait_until("the SAVE/LOAD window to close", lambda: not visible_window(SAVELOAD, env), 30)
+                again = wait_until("a second SAVE/LOAD window", lambda: visible_window(SAVELOAD, env), WATCH_S,
+                                   quiet=True)
+            finally:
+                run(["xdotool", "keyup", "s"], env)
+            check(not again, "%s round %d: S held through the SAVE/LOAD window and after it opened no second one"
+                  % (label, number))
+            if again:
+                return 1
+        check_no_key_held(xvfb.display, label)
+        run(["xdotool", focus, "--sync", main], env)
+        run(["xdotool", "key", "--delay", "200", "s"], env)
+        box = wait_until("the SAVE/LOAD window of a tap of S", lambda: visible_window(SAVELOAD, env), 30, quiet=True)
+        check(box is not None, "%s: a tap of S after the held ones opens the SAVE/LOAD window" % label)
+        close_box(box, env)
+    except Failed as e:
+        if str(e).startswith("timed out"):
+            print("FAIL  " + str(e), flush=True)
+        raise
+    finally:
+        if load is not None:
+            load.terminate()
+            load.wait()
+    print("all held-key checks passed (%s)" % label)
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--veskadv", required=True)
+    parser.add_argument("--wm", action="store_true", help="under openbox")
+    args = parser.parse_args()
+    return run_script(lambda runner: held_key_run(args, runner), prefix="vesk-e2e-heldkey-")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
