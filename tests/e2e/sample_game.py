@@ -37,6 +37,7 @@ Exit status: 0 all checks passed (some may be skipped), 1 a check failed,
 """
 
 import argparse
+import ctypes
 import os
 import shutil
 import signal
@@ -675,7 +676,7 @@ def load_first_save(s, name, how):
 # desktop; the title window's first frames show its capture, then the art fades in over it and
 # out again.
 DESKTOP_COLOUR = (220, 40, 150)
-TITLE_FADE, TITLE_TIME = 8000, 2  # long fades: screenshots are slow on a loaded machine
+TITLE_FADE, TITLE_TIME = 30000, 2  # the capture (under a tenth of the fade) stands 3 s
 TITLE_ART_REGION = (100, 60, 90, 60)  # sky of the art, away from its texts and its hill
 
 
@@ -708,19 +709,74 @@ def desktop_colour_window(s, runner):
         time.sleep(0.1)
 
 
+class _WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+def viewable_windows_of_size(grabber, size, depth=3):
+    """The viewable named windows of the given size among the root's children and theirs (a window
+    manager's frame holds the client, beside unnamed windows of the client's size), asked over the
+    grabber's own connection: no program is started, so a window is found within milliseconds of
+    its mapping even on a busy machine."""
+    x11, connection = grabber.x11, grabber.connection
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.POINTER(ctypes.c_ulong)] * 2 + \
+        [ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
+    x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_WindowAttributes)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+
+    def named(wid):
+        name = ctypes.c_char_p()
+        if not x11.XFetchName(connection, wid, ctypes.byref(name)) or not name.value:
+            return False
+        x11.XFree(name)
+        return True
+    found, level = [], [x11.XDefaultRootWindow(connection)]
+    for _ in range(depth):
+        below = []
+        for parent in level:
+            root, up, children, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+            if not x11.XQueryTree(connection, parent, ctypes.byref(root), ctypes.byref(up), ctypes.byref(children),
+                                  ctypes.byref(n)):
+                continue
+            below.extend(children[i] for i in range(n.value))
+            if children:
+                x11.XFree(children)
+        for wid in below:
+            attributes = _WindowAttributes()
+            if x11.XGetWindowAttributes(connection, wid, ctypes.byref(attributes)) and attributes.map_state == 2 \
+                    and (attributes.width, attributes.height) == tuple(size) and named(wid):
+                found.append(wid)
+        level = below
+    return found
+
+
 def title_over_desktop(s, folder):
     engine = s.engine
+    # The title window is looked for and read over one connection of the test's own: a frame read
+    # through programs started for it came over a second into the fade on a busy machine, after
+    # the capture had gone. The fade is slowed so that the capture stands for seconds.
+    grabber = xsession.WindowGrabber(engine.env["DISPLAY"])
     deadline = time.monotonic() + 60
     title = None
     while title is None:
         if engine.proc.poll() is not None or time.monotonic() > deadline:
             raise CheckFailed("no viewable %dx%d title window" % TITLE_SIZE)
-        for wid in engine.x("xdotool", "search", "--onlyvisible", "--name", ".", check=False).stdout.split():
-            info = engine.window_info(wid)
-            if (info.get("Width"), info.get("Height")) == tuple(str(v) for v in TITLE_SIZE):
-                title = wid
-                engine.seen.setdefault((info.get("Width"), info.get("Height")), info)
-        time.sleep(0.02)
+        found = viewable_windows_of_size(grabber, TITLE_SIZE)
+        if found:
+            title = str(found[0])
+        else:
+            time.sleep(0.005)
+    found_at = time.monotonic()
     art = title_art_mean()
     # How far a frame has come from the capture (0) to the art (1), by each channel that differs:
     # a blend of the desktop's colour and the art gives the same on every channel, a blend with
@@ -730,15 +786,19 @@ def title_over_desktop(s, folder):
     def progress(mean):
         return [(mean[i] - DESKTOP_COLOUR[i]) / (art[i] - DESKTOP_COLOUR[i]) for i in channels]
     phases, frames, strays = [], [], []
-    while engine.window_info(title).get("Map State") == "IsViewable":
-        try:
-            data = subprocess.run(["import", "-window", title, "-depth", "8", "ppm:-"], capture_output=True,
-                                  timeout=10, env=engine.env, check=True).stdout
-            shot = Shot(data, "title window %s" % title)
-        except (subprocess.CalledProcessError, subprocess.TimeoutExpired, CheckFailed):
-            break  # closed meanwhile
+    first_frame_at = None
+    while True:
+        data = grabber.ppm(title)
+        if data is None:
+            break  # unmapped or closed
+        shot = Shot(data, "title window %s" % title)
         if (shot.w, shot.h) != TITLE_SIZE:
             break
+        if first_frame_at is None:
+            first_frame_at = time.monotonic()
+            # Where it stands, asked once its first frame is in hand.
+            info = engine.window_info(title)
+            engine.seen.setdefault((info.get("Width"), info.get("Height")), info)
         by_channel = progress(shot.mean(TITLE_ART_REGION))
         p = sum(by_channel) / len(by_channel)
         frames.append("%.2f" % p)
@@ -748,7 +808,11 @@ def title_over_desktop(s, folder):
         phase = "capture" if p < 0.1 else "art" if p > 0.95 else "fading" if 0.15 < p < 0.85 else None
         if phase and (not phases or phases[-1] != phase):
             phases.append(phase)
-    print("title frames, 0 the capture to 1 the art: %s" % " ".join(frames))
+    grabber.close()
+    every = max(1, len(frames) // 80)
+    print("%d title frames, every %d., 0 the capture to 1 the art: %s" % (len(frames), every, " ".join(frames[::every])))
+    if first_frame_at is not None:
+        print("the first frame was read %.3f s after the title window was found" % (first_frame_at - found_at))
     s.check("title-blends-the-desktop", frames and not strays,
             "%d title frames, each a blend of the desktop's colour %s and the art %s; frames that are not: %s" % (
                 len(frames), DESKTOP_COLOUR, art, ", ".join(strays) or "none"))
@@ -815,7 +879,7 @@ def play(s, folder):
     window_checks(s)
     engine.focus()
     s.need("pictures")
-    opening(s, "")
+    opening(s, "", s.opening_watch)
     s.need("text")
 
     # Intro message: two lines typed, end-of-text icon, the caption of "telo" still on the screen.
@@ -875,8 +939,9 @@ def play(s, folder):
     engine.move(CLIENT_W // 2, 120)
     s.advance("last-choice", lambda: engine.key("Return"), s.icon_test("select"))
     s.key_choice("highlight-by-key", "Down", highlight_test(choice_row(2), choice_row(3), BLOSSOM_HIGHLIGHT))
+    watch = FrameWatch(engine, engine.window)
     engine.key("Return")
-    opening(s, "again-")
+    opening(s, "again-", watch)
 
     # Second walk, advanced with Space and clicks, to the sea.
     s.wait_for("again-first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
@@ -936,22 +1001,110 @@ PETAL_FILL, PETAL_PEN = (255, 190, 210), (250, 150, 180)
 OPENING_STANDS = 1.5
 
 
-def opening(s, walk):
+class FrameWatch:
+    """Reads the main window over a connection of its own, in a thread of its own, from before a
+    picture is due until told to stop; each frame that differs from the one before is kept with
+    the times it was first and last seen. A wait that takes screenshots only once the input that
+    starts it has been given, or once the window was found by programs started for it, can come a
+    second late on a busy machine; these times do not."""
+
+    def __init__(self, engine, window=None):
+        import threading
+        self.engine, self.window = engine, window
+        self.frames = []  # [first seen, last seen, PPM data]
+        self.lock = threading.Lock()
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._watch, daemon=True)
+        self.thread.start()
+
+    def _watch(self):
+        grabber = xsession.WindowGrabber(self.engine.env["DISPLAY"])
+        try:
+            while not self.stopping.is_set() and self.engine.proc.poll() is None:
+                if self.window is None:
+                    found = viewable_windows_of_size(grabber, (CLIENT_W, CLIENT_H))
+                    if not found:
+                        time.sleep(0.002)
+                        continue
+                    self.window = str(found[0])
+                data = grabber.ppm(self.window)
+                now = time.monotonic()
+                if data is None:
+                    time.sleep(0.002)
+                    continue
+                with self.lock:
+                    if self.frames and self.frames[-1][2] == data:
+                        self.frames[-1][1] = now
+                    else:
+                        self.frames.append([now, now, data])
+        finally:
+            grabber.close()
+
+    def taken(self, start):
+        """The frames from the start'th on, as they stand."""
+        with self.lock:
+            return [list(f) for f in self.frames[start:]]
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join(timeout=30)
+
+
+def opening(s, walk, watch):
+    """The opening card from the frames watch kept: each part of its drawing seen on it, and how
+    long it stood, at least from the first frame that showed it to the last one, before the sky."""
     if walk and "refill" in NOT_YET:  # the card is filled after the first walk's free text
+        watch.stop()
         s.report.skip(walk + "opening", NOT_YET["refill"])
         s.wait_for(walk + "first-background", s.background_test("bg/sky.bmp"))
         return
     drawing = opening_drawing_test()
-    s.wait_for(walk + "opening-card", lambda sh: (
-        near(sh.mean(SKY_REGION), CARD, 6) and drawing(sh) is not None,
-        "mean of %s is %s, the opening's fill is %s" % (SKY_REGION, sh.mean(SKY_REGION), CARD)))
-    shown = time.monotonic()
-    s.wait_for(walk + "opening-drawing", drawing)
-    s.wait_for(walk + "first-background", s.background_test("bg/sky.bmp"))
-    stood = time.monotonic() - shown
+    sky = s.background_test("bg/sky.bmp")
+    card_first = card_last = sky_at = None
+    before = None  # the last time a frame before the card was seen
+    done, deadline = 0, time.monotonic() + 90
+    try:
+        while sky_at is None:
+            frames = watch.taken(done)
+            # A frame is judged once another has followed it: until then it may be seen longer.
+            for first, last, data in frames[:-1]:
+                done += 1
+                shot = Shot(data, "window %s" % watch.window)
+                s.report.last_shot = shot
+                if near(shot.mean(SKY_REGION), CARD, 6):
+                    drawing(shot)
+                    card_first = first if card_first is None else card_first
+                    card_last = last
+                elif card_first is None:
+                    before = last
+                elif sky(shot)[0]:
+                    sky_at = first
+                    break
+            if sky_at is None and frames and card_first is not None:
+                # The newest frame, still on the screen: the sky counts from its first sight.
+                shot = Shot(frames[-1][2], "window %s" % watch.window)
+                if not near(shot.mean(SKY_REGION), CARD, 6) and sky(shot)[0]:
+                    sky_at = frames[-1][0]
+            if sky_at is None:
+                if time.monotonic() > deadline or s.engine.proc.poll() is not None:
+                    s.report.fail(walk + "opening-card", "no opening card followed by the sky within 90 s "
+                                  "(the card %s)" % ("was seen" if card_first is not None else "was not seen"))
+                    raise Reported(walk + "opening-card")
+                time.sleep(0.05)
+    finally:
+        watch.stop()
+    if s.engine.window is None:
+        s.engine.window = watch.window
+    s.report.ok(walk + "opening-card", "the opening's fill %s seen, %s" % (
+        CARD, "%.2f s after the last frame before it" % (card_first - before) if before is not None
+        else "in the window's first frame"))
+    s.check(walk + "opening-drawing", *drawing(None))
+    s.report.ok(walk + "first-background", "bg/sky.bmp after the card")
+    stood = card_last - card_first
+    most = sky_at - (before if before is not None else card_first)
     s.check(walk + "opening-timed", stood >= OPENING_STANDS,
-            "the opening card stood %.1f s (want at least %.1f: the waits of until and untiln)" % (
-                stood, OPENING_STANDS))
+            "the opening card stood %.2f s at least, from the first to the last frame that showed it (at most "
+            "%.2f s); want at least %.1f: the waits of until and untiln" % (stood, most, OPENING_STANDS))
 
 
 def opening_drawing_test():
@@ -973,7 +1126,9 @@ def opening_drawing_test():
     seen = set()
 
     def test(shot):
-        if near(shot.mean(SKY_REGION), CARD, 6):
+        if shot is None:
+            pass  # only what was seen
+        elif near(shot.mean(SKY_REGION), CARD, 6):
             seen.update(name for name, part in parts.items() if part(shot))
         elif seen:
             raise_missing = [name for name in parts if name not in seen]
@@ -1357,6 +1512,9 @@ def play_run(args, runner):
         if args.run == "title":
             desktop_colour_window(s, runner)
         s.engine = Engine(args, runner, folder)
+        if RUNS[args.run] is play:
+            # From the start: the opening card shows as soon as the main window does.
+            s.opening_watch = FrameWatch(s.engine)
         RUNS[args.run](s, folder)
     return xsession.run_checks(report, steps)
 

@@ -437,6 +437,10 @@ class _XImage(ctypes.Structure):
 
 
 _X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+# Xlib's own handler ends the process on an error such as a window that has gone. The handler is
+# one for the whole process: it lives as long as the module, not as one grabber, whose end would
+# leave Xlib calling freed code.
+_IGNORE_X_ERRORS = _X_ERROR_HANDLER(lambda connection, event: 0)
 
 
 class WindowGrabber:
@@ -456,9 +460,7 @@ class WindowGrabber:
         self.x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
         self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        # Xlib's own handler ends the process on an error such as a window that has gone.
-        self._on_error = _X_ERROR_HANDLER(lambda connection, event: 0)
-        self.x11.XSetErrorHandler(self._on_error)
+        self.x11.XSetErrorHandler(_IGNORE_X_ERRORS)
         self.connection = self.x11.XOpenDisplay(display.encode())
         if not self.connection:
             raise Failed("cannot open the display %s" % display)
