@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> frameSource(640 * 480 * 3, 7);
     std::vector<uint8_t> frameCopy(frameSource.size());
     vesk::bench::CompareRatio(
-        "scene_change_vs_frame_memcpy", 100.0,
+        "scene_change_vs_frame_memcpy", 53.0,  // the sum of its parts' goals (bench_scene_parts)
         [&] {
             form->LoadPicture("bg.bmp");
             form->CharaCount = 0;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/base/sjis.h"
 #include "platform/bmpfile.h"
@@ -26,11 +28,55 @@ void WriteLe32(std::vector<uint8_t>& out, uint32_t v) {
 
 int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-QString FontFamilyFromSjis(const std::string& sjis) { return QString::fromStdString(vesk::SjisToUtf8(sjis)); }
+// Texts are Shift-JIS and the toolkit draws UTF-16: what was converted once is kept, so a text
+// drawn again (a page, a choice, each glyph as it is typed) converts nothing. Bounded, as a game
+// may draw any number of different texts.
+class ConvertedTexts {
+public:
+    QString Of(std::string_view sjis) {
+        auto found = known_.find(std::string(sjis));
+        if (found != known_.end()) return found->second;
+        if (keptBytes_ + sjis.size() > kMaxKeptBytes) {
+            known_.clear();
+            keptBytes_ = 0;
+        }
+        keptBytes_ += sjis.size();
+        return known_.emplace(std::string(sjis), QString::fromStdString(vesk::SjisToUtf8(sjis))).first->second;
+    }
+
+private:
+    static constexpr size_t kMaxKeptBytes = size_t{256} << 10;
+    std::unordered_map<std::string, QString> known_;
+    size_t keptBytes_ = 0;
+};
+
+// Drawing happens on the GUI thread; one store a thread keeps it free of locks.
+QString Utf16Of(std::string_view sjis) {
+    thread_local ConvertedTexts texts;
+    return texts.Of(sjis);
+}
+
+// The face a font names, and whether it is the fixed-pitch one, for the last face asked about.
+struct FaceOf {
+    bool known = false;
+    std::string sjis;
+    QString family;
+    bool fixedPitch = false;
+};
+const FaceOf& Face(const std::string& sjis) {
+    thread_local FaceOf face;
+    if (!face.known || face.sjis != sjis) {
+        face.known = true;
+        face.sjis = sjis;
+        face.family = Utf16Of(sjis);
+        face.fixedPitch = vesk::fonts::IsFixedPitchFace(sjis);
+    }
+    return face;
+}
 
 QFont QtFontOf(const TFont& f) {
     vesk::fonts::RegisterFontSubstitutions();
-    QFont font(FontFamilyFromSjis(f.Name));
+    QFont font(Face(f.Name).family);
     font.setPixelSize(std::max(1, f.Height));
     font.setBold(f.Style & fsBold);
     font.setItalic(f.Style & fsItalic);
@@ -374,8 +420,7 @@ std::vector<GridPiece> FixedPitchPieces(const std::string& sjis, int pixelHeight
         const bool doubleByte = vesk::IsScriptLeadByte(static_cast<uint8_t>(sjis[i])) && i + 1 < sjis.size();
         const size_t n = doubleByte ? 2 : 1;
         if (!doubleByte) ++singles;
-        pieces.push_back({QString::fromStdString(vesk::SjisToUtf8(sjis.substr(i, n))),
-                          vesk::fonts::FixedPitchX(column, singles, cell)});
+        pieces.push_back({Utf16Of(std::string_view(sjis).substr(i, n)), vesk::fonts::FixedPitchX(column, singles, cell)});
         column += static_cast<int>(n);
         i += n;
     }
@@ -387,7 +432,6 @@ std::vector<GridPiece> FixedPitchPieces(const std::string& sjis, int pixelHeight
 void TCanvas::TextOut(int x, int y, const std::string& sjisText) {
     TBitmap& b = *owner_;
     if (b.Empty() || sjisText.empty()) return;
-    QString text = QString::fromStdString(vesk::SjisToUtf8(sjisText));
     QImage view(b.Bits(), b.Width(), b.Height(), b.RowBytes(), QImage::Format_BGR888);
     QPainter painter(&view);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -395,11 +439,11 @@ void TCanvas::TextOut(int x, int y, const std::string& sjisText) {
     QFont font = QtFontOf(Font);
     painter.setFont(font);
     QFontMetrics metrics(font);
-    const bool grid = vesk::fonts::IsFixedPitchFace(Font.Name);
+    const bool grid = Face(Font.Name).fixedPitch;
     int width = 0;
     std::vector<GridPiece> pieces;
     if (grid) pieces = FixedPitchPieces(sjisText, Font.Height, width);
-    else width = metrics.horizontalAdvance(text);
+    else width = metrics.horizontalAdvance(Utf16Of(sjisText));
     if (Brush.Style != bsClear)
         painter.fillRect(QRect(x, y, width, grid ? std::max(1, Font.Height) : metrics.height()),
                          QtColorOf(Brush.Color));
@@ -407,7 +451,7 @@ void TCanvas::TextOut(int x, int y, const std::string& sjisText) {
     if (grid) {
         for (const GridPiece& piece : pieces) painter.drawText(QPoint(x + piece.x, y + metrics.ascent()), piece.text);
     } else {
-        painter.drawText(QPoint(x, y + metrics.ascent()), text);
+        painter.drawText(QPoint(x, y + metrics.ascent()), Utf16Of(sjisText));
     }
     painter.end();
     penX_ = x + width;
@@ -415,13 +459,13 @@ void TCanvas::TextOut(int x, int y, const std::string& sjisText) {
 }
 
 int TCanvas::TextWidth(const std::string& sjisText) const {
-    if (vesk::fonts::IsFixedPitchFace(Font.Name)) {
+    if (Face(Font.Name).fixedPitch) {
         int width = 0;
         FixedPitchPieces(sjisText, Font.Height, width);
         return width;
     }
     QFontMetrics metrics(QtFontOf(Font));
-    return metrics.horizontalAdvance(QString::fromStdString(vesk::SjisToUtf8(sjisText)));
+    return metrics.horizontalAdvance(Utf16Of(sjisText));
 }
 
 int TCanvas::TextHeight(const std::string&) const {

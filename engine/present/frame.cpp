@@ -11,15 +11,19 @@ using vesk::present::RectAt;
 
 namespace vesk::present {
 
-void BurnShadow(TBitmap& work, const TBitmap& shadow) {
-    const int w = std::min(work.Width(), shadow.Width());
-    const int h = std::min(work.Height(), shadow.Height());
-    for (int r = 0; r < h; ++r) {
-        uint8_t* b = work.ScanLine(r);
-        const uint8_t* s = shadow.ScanLine(r);
-        for (int i = 0; i < w * 3; ++i) {
-            const int v = b[i] + s[i] - 255;
-            b[i] = static_cast<uint8_t>(v < 0 ? 0 : v);
+void BurnShadowAt(TBitmap& target, int64_t left, int64_t top, const TBitmap& shadow) {
+    const int64_t x0 = std::max<int64_t>(left, 0), y0 = std::max<int64_t>(top, 0);
+    const int64_t x1 = std::min<int64_t>(left + shadow.Width(), target.Width());
+    const int64_t y1 = std::min<int64_t>(top + shadow.Height(), target.Height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const size_t bytes = static_cast<size_t>(x1 - x0) * 3;
+    for (int64_t y = y0; y < y1; ++y) {
+        uint8_t* b = target.ScanLine(static_cast<int>(y)) + x0 * 3;
+        const uint8_t* s = shadow.ScanLine(static_cast<int>(y - top)) + (x0 - left) * 3;
+        // A subtraction of 255 - S that stops at 0: one saturating vector step a block.
+        for (size_t i = 0; i < bytes; ++i) {
+            const uint8_t light = static_cast<uint8_t>(255 - s[i]);
+            b[i] = static_cast<uint8_t>(b[i] > light ? b[i] - light : 0);
         }
     }
 }
@@ -34,11 +38,8 @@ void TForm1::DrawFrameShadow(int x, const char* name) {
     const TRect strip = RectAt(x, kStageHeight - h, w, h);
     FrameBackground->SetSize(w, h);
     FrameBackground->Canvas()->CopyRect(Rect(0, 0, w, h), *Image1->Canvas(), strip);
-    TBitmap work(w, h);
-    work.SetPixelFormat(pf24bit);
-    work.Canvas()->CopyRect(Rect(0, 0, w, h), *Image1->Canvas(), strip);
-    vesk::present::BurnShadow(work, shadow);
-    Image1->Canvas()->CopyRect(strip, *work.Canvas(), Rect(0, 0, w, h));
+    // Burnt straight into the back buffer: only the strip's pixels on it are touched.
+    vesk::present::BurnShadowAt(*Image1->Picture(), x, kStageHeight - h, shadow);
     TrimPictureScratch();
     RepaintNow();
 }

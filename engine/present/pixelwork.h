@@ -28,8 +28,9 @@ bool VectorUnitsAvailable(VectorUnits units);
 VectorUnits BestVectorUnits();
 void KeyedBlendAtWith(VectorUnits units, TBitmap& target, int64_t left, int64_t top, const TBitmap& picture, int t);
 
-// Darkens work by the shadow picture (same size): B := max(0, B + S - 255) per channel.
-void BurnShadow(TBitmap& work, const TBitmap& shadow);
+// Darkens target under the shadow picture placed with its top-left corner at (left, top):
+// B := max(0, B + S - 255) per channel; what falls outside target is left out.
+void BurnShadowAt(TBitmap& target, int64_t left, int64_t top, const TBitmap& shadow);
 
 // Fade durations: 0 means 1000, above 65535 (a negative value included) means 65535.
 uint32_t MapFadeDuration(uint32_t duration);

@@ -84,5 +84,35 @@ TEST_F(FrameTest, OnlyTheShadowRectangleIsSaved) {
     EXPECT_EQ(BackPixel(150, 440), RGBColor(0, 0, 120));  // right of the strip it stays
 }
 
+// Shadows of any size stand on the bottom edge at the left: each screen pixel under one is
+// darkened by the shadow pixel over it, the rest of the screen and nothing outside it is touched.
+TEST_F(FrameTest, EveryShadowSizeDarkensExactlyThePixelsUnderIt) {
+    const auto level = [](int x, int y) { return static_cast<uint8_t>((x * 7 + y * 3) & 0xFF); };
+    const struct {
+        int w, h;
+    } sizes[] = {{640, 150}, {100, 50}, {1, 1}, {700, 520}, {640, 480}, {641, 2}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+        Write("frame/frame2.bmp", BmpFile(size.w, size.h, [&](int x, int y) {
+                  const uint8_t v = level(x, y);
+                  return RGBColor(v, v, v);
+              }));
+        form->FillBackBuffer(RGBColor(200, 200, 200));
+        form->DrawFrame();
+        const TBitmap back = Back();
+        const int top = 480 - size.h;
+        int wrong = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const bool under = x < size.w && y >= top;
+                const int v = under ? std::max(0, 200 + level(x, y - top) - 255) : 200;
+                if (back.Canvas()->GetPixel(x, y) != RGBColor(v, v, v) && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+        form->RemoveFrame();
+    }
+}
+
 }  // namespace
 }  // namespace vesk::test
