@@ -1,5 +1,5 @@
-// The first lookup in a 10,000-entry archive, which builds its index, against a plain read of
-// the same archive file and a scan of its entry lines.
+// The first lookup in a 10,000-entry and a 100,000-entry archive, which builds its index, against
+// a plain read of the same archive file and a scan of its entry lines.
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,9 +20,9 @@ namespace {
 
 std::string g_folder;
 
-std::string WriteArchive(const std::string& leaf, int entries, const std::string& last) {
+std::string WriteArchive(const std::string& leaf, int entries, const std::string& last, size_t fillerBytes = 2048) {
     const std::string path = g_folder + "/" + leaf;
-    vesk::bench::WriteFile(path, vesk::bench::ManyEntryArchive(entries, last));
+    vesk::bench::WriteFile(path, vesk::bench::ManyEntryArchive(entries, last, fillerBytes));
     return path;
 }
 
@@ -78,6 +78,21 @@ int main() {
             benchmark::DoNotOptimize(ScanEntryLines(whole));
         });
     std::remove(big.c_str());
+
+    // Ten times the entries of small pictures (29 MB): the index must grow with the archive.
+    const std::string many = WriteArchive("many.dat", 100000, "last", 270);
+    const std::string lastOfMany = "PICTURE99999.BMP";
+    vesk::bench::CompareRatio(
+        "archive_index_build_100000_entries_vs_read_and_scan", 1.5,
+        [&] {
+            vesk::ArchiveCache fresh;
+            if (!fresh.Read(many, lastOfMany, bytes)) std::abort();
+        },
+        [&] {
+            FreadWhole(many, whole);
+            benchmark::DoNotOptimize(ScanEntryLines(whole));
+        });
+    std::remove(many.c_str());
     rmdir(folder);
     return 0;
 }

@@ -68,8 +68,8 @@ inline std::string FrameFile(bool shadow) {
 // small. Written in one piece, it sits in the page cache as a copied archive or one read from
 // disk does; thousands of tiny writes leave it in single pages that cost more to read than any
 // disk.
-inline std::string ManyEntryArchive(int entries, const std::string& last) {
-    const std::string filler(2048, 'p');
+inline std::string ManyEntryArchive(int entries, const std::string& last, size_t fillerBytes = 2048) {
+    const std::string filler(fillerBytes, 'p');
     std::string bytes;
     for (int i = 0; i < entries; ++i) {
         const std::string& data = i + 1 == entries ? last : filler;

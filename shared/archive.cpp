@@ -71,10 +71,18 @@ bool IsStrictSize(std::string_view text) {
     return value <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
 }
 
-// The entry at offset, or false when none parses there.
-bool ReadEntryAt(const ArchiveSource& source, uint64_t offset, uint8_t key, bool strict, ArchiveEntry& entry,
-                 uint64_t& next) {
+// The entry header at offset as read: the bare name (a view into lines), where the data is and
+// how long, and where the next entry starts. Not to be copied, for the view.
+struct ParsedEntry {
     EntryLines lines;
+    std::string_view name;
+    uint64_t dataOffset = 0, next = 0;
+    uint32_t size = 0;
+};
+
+// The entry header at offset, or false when none parses there.
+bool ParseEntryAt(const ArchiveSource& source, uint64_t offset, uint8_t key, bool strict, ParsedEntry& parsed) {
+    EntryLines& lines = parsed.lines;
     if (!ReadEntryLines(source, offset, lines)) return false;
     const uint64_t afterSize = lines.dataOffset;
     lines.size.Scramble(key);
@@ -83,10 +91,22 @@ bool ReadEntryAt(const ArchiveSource& source, uint64_t offset, uint8_t key, bool
     if (size < 0) return false;
     if (afterSize > source.Size() || static_cast<uint64_t>(size) > source.Size() - afterSize) return false;
     lines.name.Scramble(key);
-    entry.name.assign(ArchiveBareName(lines.name.View()));
-    entry.offset = afterSize;
-    entry.size = static_cast<uint32_t>(size);
-    next = afterSize + static_cast<uint64_t>(size);
+    parsed.name = ArchiveBareName(lines.name.View());
+    parsed.dataOffset = afterSize;
+    parsed.size = static_cast<uint32_t>(size);
+    parsed.next = afterSize + static_cast<uint64_t>(size);
+    return true;
+}
+
+// The entry at offset, or false when none parses there.
+bool ReadEntryAt(const ArchiveSource& source, uint64_t offset, uint8_t key, bool strict, ArchiveEntry& entry,
+                 uint64_t& next) {
+    ParsedEntry parsed;
+    if (!ParseEntryAt(source, offset, key, strict, parsed)) return false;
+    entry.name.assign(parsed.name);
+    entry.offset = parsed.dataOffset;
+    entry.size = parsed.size;
+    next = parsed.next;
     return true;
 }
 
@@ -245,33 +265,57 @@ uint8_t FindArchiveKey(const ArchiveSource& source) {
 ArchiveIndex ArchiveIndex::Build(const ArchiveSource& source) {
     ArchiveIndex index;
     index.key_ = FindArchiveKey(source);
+    // Each name is hashed while its line is at hand; the table is laid out once the count is known.
+    std::vector<uint64_t> hashes;
+    ParsedEntry parsed;
+    const uint64_t end = source.Size();
     // Entry numbers must stay below the free mark; no archive that fits in memory comes near it.
-    WalkArchive(source, index.key_, false, [&](ArchiveEntry& e) {
-        index.entries_.push_back(std::move(e));
-        return index.entries_.size() < kFreeSlot - 1;
-    });
+    for (uint64_t offset = 0; offset < end && index.records_.size() < kMaxEntries; offset = parsed.next) {
+        if (!ParseEntryAt(source, offset, index.key_, false, parsed)) break;
+        index.records_.push_back(
+            Record{parsed.dataOffset, index.names_.size(), parsed.size, static_cast<uint16_t>(parsed.name.size())});
+        index.names_.append(parsed.name);
+        hashes.push_back(FoldedNameHash(parsed.name));
+    }
     size_t slots = 1;
-    while (slots < index.entries_.size() * 2) slots *= 2;
+    while (slots < index.records_.size() * 2) slots *= 2;
     index.slots_.assign(slots, kFreeSlot);
-    for (size_t i = 0; i < index.entries_.size(); ++i) {
-        uint32_t& slot = index.slots_[index.SlotOf(index.entries_[i].name)];
-        if (slot == kFreeSlot) slot = static_cast<uint32_t>(i);  // else an earlier entry has the name
+    const size_t mask = slots - 1;
+    for (size_t i = 0; i < index.records_.size(); ++i) {
+        const uint64_t tag = hashes[i] >> 32;
+        for (size_t at = hashes[i] & mask;; at = (at + 1) & mask) {
+            uint64_t& slot = index.slots_[at];
+            if (slot == kFreeSlot) {
+                slot = tag << 32 | (i + 1);
+                break;
+            }
+            // An earlier entry of the same name keeps the slot.
+            if (slot >> 32 == tag && SameIgnoringAsciiCase(index.NameOf(static_cast<uint32_t>(slot) - 1), index.NameOf(i)))
+                break;
+        }
     }
     return index;
 }
 
-size_t ArchiveIndex::SlotOf(std::string_view name) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = FoldedNameHash(name) & mask;; i = (i + 1) & mask) {
-        const uint32_t e = slots_[i];
-        if (e == kFreeSlot || SameIgnoringAsciiCase(entries_[e].name, name)) return i;
-    }
+std::string_view ArchiveIndex::NameOf(size_t record) const {
+    const Record& r = records_[record];
+    return std::string_view(names_).substr(r.nameStart, r.nameLength);
 }
 
-const ArchiveEntry* ArchiveIndex::Find(std::string_view path) const {
-    if (slots_.empty()) return nullptr;
-    const uint32_t e = slots_[SlotOf(ArchiveBareName(path))];
-    return e == kFreeSlot ? nullptr : &entries_[e];
+std::optional<ArchiveEntry> ArchiveIndex::Find(std::string_view path) const {
+    if (slots_.empty()) return std::nullopt;
+    const std::string_view name = ArchiveBareName(path);
+    const uint64_t hash = FoldedNameHash(name);
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint64_t slot = slots_[at];
+        if (slot == kFreeSlot) return std::nullopt;
+        const size_t record = static_cast<uint32_t>(slot) - 1;
+        if (slot >> 32 == hash >> 32 && SameIgnoringAsciiCase(NameOf(record), name)) {
+            const Record& r = records_[record];
+            return ArchiveEntry{std::string(NameOf(record)), r.offset, r.size};
+        }
+    }
 }
 
 bool FindArchiveEntryByRescan(const ArchiveSource& source, uint8_t key, std::string_view path, ArchiveEntry& found) {
@@ -349,9 +393,9 @@ bool ArchiveCache::Locate(std::string_view archivePath, std::string_view wanted,
         ++builds_;
         it = archives_.insert_or_assign(key, std::move(fresh)).first;
     }
-    const ArchiveEntry* found = it->second.index.Find(wanted);
+    std::optional<ArchiveEntry> found = it->second.index.Find(wanted);
     if (!found) return false;
-    entry = *found;
+    entry = std::move(*found);
     return true;
 }
 

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -85,22 +85,29 @@ public:
     ArchiveIndex() = default;
     static ArchiveIndex Build(const ArchiveSource& source);
 
-    const ArchiveEntry* Find(std::string_view path) const;
+    std::optional<ArchiveEntry> Find(std::string_view path) const;
     uint8_t Key() const { return key_; }
-    size_t Count() const { return entries_.size(); }
+    size_t Count() const { return records_.size(); }
 
 private:
-    static constexpr uint32_t kFreeSlot = UINT32_MAX;
-    // The slot that holds an entry named like name (letter case aside), or the free one where
-    // such an entry would go.
-    size_t SlotOf(std::string_view name) const;
+    // An entry as held: its name is a stretch of names_, so building allocates nothing per entry.
+    struct Record {
+        uint64_t offset;
+        size_t nameStart;
+        uint32_t size;
+        uint16_t nameLength;  // a line holds at most kArchiveLineMax bytes
+    };
+    static constexpr uint64_t kFreeSlot = 0;
+    static constexpr size_t kMaxEntries = UINT32_MAX - 1;
+    std::string_view NameOf(size_t record) const;
 
     uint8_t key_ = kScrambleKey;
-    // Grown in blocks: no entry is ever copied again while the index is built.
-    std::deque<ArchiveEntry> entries_;
-    // Open addressing over entry numbers, hashed and compared with the letters folded, so that
-    // building it allocates nothing per entry.
-    std::vector<uint32_t> slots_;
+    std::vector<Record> records_;
+    std::string names_;
+    // Open addressing, hashed and compared with the letters folded. A slot holds the high half of
+    // the name's hash and the record's number + 1 (0: free), so a probe reads a name only when
+    // the halves agree.
+    std::vector<uint64_t> slots_;
 };
 
 // The plain reader: scans from the start, entry by entry, and returns the first entry whose

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "platform/base/fixedtext.h"
 #include "engine/core/expressions.h"
 #include "engine/core/runstate.h"
@@ -144,7 +145,7 @@ public:
 
     // ---- script lines and arguments (script.cpp) -------------------------------------------------
     // Positions are offsets into ScriptBuffer; kNoPosition = none.
-    std::vector<char> ScriptBuffer;  // zero-terminated; empty = no scenario loaded
+    vesk::ByteBlock ScriptBuffer;  // zero-terminated; empty = no scenario loaded
     size_t ScriptPos = kNoPosition;  // offset of the next line to run; kNoPosition = none
     static bool IsLeadByte(uint8_t b) { return vesk::IsScriptLeadByte(b); }
     const char* ScriptText() const;  // the zero-terminated script; "" when none is loaded

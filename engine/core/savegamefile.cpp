@@ -1,4 +1,5 @@
 // The saved-game file format: writer and parser over bytes (no Qt).
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -14,6 +15,10 @@ namespace {
 
 constexpr char kLf = '\n';
 constexpr size_t kLogicalLineLimit = 8191;
+// One read of the file takes at most this much; the rest of a longer line is the next read. Our
+// own files never split a letter pair so: their first line (behind the odd "X") is far shorter,
+// and every later line starts on a pair and the length is even.
+constexpr size_t kPhysicalReadLimit = 8190;
 constexpr size_t kVariableValueLimit = 255;
 
 void AppendLine(std::string& out, const char* key, const std::string& value) {
@@ -46,8 +51,8 @@ const HeaderKeyRow* MatchHeaderKey(const std::string& line, std::string& rest) {
     return nullptr;
 }
 
-// Reads the file one physical line (up to and with its LF) at a time; picture bytes are taken
-// from the same position.
+// Reads the file one physical line (up to and with its LF, at most kPhysicalReadLimit bytes) at
+// a time; picture bytes are taken from the same position.
 class FileReader {
 public:
     explicit FileReader(std::string_view bytes) : bytes_(bytes) {}
@@ -55,6 +60,7 @@ public:
         if (pos_ >= bytes_.size()) return false;
         size_t lf = bytes_.find(kLf, pos_);
         size_t end = lf == std::string_view::npos ? bytes_.size() : lf + 1;
+        end = std::min(end, pos_ + kPhysicalReadLimit);
         line = bytes_.substr(pos_, end - pos_);
         pos_ = end;
         return true;

@@ -1,8 +1,11 @@
 // Scenario loading (file, letter-pair encoded file, URL) and the letter-pair text methods.
 #include "engine/core/scenariotext.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/core/mainwindow.h"
 #include "platform/base/files.h"
@@ -29,6 +32,34 @@ int ScenarioFileError(const char* path) {
 
 }  // namespace
 
+namespace vesk {
+
+bool ReadScenarioFile(const char* path, ByteBlock& text, bool& encoded, size_t pieceBytes) {
+    text.clear();
+    RegularFileReader file(path);
+    if (!file.IsOpen() || file.Size() > kMaxScenarioBytes || pieceBytes == 0) return false;
+    // Read once, into the block the script keeps, and translated piece by piece where it lands;
+    // one byte more than the size shows a file that grew meanwhile, and holds the NUL.
+    text.resize(static_cast<size_t>(file.Size()) + 1);
+    TextModeReading reading;
+    while (!reading.ended) {
+        if (reading.Next() == text.size()) {
+            if (text.size() > kMaxScenarioBytes) return false;
+            text.resize(std::min(text.size() * 2, kMaxScenarioBytes + 1));
+        }
+        const long n = file.ReadSome(text.data() + reading.Next(), std::min(pieceBytes, text.size() - reading.Next()));
+        if (n < 0) return false;
+        if (n == 0) break;
+        reading.Arrived(text.data(), static_cast<size_t>(n));
+    }
+    reading.Finish();
+    text.resize(ScriptTextInPlace(text.data(), reading.done, encoded, reading.unusual));
+    text.push_back(0);
+    return true;
+}
+
+}  // namespace vesk
+
 int TForm1::LoadScenario(const char* name) {
     if (!name || !*name) return 1;
     // A download already waits and lets keys run; a second load would nest inside it.
@@ -37,7 +68,8 @@ int TForm1::LoadScenario(const char* name) {
     if (std::strlen(name) >= sizeof script) return 1;
     const std::string wanted = name;  // name may live in a field this load changes
 
-    std::string text;
+    // The new script, zero-terminated; it becomes ScriptBuffer as it stands.
+    vesk::ByteBlock text;
     bool encoded = false;
     if (vesk::IsScenarioUrl(wanted)) {
         if (!NMHTTP1) NMHTTP1 = new TNMHTTP();
@@ -53,23 +85,21 @@ int TForm1::LoadScenario(const char* name) {
         DownloadInProgress = false;
         // A failure status has run the closing sequence meanwhile: nothing is loaded.
         if (!fetched) return 1;
-        text = vesk::ScenarioTextFromBody(NMHTTP1->Body, encoded);
+        const std::string body = vesk::ScenarioTextFromBody(NMHTTP1->Body, encoded);
         NMHTTP1->Body.clear();
+        text.reserve(body.size() + 1);
+        text.assign(body.begin(), body.end());
+        text.push_back(0);
     } else {
         char path[512];
         if (!ResolvePath(wanted.c_str(), path)) return 1;
         if (const int error = ScenarioFileError(path)) RaiseOpenError(error);
-        std::string bytes;
-        // Read whole, once: what the rules below see is exactly what was read.
-        if (!vesk::ReadWholeFile(path, bytes, vesk::kMaxScenarioBytes)) return 1;
-        text = vesk::ScenarioTextFromFile(bytes, encoded);
+        if (!vesk::ReadScenarioFile(path, text, encoded)) return 1;
     }
-    if (text.size() >= vesk::kMaxScenarioBytes) return 1;
+    if (text.size() > vesk::kMaxScenarioBytes) return 1;  // the text and its NUL
 
     FreeScript();
-    ScriptBuffer.reserve(text.size() + 1);
-    ScriptBuffer.assign(text.begin(), text.end());
-    ScriptBuffer.push_back(0);
+    ScriptBuffer = std::move(text);
     ScriptPos = 0;
     BumpGeneration();
     FillBackBuffer(0xFFFFFF);

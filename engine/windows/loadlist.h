@@ -20,6 +20,14 @@ std::vector<std::string> MatchingNames(const std::vector<std::string>& entries, 
 // The same over the regular files of a folder, each name in Shift-JIS where it has that form.
 std::vector<std::string> FindFiles(const std::string& folder, const char* extension);
 
+// What the load window takes from its folder, read once: the saved games and scenarios as
+// FindFiles gives them, and the names (as the disk spells them) of the files that are write
+// temporaries of a listed saved game.
+struct FolderListing {
+    std::vector<std::string> savedGames, scenarios, saveTemporaries;
+};
+FolderListing ListFolder(const std::string& folder);
+
 // A name without its extension (the text before the last '.'), for a button or a memo line.
 std::string WithoutExtension(const std::string& name);
 

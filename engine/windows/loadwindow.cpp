@@ -1,5 +1,7 @@
 #include "engine/windows/loadwindow.h"
 
+#include <utility>
+
 #include "engine/core/mainwindow.h"
 #include "engine/windows/loadlist.h"
 #include "engine/windows/windowtext.h"
@@ -80,9 +82,10 @@ void TForm_LOAD::FormCreate() {
     Form1->RequestFileName[0] = 0;
     Form1->DialogRequest = DialogNothing;
     const std::string folder = vesk::ProgramFolder();
-    SavedGameNames = vesk::loadlist::FindFiles(folder, "znd");
-    ScenarioNames = vesk::loadlist::FindFiles(folder, "zns");
-    RemoveStaleSaveTemporaries();
+    vesk::loadlist::FolderListing listing = vesk::loadlist::ListFolder(folder);
+    SavedGameNames = std::move(listing.savedGames);
+    ScenarioNames = std::move(listing.scenarios);
+    RemoveStaleSaveTemporaries(folder, listing.saveTemporaries);
 
     int y = 8;
     Label_SAVEDATA->SetBounds(8, y, 67, 12);
@@ -103,12 +106,10 @@ void TForm_LOAD::FormCreate() {
 }
 
 // A save killed mid-write leaves its temporary file beside the saved game. A save of a game
-// removes the stale ones of its own file as it begins (the writer's rule); the same is done here
-// for every saved game listed, by a writer that is opened and discarded at once.
-void TForm_LOAD::RemoveStaleSaveTemporaries() {
-    for (const std::string& name : SavedGameNames) {
-        const vesk::AtomicFileWriter discarded(vesk::ResolvePath(name));
-    }
+// removes the stale ones of its own file as it begins; the window does the same for the saved
+// games it lists, by the same rule, and opening it creates or locks nothing else.
+void TForm_LOAD::RemoveStaleSaveTemporaries(const std::string& folder, const std::vector<std::string>& temporaries) {
+    for (const std::string& name : temporaries) vesk::RemoveStaleTemporary(folder + name);
 }
 
 void TForm_LOAD::FormActivate() { ScrollBox1->SetVerticalPosition(0); }

@@ -21,7 +21,7 @@ public:
     void ButtonClick(TButton* sender);
     void Button_MANUALClick();
     void BitBtn_OKClick();
-    void RemoveStaleSaveTemporaries();
+    void RemoveStaleSaveTemporaries(const std::string& folder, const std::vector<std::string>& temporaries);
 
     TScrollBox* ScrollBox1;
     TLabel* Label_SAVEDATA;

@@ -79,7 +79,9 @@ std::vector<std::string> TemporaryFilesOf(const std::string& folder, std::string
 // A writer holds a lock on its temporary file until the rename, and the lock ends with its process.
 // So a temporary of ours that can be locked was left by a run that was killed mid-write; one that
 // is locked belongs to a write going on now and stays. Only our own regular files are touched.
-void RemoveIfStale(const std::string& path) {
+}  // namespace
+
+void RemoveStaleTemporary(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     struct stat opened {
@@ -91,8 +93,10 @@ void RemoveIfStale(const std::string& path) {
     close(fd);
 }
 
+namespace {
+
 void RemoveStaleTemporaries(const std::string& folder, std::string_view leaf) {
-    for (const std::string& name : TemporaryFilesOf(folder, leaf)) RemoveIfStale(folder + name);
+    for (const std::string& name : TemporaryFilesOf(folder, leaf)) RemoveStaleTemporary(folder + name);
 }
 
 // A new temporary file, locked for as long as it is open. One that a cleaner of another writer
@@ -183,6 +187,13 @@ bool IsTemporaryFileOf(std::string_view targetLeaf, std::string_view entry) {
     const std::string prefix = TemporaryPrefix(targetLeaf);
     return entry.size() == prefix.size() + kRandomPart.size() && entry.substr(0, prefix.size()) == prefix &&
            IsRandomPart(entry.substr(prefix.size()));
+}
+
+std::string_view TemporaryFileTarget(std::string_view entry) {
+    const size_t tail = kTemporaryMark.size() + kRandomPart.size();
+    if (entry.size() <= 1 + tail || entry[0] != '.') return {};
+    const std::string_view leaf = entry.substr(1, entry.size() - 1 - tail);
+    return IsTemporaryFileOf(leaf, entry) ? leaf : std::string_view{};
 }
 
 }  // namespace vesk

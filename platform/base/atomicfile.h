@@ -70,4 +70,11 @@ bool WriteFileAtomic(std::string_view name, std::string_view bytes);
 // True when entry (a bare name in that folder) is one of them, for instance left by a crash.
 bool IsTemporaryFileOf(std::string_view targetLeaf, std::string_view entry);
 
+// The target leaf (cut as above) that entry is a temporary file of, or empty when it is none.
+std::string_view TemporaryFileTarget(std::string_view entry);
+
+// Removes the temporary file at path when it is stale by the writer's rule: a regular file of
+// ours that no live writer holds locked. Anything else stays.
+void RemoveStaleTemporary(const std::string& path);
+
 }  // namespace vesk

@@ -241,6 +241,15 @@ bool RegularFileReader::ReadToEnd(std::string& out, size_t maxBytes) {
     }
 }
 
+long RegularFileReader::ReadSome(char* dst, size_t size) {
+    if (fd_ < 0) return -1;
+    for (;;) {
+        const ssize_t n = read(fd_, dst, size);
+        if (n < 0 && errno == EINTR) continue;
+        return static_cast<long>(n);
+    }
+}
+
 bool ReadWholeFile(std::string_view name, std::string& bytes, size_t maxBytes) {
     bytes.clear();
     RegularFileReader file(name);

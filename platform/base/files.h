@@ -10,9 +10,37 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vesk {
+
+// An allocator whose growth leaves new elements unset, so that a block read into is written
+// once, by the read, and not zeroed first.
+template <class T>
+struct UnsetOnGrowth : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetOnGrowth<U>;
+    };
+    UnsetOnGrowth() = default;
+    template <class U>
+    UnsetOnGrowth(const UnsetOnGrowth<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Bytes read whole from a file.
+using ByteBlock = std::vector<char, UnsetOnGrowth<char>>;
 
 // Upper bound of a file read whole into memory; larger files count as unreadable.
 constexpr size_t kMaxWholeFileBytes = size_t{1} << 30;
@@ -62,6 +90,8 @@ public:
     bool ReadExactly(char* dst, size_t size);
     // Reads from the current position to the end; false when that is more than maxBytes.
     bool ReadToEnd(std::string& out, size_t maxBytes);
+    // Up to size bytes from the current position: how many, 0 at the end, -1 on an error.
+    long ReadSome(char* dst, size_t size);
 
 private:
     int fd_ = -1;

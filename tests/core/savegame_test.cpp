@@ -203,7 +203,7 @@ TEST_F(SaveGameTest, TheSameScenarioIsNotLoadedAgain) {
     ASSERT_FALSE(folder.Read("slot2.ZND").empty());
     const uint32_t generation = form->ScriptGeneration;
     form->ScriptBuffer[kGameScript.find("first")] = 'F';  // a reload would bring back the file's text
-    const std::vector<char> text = form->ScriptBuffer;
+    const vesk::ByteBlock text = form->ScriptBuffer;
     ASSERT_TRUE(form->LoadGame("slot2.ZND", 0));
     EXPECT_EQ(form->ScriptBuffer, text);
     EXPECT_GT(form->ScriptGeneration, generation);
@@ -419,6 +419,54 @@ TEST_F(SaveGameTest, PlainFormAndAnOffsetBeyondTheText) {
     EXPECT_EQ(form->wait_bmp, form->WaitIconNext);
     EXPECT_NE(form->wait_mode, 0);
     EXPECT_EQ(Var("v"), "say ");  // the quoted form ends the value at a quote
+}
+
+// One read of a saved game takes at most 8190 bytes, and the rest of a longer line is read as a
+// line of its own: here the key that follows the long scene and the variable behind a long one.
+TEST_F(SaveGameTest, APlainLineLongerThanOneReadGoesOnAsTheNextLine) {
+    ASSERT_EQ(form->LoadScenario("game.zns"), 0);
+    folder.Write("long.znd", "script:game.zns\nscene:" + std::string(8184, 'a') + "now:5\nSETTING_END\nv=" +
+                                 std::string(8188, 'b') + "w=1\n");
+    ASSERT_TRUE(form->LoadGame("long.znd", 0));
+    EXPECT_EQ(form->ScriptPos, 5u);
+    EXPECT_EQ(std::string(form->scene), std::string(255, 'a'));
+    EXPECT_EQ(Var("w"), "1");
+    EXPECT_EQ(Var("v"), std::string(255, 'b'));
+}
+
+// The largest header our writer makes and variables far longer than one read: the reads cut the
+// encoded lines only between letter pairs, so everything comes back as it was saved.
+TEST_F(SaveGameTest, OurLongestSavesComeBackWholeThroughReadsOfLimitedLength) {
+    const std::string longName = std::string(251, 's') + ".zns";
+    folder.Write(longName, kGameScript);
+    ASSERT_EQ(form->LoadScenario(longName.c_str()), 0);
+    form->ScriptPos = kGameScript.find("second line");
+    const std::string wide = "\x82\xA0";  // a double-byte character
+    std::string scene = "#", picture;
+    while (scene.size() + 2 <= 255) scene += wide;
+    while (picture.size() + 2 <= 511) picture += wide;
+    StoreText(form->scene, scene.c_str());
+    StoreText(form->picture, picture.c_str());
+    form->textcolor = -2147483647 - 1;
+    form->select_x = -2147483647;
+    std::vector<std::string> values;
+    for (int i = 0; i < 120; ++i) {
+        values.push_back(std::string(1, static_cast<char>('a' + i % 26)) + std::string(200 + i % 50, 'x') +
+                         std::to_string(i));
+        CopyText(form->VariableValue(("var" + std::to_string(i)).c_str()), 256, values.back().c_str());
+    }
+    form->adv_mode = Ready;
+    form->SaveGame("big.znd", Ready);
+    form->ResetGameState();
+    form->ScriptPos = 0;
+    ASSERT_TRUE(form->LoadGame("big.znd", 0));
+    EXPECT_EQ(std::string(form->script), longName);
+    EXPECT_EQ(form->ScriptPos, kGameScript.find("[text]"));
+    EXPECT_EQ(std::string(form->scene), scene);
+    EXPECT_EQ(std::string(form->picture), picture);
+    EXPECT_EQ(form->textcolor, -2147483647 - 1);
+    EXPECT_EQ(form->select_x, -2147483647);
+    for (int i = 0; i < 120; ++i) EXPECT_EQ(Var(("var" + std::to_string(i)).c_str()), values[i]) << i;
 }
 
 // The scenario loader's error ends the load after the first reading: what that reading did

@@ -2,7 +2,9 @@
 
 #include <QTimer>
 
+#include <cstring>
 #include <functional>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -95,6 +97,61 @@ TEST(ScenarioText, EncodedLettersSplitOverLinesReadAsOne) {
     EXPECT_EQ(FromFile("X" + EncodeLetterPairs("#A\n") + "q"), "#A\n");
 }
 
+// The plain form as a C text-mode reader gives it, step by step: CR LF read as LF and a Ctrl-Z
+// as the end, the first byte, then fgets into a 2048-byte buffer, each piece appended with
+// strcat (so up to a NUL) and cut at a CR that still came through.
+std::string ReadLikeTextModeFgets(const std::string& file) {
+    std::string stream;
+    for (size_t i = 0; i < file.size(); ++i) {
+        if (file[i] == '\x1a') break;
+        if (file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n') continue;
+        stream += file[i];
+    }
+    std::string out;
+    if (stream.empty()) return out;
+    if (stream[0] != 0) out += stream[0];
+    size_t at = 1;
+    while (at < stream.size()) {
+        char piece[2048];
+        size_t n = 0;
+        while (n < sizeof piece - 1 && at < stream.size()) {
+            piece[n++] = stream[at++];
+            if (piece[n - 1] == '\n') break;
+        }
+        piece[n] = 0;
+        if (char* cr = std::strchr(piece, '\r')) {
+            cr[0] = '\n';
+            cr[1] = 0;
+        }
+        out += piece;
+    }
+    return out;
+}
+
+// Files of many lines, long and short, with the bytes that the rules act on at random places:
+// the in-place conversion gives what the plain reader gives, whatever is shifted where.
+TEST(ScenarioText, PlainFilesConvertInPlaceAsTheyRead) {
+    std::mt19937 random(31);
+    const char special[] = {'\r', '\n', '\0', '\x1a', 'a', 'X'};
+    for (int round = 0; round < 400; ++round) {
+        std::string file;
+        const int lines = static_cast<int>(random() % 12);
+        for (int l = 0; l < lines; ++l) {
+            const size_t length = random() % 4 == 0 ? random() % 7000 : random() % 40;
+            std::string line(length, 'b');
+            for (char& c : line)
+                if (random() % 200 == 0) c = special[random() % (round % 50 == 0 ? 6 : 5)];
+            file += line + (random() % 2 ? "\r\n" : "\n");
+        }
+        if (!file.empty() && file[0] == 'X') file[0] = 'x';
+        std::string converted = file;
+        bool encoded = true;
+        converted.resize(vesk::ScenarioTextInPlace(converted.data(), converted.size(), encoded));
+        EXPECT_FALSE(encoded);
+        ASSERT_EQ(converted, ReadLikeTextModeFgets(file)) << "round " << round;
+    }
+}
+
 TEST(ScenarioText, DownloadedBodies) {
     struct Case {
         const char* what;
@@ -185,6 +242,35 @@ TEST_F(ScenarioLoadTest, LoadsPlainAndEncodedFiles) {
     ASSERT_EQ(form->LoadScenario("empty.zns"), 0);
     EXPECT_EQ(Script(), "");
     EXPECT_EQ(form->ScriptBuffer.size(), 1u);
+}
+
+// A file read in pieces of any length, each translated where it lands, gives the text that the
+// whole file gives: a CR LF, a lone CR or a Ctrl-Z may stand at any edge of a piece.
+TEST_F(ScenarioLoadTest, FilesReadInPiecesGiveTheTextOfTheWholeFile) {
+    std::mt19937 random(7);
+    const char special[] = {'\r', '\n', '\0', 'a', '\x1a'};
+    std::vector<std::string> files = {"X" + EncodeLetterPairs(kScript) + "\r\n" + EncodeLetterPairs("#B\n") + "\r\n",
+                                      "#A\r", "\r\r\n\r", "#A\r\n\x1a\r\n"};
+    for (int round = 0; round < 60; ++round) {
+        std::string file(random() % 5000, 'b');
+        for (char& c : file)
+            if (random() % 6 == 0) c = special[random() % (round % 10 == 0 ? 5 : 4)];
+        files.push_back(file);
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        folder.Write("piece.zns", files[i]);
+        bool wholeEncoded = false;
+        const std::string want = vesk::ScenarioTextFromFile(files[i], wholeEncoded);
+        for (const size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{61}, vesk::kScenarioReadPiece}) {
+            vesk::ByteBlock text;
+            bool encoded = !wholeEncoded;
+            ASSERT_TRUE(vesk::ReadScenarioFile((folder / "piece.zns").c_str(), text, encoded, piece));
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.back(), '\0');
+            EXPECT_EQ(std::string(text.data(), text.size() - 1), want) << "file " << i << ", pieces of " << piece;
+            EXPECT_EQ(encoded, wholeEncoded);
+        }
+    }
 }
 
 TEST_F(ScenarioLoadTest, FailuresKeepTheRunningScenario) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "shared/archive.h"
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vesk::ArchiveScan scan = vesk::ScanArchive(source, index.Key(), false);
     for (const vesk::ArchiveEntry& e : scan.entries) {
         if (e.offset > size || e.size > size - e.offset) std::abort();
-        const vesk::ArchiveEntry* viaIndex = index.Find("folder\\" + e.name);
+        const std::optional<vesk::ArchiveEntry> viaIndex = index.Find("folder\\" + e.name);
         vesk::ArchiveEntry viaRescan;
         bool found = vesk::FindArchiveEntryByRescan(source, index.Key(), e.name, viaRescan);
         if (!viaIndex || !found || viaIndex->offset != viaRescan.offset) std::abort();
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!vesk::ReadArchiveEntry(source, *viaIndex, out) || out.size() != viaIndex->size) std::abort();
     }
     vesk::ArchiveEntry none;
-    if ((index.Find("zz-not-there.bmp") != nullptr) !=
+    if (index.Find("zz-not-there.bmp").has_value() !=
         vesk::FindArchiveEntryByRescan(source, index.Key(), "zz-not-there.bmp", none))
         std::abort();
     return 0;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,8 +37,8 @@ bool Lookup(const std::string& archive, const std::string& wanted, std::string& 
     ArchiveIndex index = ArchiveIndex::Build(source);
     ArchiveEntry viaRescan;
     bool rescanFound = vesk::FindArchiveEntryByRescan(source, index.Key(), wanted, viaRescan);
-    const ArchiveEntry* entry = index.Find(wanted);
-    EXPECT_EQ(entry != nullptr, rescanFound) << wanted;
+    const std::optional<ArchiveEntry> entry = index.Find(wanted);
+    EXPECT_EQ(entry.has_value(), rescanFound) << wanted;
     if (!entry) return false;
     EXPECT_EQ(entry->offset, viaRescan.offset) << wanted;
     return vesk::ReadArchiveEntry(source, *entry, data);
@@ -255,8 +256,8 @@ TEST(ArchiveLookup, ArchivesOfOursKeepEveryEntryTheFixedConstantFinds) {
         for (const ArchiveEntry& e : vesk::ScanArchive(source, vesk::kScrambleKey, false).entries) {
             ArchiveEntry fixed;
             ASSERT_TRUE(vesk::FindArchiveEntryByRescan(source, vesk::kScrambleKey, e.name, fixed));
-            const ArchiveEntry* found = index.Find(e.name);
-            ASSERT_NE(found, nullptr) << "case " << n << ", " << how << ": " << e.name;
+            const std::optional<ArchiveEntry> found = index.Find(e.name);
+            ASSERT_TRUE(found.has_value()) << "case " << n << ", " << how << ": " << e.name;
             EXPECT_EQ(found->offset, fixed.offset) << "case " << n << ", " << how << ": " << e.name;
             EXPECT_EQ(found->size, fixed.size) << "case " << n << ", " << how << ": " << e.name;
         }

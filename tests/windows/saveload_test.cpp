@@ -7,6 +7,7 @@
 #include <fstream>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -463,6 +464,85 @@ TEST_F(SaveLoadTest, LoadWindowRemovesStaleTemporariesOfTheListedSavedGames) {
     size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) entries += entry.exists() ? 1 : 0;
     EXPECT_EQ(entries, 4u);  // nothing new is left behind
+}
+
+// What the kernel reports of a folder while it is watched: each opening of the folder itself for
+// a listing, and the names created, written or removed in it.
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CREATE | IN_MODIFY | IN_DELETE | IN_MOVED_TO), 0);
+    }
+    ~FolderWatch() { close(fd_); }
+
+    struct Seen {
+        int listings = 0;
+        std::vector<std::string> created, written, removed;
+    };
+    // Everything reported so far: the events of a finished call are queued when it returns.
+    Seen Events() {
+        Seen seen;
+        alignas(inotify_event) char buffer[64 * 1024];
+        ssize_t n;
+        while ((n = read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(at);
+                const std::string name = e->len ? e->name : "";
+                if ((e->mask & IN_OPEN) && (e->mask & IN_ISDIR) && name.empty()) ++seen.listings;
+                if (e->mask & (IN_CREATE | IN_MOVED_TO)) seen.created.push_back(name);
+                if (e->mask & IN_MODIFY) seen.written.push_back(name);
+                if (e->mask & IN_DELETE) seen.removed.push_back(name);
+                at += sizeof(inotify_event) + e->len;
+            }
+        }
+        return seen;
+    }
+
+private:
+    int fd_;
+};
+
+// Opening the load window reads its folder once and writes nothing into it: of many saved games
+// only the stale temporary of one goes, whatever the folder holds; a folder the window may not
+// write opens it just the same, without a word.
+TEST_F(SaveLoadTest, LoadWindowOpensByReadingItsFolderOnce) {
+    for (int i = 0; i < 30; ++i) folder.Write("DATA" + std::to_string(i) + ".znd", "x");
+    folder.Write("story.zns", "x");
+    folder.Write(".DATA7.znd.tmpAb12Cd", "half");
+    folder.Write(".DATA99.znd.tmpAb12Cd", "half");  // of no listed saved game
+    {
+        FolderWatch watch(folder.Path());
+        {
+            TForm_LOAD window;
+            EXPECT_EQ(window.SavedGameButtons.size(), 30u);
+            EXPECT_EQ(window.ScenarioButtons.size(), 1u);
+        }
+        const FolderWatch::Seen seen = watch.Events();
+        EXPECT_EQ(seen.listings, 1);
+        EXPECT_EQ(seen.created, std::vector<std::string>{});
+        EXPECT_EQ(seen.written, std::vector<std::string>{});
+        EXPECT_EQ(seen.removed, std::vector<std::string>{".DATA7.znd.tmpAb12Cd"});
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / ".DATA99.znd.tmpAb12Cd"));
+
+    folder.Write(".DATA8.znd.tmpQq11Ww", "half");
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
+    FolderWatch watch(folder.Path());
+    {
+        TForm_LOAD window;
+        EXPECT_EQ(window.SavedGameButtons.size(), 30u);
+        window.SavedGameButtons[0]->Click();
+        EXPECT_EQ(std::string(form->RequestFileName), "DATA0.znd");
+    }
+    const FolderWatch::Seen seen = watch.Events();
+    ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    EXPECT_EQ(seen.listings, 1);
+    EXPECT_EQ(seen.created, std::vector<std::string>{});
+    EXPECT_EQ(seen.written, std::vector<std::string>{});
+    // Only a user who may write the folder anyway (root) removes the stale temporary.
+    if (geteuid() != 0) EXPECT_EQ(seen.removed, std::vector<std::string>{});
 }
 
 TEST_F(SaveLoadTest, LoadWindowOtherFile) {
