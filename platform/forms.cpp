@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <QPointer>
 
@@ -384,27 +385,41 @@ std::string TForm::Caption() const { return vesk::ui::ToSjis(WidgetOf(this)->win
 
 void TForm::SetClientSize(int width, int height) { WidgetOf(this)->setFixedSize(width, height); }
 
+namespace {
+// The toolkit's own change of a window's flags unmaps a shown window and maps it again. While the
+// window manager is slow it may still be withdrawing the window when the new map comes, and the
+// window then stays unmapped, or a full-screen state it was told to leave comes back. A shown
+// window is given its new frame in place instead: the window manager reads the changed hints.
+void ChangeWindowFlags(QWidget& w, Qt::WindowFlags flags) {
+    if (w.windowFlags() == flags) return;
+    QWindow* native = w.isVisible() ? w.windowHandle() : nullptr;
+    if (!native) {
+        w.setWindowFlags(flags);
+        return;
+    }
+    w.overrideWindowFlags(flags);
+    native->setFlags(flags);
+}
+}  // namespace
+
 void TForm::RemoveMaximizeButton() {
     QWidget* w = WidgetOf(this);
-    w->setWindowFlags((w->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                       Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
-                      ~Qt::WindowMaximizeButtonHint);
+    ChangeWindowFlags(*w, (w->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
+                              ~Qt::WindowMaximizeButtonHint);
 }
 
-// Changing the window flags hides a shown window; it is shown again.
 void TForm::SetBorderStyle(TFormBorderStyle style) {
     QWidget* w = WidgetOf(this);
-    const bool shown = w->isVisible();
     if (style != bsDialog) vesk::ui::DropDialogBorder(*w);
     if (style == bsDialog)
         vesk::ui::UseDialogBorder(*w, Qt::Window);
     else if (style == bsNone)
         // Every title hint goes too: kept beside the frameless one, some window managers still
         // draw a title bar.
-        w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    else w->setWindowFlag(Qt::FramelessWindowHint, false);
+        ChangeWindowFlags(*w, Qt::Window | Qt::FramelessWindowHint);
+    else ChangeWindowFlags(*w, w->windowFlags() & ~Qt::FramelessWindowHint);
     borderStyle_ = style;
-    if (shown) w->show();
 }
 
 int TForm::OuterWidth() const { return vesk::ui::OuterWidthOf(*this); }

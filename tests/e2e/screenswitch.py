@@ -1,0 +1,184 @@
+"""Full screen and back through the right button's menu, many times, on a slow desktop: the X
+server and the window manager are paused and let go again in short bursts all through the run, as
+a busy machine holds them up, so the engine's requests and the window manager's answers meet in
+many orders. After every switch the game window stands as asked:
+  - full screen: mapped over the whole screen (under openbox: in the full-screen state);
+  - back: mapped at 640x480 (under openbox: managed again, framed, and no longer full screen).
+Every right press on the screen image of the waiting game opens the menu, the first one after a
+switch too. Without --wm the same switches run on a bare X server.
+"""
+import argparse
+import os
+import random
+import re
+import signal
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import (SCREEN_H, SCREEN_W, Failed, check, frame_extents, game_folder, geometry, run,  # noqa: E402
+                      run_script, visible_window, wait_until)
+
+MENU = "^\u3081\u306b\u3085\uff5e$"  # めにゅ～
+MENU_SCREEN = (60, 116)  # スクリーン
+MENU_BACK = (60, 164)  # 戻る
+ROUND_TRIPS = 20
+
+
+class SlowDesktop:
+    """Pauses the given processes in turn for a few milliseconds at a time, until stopped."""
+
+    def __init__(self, pids):
+        self.pids = pids
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        pace = random.Random(29)
+        while not self.done.is_set():
+            pid = pace.choice(self.pids)
+            try:
+                os.kill(pid, signal.SIGSTOP)
+                self.done.wait(pace.uniform(0.002, 0.03))
+            finally:
+                os.kill(pid, signal.SIGCONT)
+            self.done.wait(pace.uniform(0.0005, 0.005))
+
+    def stop(self):
+        self.done.set()
+        self.thread.join()
+        for pid in self.pids:
+            try:
+                os.kill(pid, signal.SIGCONT)
+            except ProcessLookupError:
+                pass
+
+
+def engine_window(pid, env):
+    """The engine's window of the game, in the window or over the whole screen."""
+    for window in run(["xdotool", "search", "--pid", str(pid)], env).stdout.split():
+        info = geometry(window, env)
+        if (info.get("Width"), info.get("Height")) in (("640", "480"), (str(SCREEN_W), str(SCREEN_H))):
+            return window
+    return None
+
+
+def client_list(env):
+    out = run(["xprop", "-root", "_NET_CLIENT_LIST"], env).stdout
+    return {int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+", out)}
+
+
+def net_wm_state(window, env):
+    return run(["xprop", "-id", window, "_NET_WM_STATE"], env).stdout
+
+
+def wm_state(window, env):
+    out = run(["xprop", "-id", window, "WM_STATE"], env).stdout
+    found = re.search(r"window state:\s*(\w+)", out)
+    return found.group(1) if found else "none"
+
+
+class Switcher:
+    def __init__(self, window, env, wm, label):
+        self.window, self.env, self.wm, self.label = window, env, wm, label
+
+    def x(self, *cmd):
+        return run(["xdotool"] + list(cmd), self.env)
+
+    def open_menu(self, what):
+        """One right press on the screen image must open the menu."""
+        self.x("click", "3")
+        menu = wait_until("the menu", lambda: visible_window(MENU, self.env), 30, quiet=True)
+        check(menu is not None, "%s %s: the first right press on the screen image opens the menu" % (self.label, what))
+        return menu
+
+    def click_in(self, window, at):
+        self.x("mousemove", "--window", window, str(at[0]), str(at[1]))
+        self.x("click", "1")
+
+    def state(self):
+        info = geometry(self.window, self.env)
+        size = (int(info.get("Width", 0)), int(info.get("Height", 0)))
+        at = (int(info.get("Absolute upper-left X", -1)), int(info.get("Absolute upper-left Y", -1)))
+        return info.get("Map State"), size, at
+
+    def shown_as(self, full):
+        mapped, size, at = self.state()
+        if mapped != "IsViewable":
+            return False
+        if full:
+            ok = size == (SCREEN_W, SCREEN_H) and at == (0, 0)
+            return ok and (not self.wm or "_NET_WM_STATE_FULLSCREEN" in net_wm_state(self.window, self.env))
+        if size != (640, 480):
+            return False
+        if not self.wm:
+            return True
+        return (wm_state(self.window, self.env) == "Normal" and int(self.window) in client_list(self.env)
+                and "_NET_WM_STATE_FULLSCREEN" not in net_wm_state(self.window, self.env)
+                and frame_extents(self.window, self.env)[2] > 0)
+
+    def describe(self):
+        mapped, size, at = self.state()
+        text = "%s %dx%d at %d,%d" % ((mapped,) + size + at)
+        if self.wm:
+            text += ", WM_STATE %s, %s the client list, %s" % (
+                wm_state(self.window, self.env), "in" if int(self.window) in client_list(self.env) else "not in",
+                net_wm_state(self.window, self.env).strip())
+        return text
+
+    def switch(self, full, number):
+        what = "%s %d" % ("to full screen" if full else "back to the window", number)
+        if full:
+            self.x("mousemove", "--window", self.window, "300", "200")
+        else:
+            self.x("mousemove", str(SCREEN_W // 2), str(SCREEN_H // 2))
+        menu = self.open_menu(what)
+        self.click_in(menu, MENU_SCREEN)
+        self.click_in(menu, MENU_BACK)
+        shown = wait_until(what, lambda: self.shown_as(full), 60, quiet=True)
+        check(shown, "%s %s: the game window %s (now %s)" % (
+            self.label, what, "covers the screen" if full else "stands at 640x480 again", self.describe()))
+
+
+def switch_run(args, runner):
+    label = "openbox" if args.wm else "bare"
+    xvfb = runner.start_xvfb(window_manager=args.wm)
+    env = runner.env(xvfb.display)
+    game = game_folder(runner, args.veskadv, "veskadv")
+    with open(os.path.join(game, "razezivi.ini"), "wb") as f:
+        f.write(b"[SCREEN]\r\nFULL=0\r\n[TITLE]\r\nTIME=0\r\n[TEXT]\r\nTELOWAIT=0\r\n[MAIN]\r\nSCENARIO=s.zns\r\n")
+    with open(os.path.join(game, "s.zns"), "wb") as f:
+        f.write(b"#A\r\n[fill]0,0,128\r\n[flip]\r\n[text]switch\r\n[text]end\r\n")
+    proc = runner.start("veskadv", ["./veskadv"], cwd=game, env=env)
+    slow = None
+    try:
+        window = wait_until("the game window", lambda: engine_window(proc.pid, env))
+        switcher = Switcher(window, env, args.wm, label)
+        wait_until("the game window to be shown", lambda: switcher.shown_as(False), 60)
+        slow = SlowDesktop([xvfb.proc.pid] + ([xvfb.wm.pid] if xvfb.wm else []))
+        for number in range(1, ROUND_TRIPS + 1):
+            switcher.switch(True, number)
+            switcher.switch(False, number)
+    except Failed as e:
+        if str(e).startswith("timed out"):
+            print("FAIL  " + str(e), flush=True)
+        raise
+    finally:
+        if slow:
+            slow.stop()
+    print("all screen switch checks passed (%s)" % label)
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--veskadv", required=True)
+    parser.add_argument("--wm", action="store_true", help="under openbox")
+    args = parser.parse_args()
+    return run_script(lambda runner: switch_run(args, runner), prefix="vesk-e2e-switch-")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
