@@ -816,9 +816,9 @@ def title_over_desktop(s, folder):
     s.check("title-blends-the-desktop", frames and not strays,
             "%d title frames, each a blend of the desktop's colour %s and the art %s; frames that are not: %s" % (
                 len(frames), DESKTOP_COLOUR, art, ", ".join(strays) or "none"))
-    # A window without fades would jump between the capture and the art.
-    core = [p for p in phases if p != "capture"]
-    s.check("title-shows-capture-and-fades", "capture" in phases and core[:3] == ["fading", "art", "fading"],
+    # A window without fades would jump between the capture and the art; the capture counts only
+    # before the fade in (the end of the fade out shows it again).
+    s.check("title-shows-capture-and-fades", phases[:4] == ["capture", "fading", "art", "fading"],
             "phases seen in the title window: %s; want the desktop's colour, the fade in, the art, the fade out" % (
                 " > ".join(phases) or "none"))
     window_checks(s)
