@@ -259,8 +259,8 @@ void StoreDirect(uint8_t* dst, const uint8_t* src, const Layout& l) {
     }
 }
 
-// Rows the file does not hold stay black.
-void DecodeRows(const uint8_t* d, size_t size, const Layout& l, TBitmap& out) {
+// Rows the file does not hold stay black. False when a stop came first.
+bool DecodeRows(const uint8_t* d, size_t size, const Layout& l, TBitmap& out) {
     const bool plain24 = l.bits == 24;
     std::vector<uint8_t> palette, indexes;
     if (l.bits <= 8) {
@@ -268,6 +268,7 @@ void DecodeRows(const uint8_t* d, size_t size, const Layout& l, TBitmap& out) {
         indexes.resize(static_cast<size_t>(l.width));
     }
     for (int r = 0; r < l.height; ++r) {
+        if ((r & 63) == 0 && vesk::gfx::DecodeStopped()) return false;
         uint8_t* dst = out.ScanLine(TargetRow(l, r));
         const uint64_t at = l.pixelStart + l.rowBytes * static_cast<uint64_t>(r);
         if (at + l.rowBytes > size) {
@@ -285,6 +286,7 @@ void DecodeRows(const uint8_t* d, size_t size, const Layout& l, TBitmap& out) {
             StoreDirect(dst, src, l);
         }
     }
+    return true;
 }
 
 // The bytes of the run-length data: from memory, or through a reader a window at a time.
@@ -328,7 +330,7 @@ private:
 // width rounded up to 4, the file's first row last. A run is cut only where it would pass the end
 // of the file's first row; before that it goes on into the rows after its own (the padding cells
 // between are not shown), those the file gave before. A run whose value the file lacks repeats
-// the value before. False when 8-bit absolute data ends early.
+// the value before. False when 8-bit absolute data ends early, or when a stop came first.
 class RunExpander {
 public:
     RunExpander(RunBytes& bytes, const Layout& l, const std::vector<uint8_t>* palette, TBitmap* out)
@@ -346,7 +348,8 @@ public:
         int x = 0, y = 0;
         size_t p = RowStart(0);
         uint8_t run[255];
-        while (y < h_) {
+        for (uint32_t commands = 0; y < h_; ++commands) {
+            if (out_ && (commands & 0xFFFF) == 0 && vesk::gfx::DecodeStopped()) return false;
             uint8_t count = 0;
             if (!bytes_.Next(count)) break;
             if (count > 0) {
@@ -442,6 +445,14 @@ uint64_t BytesToRead(const Reader& read, uint64_t fileSize) {
     return std::min<uint64_t>(fileSize, l.pixelStart + l.rowBytes * static_cast<uint64_t>(l.height));
 }
 
+namespace {
+// A decode stopped halfway leaves no picture.
+bool Abandon(TBitmap& out) {
+    out.Reshape(0, 0);
+    return false;
+}
+}  // namespace
+
 bool Decode(const uint8_t* data, size_t size, TBitmap& out) {
     Layout l;
     if (!data || !ReadLayout(data, size, size, l)) return false;
@@ -452,12 +463,16 @@ bool Decode(const uint8_t* data, size_t size, TBitmap& out) {
         const std::vector<uint8_t> palette = PaletteOf(data, l);
         out.Reshape(l.width, l.height);
         // what the runs skip stays black
-        std::memset(out.Bits(), 0, static_cast<size_t>(out.RowBytes()) * static_cast<size_t>(l.height));
+        const size_t bytesPerRow = static_cast<size_t>(out.RowBytes());
+        for (int y = 0; y < l.height; ++y) {
+            if ((y & 63) == 0 && vesk::gfx::DecodeStopped()) return Abandon(out);
+            std::memset(out.ScanLine(y), 0, bytesPerRow);
+        }
         RunBytes bytes(data, l.pixelStart, size);
-        RunExpander(bytes, l, &palette, &out).Expand();
+        if (!RunExpander(bytes, l, &palette, &out).Expand()) return Abandon(out);
     } else {
         out.Reshape(l.width, l.height);
-        DecodeRows(data, size, l, out);
+        if (!DecodeRows(data, size, l, out)) return Abandon(out);
     }
     out.SetPixelFormat(l.format);
     return true;

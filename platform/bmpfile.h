@@ -22,7 +22,8 @@ using Reader = std::function<size_t(uint64_t offset, uint8_t* dst, size_t count)
 uint64_t BytesToRead(const Reader& read, uint64_t fileSize);
 
 // Decodes the file into out, reusing its memory where the size allows, and tags out with the
-// file's depth. False, out unchanged, when the bytes are no valid bitmap of sane size.
+// file's depth. False, out unchanged, when the bytes are no valid bitmap of sane size; false with
+// out empty when a decode stop (vesk::gfx::DecodeStopped) came first.
 bool Decode(const uint8_t* data, size_t size, TBitmap& out);
 
 }  // namespace vesk::bmp

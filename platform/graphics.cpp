@@ -98,6 +98,13 @@ bool FitsPictureBudget(int64_t width, int64_t height) {
     return rowBytes * static_cast<uint64_t>(height) <= kMaxPictureBytes;
 }
 
+namespace {
+bool (*g_decodeStop)() = nullptr;
+}
+
+void SetDecodeStop(bool (*stop)()) { g_decodeStop = stop; }
+bool DecodeStopped() { return g_decodeStop && g_decodeStop(); }
+
 }  // namespace vesk::gfx
 
 // ---- TBitmap -----------------------------------------------------------------------------------
@@ -131,6 +138,10 @@ void TBitmap::Allocate(int width, int height) {
 void TBitmap::Reshape(int width, int height) {
     TakeGeometry(width, height);
     pixels_.resize(static_cast<size_t>(stride_) * height_);
+    // the bytes past each row's pixels are no pixel a decoder writes; saved files show them
+    const int pad = stride_ - width_ * 3;
+    if (pad > 0)
+        for (int y = 0; y < height_; ++y) std::memset(pixels_.data() + static_cast<size_t>(y) * stride_ + width_ * 3, 0, static_cast<size_t>(pad));
 }
 
 void TBitmap::Swap(TBitmap& other) {
@@ -147,7 +158,7 @@ void TBitmap::SetSize(int width, int height) {
     width = std::clamp(width, 0, kMaxBitmapSide);
     height = std::clamp(height, 0, kMaxBitmapSide);
     if (width == width_ && height == height_) return;
-    std::vector<uint8_t> old;
+    vesk::gfx::PixelStore old;
     old.swap(pixels_);
     int oldW = width_, oldH = height_, oldStride = stride_;
     Allocate(width, height);
@@ -178,7 +189,9 @@ uint64_t TBitmap::FileBytesToDecode(const FileReader& read, uint64_t fileSize) {
 }
 
 void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
-    if (!vesk::bmp::Decode(data, size, *this)) throw EngineError("Bitmap image is not valid");
+    if (vesk::bmp::Decode(data, size, *this)) return;
+    if (vesk::gfx::DecodeStopped()) throw EngineError("Picture reading stopped by the quit");
+    throw EngineError("Bitmap image is not valid");
 }
 
 std::vector<uint8_t> TBitmap::SaveToBytes() const {

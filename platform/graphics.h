@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A colour value: red + green * 256 + blue * 65536.
@@ -135,6 +137,34 @@ constexpr int kMaxBitmapSide = 16384;
 // refused from its header, before anything is allocated, as any unreadable picture is.
 constexpr uint64_t kMaxPictureBytes = uint64_t{256} << 20;
 
+namespace vesk::gfx {
+// Pixel memory that growing leaves as it finds it: whoever sizes it writes every byte itself.
+template <typename T>
+struct UnfilledAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnfilledAllocator<U>;
+    };
+    UnfilledAllocator() = default;
+    template <typename U>
+    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using PixelStore = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
+
+// Asked between the rows of a decode: true abandons it, so a quit need not wait for a huge
+// picture. Unset, every decode runs to its end.
+void SetDecodeStop(bool (*stop)());
+bool DecodeStopped();
+}  // namespace vesk::gfx
+
 class TBitmap {
 public:
     TBitmap();
@@ -149,8 +179,8 @@ public:
     // Resizes keeping the pixels that stay inside; new pixels are white. Sizes are clamped to
     // 0..kMaxBitmapSide.
     void SetSize(int width, int height);
-    // The given size with pixels left undefined, its memory reused when large enough: for
-    // decoders that write every pixel.
+    // The given size with pixels left undefined (the padding past each row's pixels zero), its
+    // memory reused when large enough and never filled first: for decoders that write every pixel.
     void Reshape(int width, int height);
     // Exchanges size, format and pixels with other; each keeps its own canvas.
     void Swap(TBitmap& other);
@@ -203,7 +233,7 @@ private:
 
     int width_ = 0, height_ = 0, stride_ = 0;
     TPixelFormat format_ = pfDevice;
-    std::vector<uint8_t> pixels_;
+    vesk::gfx::PixelStore pixels_;
     uint64_t version_ = 0;
     TCanvas canvas_;
 };

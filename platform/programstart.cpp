@@ -18,6 +18,7 @@
 #include "platform/base/terminaltext.h"
 #include "platform/fonts.h"
 #include "platform/forms.h"
+#include "platform/graphics.h"
 #include "platform/qt/host.h"
 #include "platform/qt/modalrun.h"
 #include "shared/resolvepath.h"
@@ -105,6 +106,8 @@ void InitProgram(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) Application->Arguments.emplace_back(argv[i]);
     vesk::fonts::RegisterFontSubstitutions();
     LoadToolkitTranslations();
+    // a quit does not wait for a huge picture to be decoded
+    vesk::gfx::SetDecodeStop([] { return Application->Terminated(); });
 }
 
 struct ProgramStart::Impl {

@@ -8,4 +8,7 @@ if(TARGET veskadv AND VESK_XVFB AND VESK_XDOTOOL AND VESK_XWININFO AND Python3_I
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/hugeruns.py
                      --veskadv $<TARGET_FILE:veskadv> --game ${CMAKE_SOURCE_DIR}/games/sample)
     set_tests_properties(e2e.hugeruns PROPERTIES TIMEOUT 300 LABELS e2e)
+    if(VESK_ASAN)
+        set_tests_properties(e2e.hugeruns PROPERTIES ENVIRONMENT VESK_SANITIZED=1)
+    endif()
 endif()

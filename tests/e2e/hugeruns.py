@@ -1,7 +1,8 @@
-"""A hostile run-length picture: 120 bytes that declare 9000 x 9000 pixels, shown over and over by
-pic, chara, bpicture, bpic and picture. The engine shows it without holding more than the picture
-itself, and SIGTERM, sent while it is at work on such pictures, ends it within QUIT_LIMIT seconds
-with status 0 and its settings written as after any other quit.
+"""A hostile run-length picture: 120 bytes that declare 9000 x 9000 pixels, shown by pic, chara,
+bpicture, bpic and picture. Once through them all, the engine goes on (its screen turns green)
+having held no more than the pictures themselves; shown over and over, SIGTERM sent while the
+engine is at work on them ends it within QUIT_LIMIT seconds with status 0 and its settings
+written as after any other quit.
 """
 import argparse
 import os
@@ -22,8 +23,11 @@ SIDE = 9000
 QUIT_LIMIT = 5.0
 # The picture's pixels alone (9000 x 9000 x 3): the engine at work on it holds at least this.
 PICTURE_BYTES = SIDE * SIDE * 3
-# A picture, the copies the commands keep of it, and the engine: the decoder needs no more.
-MEMORY_LIMIT = 5 * PICTURE_BYTES + (400 << 20)
+# The engine keeps up to four such pictures at once (the back buffer, the screen, a picture being
+# read, its copy); decoding them needs nothing more than their pixels and the engine's own memory.
+MEMORY_LIMIT = 4 * PICTURE_BYTES + (100 << 20)
+# In the sanitizer build freed pictures wait in the sanitizer's quarantine, counted in the peak.
+SANITIZED = os.environ.get("VESK_SANITIZED") == "1"
 
 
 def huge_runs():
@@ -37,8 +41,10 @@ def huge_runs():
     return data
 
 
-SCENARIO = ("#START\n#LOOP\n[pic]huge.bmp\n[chara]huge.bmp\n[bpicture]0,0,huge.bmp\n[bpic]0,0,huge.bmp\n"
-            "[picture]huge.bmp\n[go]#LOOP\n")
+COMMANDS = "[pic]huge.bmp\n[chara]huge.bmp\n[bpicture]0,0,huge.bmp\n[bpic]0,0,huge.bmp\n[picture]huge.bmp\n"
+ONCE = "#START\n" + COMMANDS + "[fill]00ff00\n[flip]\n[wait]600000\n"
+OVER_AND_OVER = "#START\n#LOOP\n" + COMMANDS + "[go]#LOOP\n"
+GREEN = b"\x00\xff\x00"
 
 
 def status_kib(pid, key):
@@ -58,20 +64,15 @@ def main():
     parser.add_argument("--game", required=True)
     args = parser.parse_args()
 
-    def body(runner):
-        runner.start_xvfb()
-        run = quitsignal.Run(args, runner, "hugeruns")
-        run.write("story.zns", quitsignal.sjis(SCENARIO))
+    def start(runner, name, scenario):
+        run = quitsignal.Run(args, runner, name)
+        run.write("story.zns", quitsignal.sjis(scenario))
         run.write("huge.bmp", huge_runs())
         run.start()
         run.wait_main()
-        pid = run.proc.pid
-        # at work on the pictures: their pixels are in memory
-        xsession.wait_until("the engine holding a decoded 9000 x 9000 picture",
-                            lambda: run.proc.poll() is None and status_kib(pid, "VmRSS") * 1024 >= PICTURE_BYTES,
-                            seconds=120)
-        check(run.proc.poll() is None, "the engine runs while it shows the pictures")
-        peak = status_kib(pid, "VmHWM") * 1024
+        return run
+
+    def end(run):
         sent = time.monotonic()
         run.proc.send_signal(signal.SIGTERM)
         try:
@@ -79,11 +80,45 @@ def main():
         except subprocess.TimeoutExpired:
             status = None
         took = time.monotonic() - sent
-        print("ended %.2f s after SIGTERM, status %s; peak memory %d MB" % (took, status, peak >> 20), flush=True)
-        check(status == 0, "SIGTERM ends the engine with status 0 (got %s)" % status)
-        check(took <= QUIT_LIMIT, "SIGTERM ends the engine within %.1f s (took %.2f s)" % (QUIT_LIMIT, took))
-        check(peak <= MEMORY_LIMIT, "the engine held at most %d MB (peak %d MB)" % (MEMORY_LIMIT >> 20, peak >> 20))
+        print("%s: ended %.2f s after SIGTERM, status %s" % (run.name, took, status), flush=True)
+        check(status == 0, "%s: SIGTERM ends the engine with status 0 (got %s)" % (run.name, status))
         quitsignal.settings_checks(run, "story.zns")
+        return took
+
+    def once(runner):
+        run = start(runner, "once", ONCE)
+        grabber = xsession.WindowGrabber(runner.xvfb.display)
+
+        def green():
+            if run.proc.poll() is not None:
+                raise xsession.Failed("the engine ended (status %s) showing the pictures" % run.proc.returncode)
+            shot = grabber.ppm(run.main)
+            return shot is not None and shot.endswith(GREEN * 16) and GREEN * 640 in shot
+        try:
+            xsession.wait_until("the screen to turn green after the pictures", green, seconds=240)
+        finally:
+            grabber.close()
+        peak = status_kib(run.proc.pid, "VmHWM") * 1024
+        print("once: peak memory %d MB" % (peak >> 20), flush=True)
+        check(SANITIZED or peak <= MEMORY_LIMIT, "once: the engine held at most %d MB showing the pictures (peak %d MB)" % (
+            MEMORY_LIMIT >> 20, peak >> 20))
+        end(run)
+
+    def over_and_over(runner):
+        run = start(runner, "over-and-over", OVER_AND_OVER)
+        pid = run.proc.pid
+        # at work on the pictures: their pixels are in memory
+        xsession.wait_until("the engine holding a decoded 9000 x 9000 picture",
+                            lambda: run.proc.poll() is None and status_kib(pid, "VmRSS") * 1024 >= PICTURE_BYTES,
+                            seconds=120)
+        took = end(run)
+        check(took <= QUIT_LIMIT, "over-and-over: SIGTERM ends the engine within %.1f s (took %.2f s)" % (
+            QUIT_LIMIT, took))
+
+    def body(runner):
+        runner.start_xvfb()
+        once(runner)
+        over_and_over(runner)
         return 0
 
     return xsession.run_script(body)
