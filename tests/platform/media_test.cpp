@@ -613,6 +613,8 @@ TEST_F(MovieTest, DamagedMoviesAreRefusedOrPlayToTheirEnd) {
     ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "parts.mpg", 160, 120, 25, colours,
                                               {{2, 44100}, {1, 22050}}));
     const std::string parts = folder.Read("parts.mpg");
+    ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "large.mpg", 320, 240, 25, colours, true));
+    const std::string large = folder.Read("large.mpg");
     const auto flipped = [](std::string bytes, size_t from, size_t step) {
         for (size_t i = from; i < bytes.size(); i += step) bytes[i] = static_cast<char>(~bytes[i]);
         return bytes;
@@ -630,6 +632,8 @@ TEST_F(MovieTest, DamagedMoviesAreRefusedOrPlayToTheirEnd) {
         {"every 61st byte flipped from byte 3000", flipped(sample, 3000, 61)},
         {"a changing sound with every 499th byte flipped", flipped(parts, 700, 499)},
         {"a changing sound with every 97th byte flipped", flipped(parts, 100, 97)},
+        {"a movie of another picture size joined on", sample + large},
+        {"joined on, with every 331st byte flipped", flipped(sample + large, 900, 331)},
         {"cut after its first packets", sample.substr(0, 3000)},
         {"cut in the middle", sample.substr(0, sample.size() / 2 + 7)},
         {"a run of zeros in the middle", zeroed(sample, sample.size() / 3, 4096)},
