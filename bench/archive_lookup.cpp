@@ -57,42 +57,34 @@ size_t ScanEntryLines(const std::string& bytes) {
     return entries;
 }
 
+// The first lookup of the last entry in a fresh cache, which builds the index, against one read of
+// the file and a scan of its entry lines; the archive is removed afterwards.
+void IndexBuildFigure(const std::string& name, const std::string& archive, const std::string& last) {
+    std::string bytes, whole;
+    vesk::bench::CompareRatio(
+        name, 1.5,
+        [&] {
+            vesk::ArchiveCache fresh;
+            if (!fresh.Read(archive, last, bytes)) std::abort();
+        },
+        [&] {
+            FreadWhole(archive, whole);
+            benchmark::DoNotOptimize(ScanEntryLines(whole));
+        });
+    std::remove(archive.c_str());
+}
+
 }  // namespace
 
 int main() {
     char folder[] = "/tmp/vesk-bench-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     g_folder = folder;
-    std::string bytes;
-    const std::string big = WriteArchive("big.dat", 10000, "last");
-    const std::string last = "PICTURE9999.BMP";
-    std::string whole;
-    vesk::bench::CompareRatio(
-        "archive_index_build_10000_entries_vs_read_and_scan", 1.5,
-        [&] {
-            vesk::ArchiveCache fresh;
-            if (!fresh.Read(big, last, bytes)) std::abort();
-        },
-        [&] {
-            FreadWhole(big, whole);
-            benchmark::DoNotOptimize(ScanEntryLines(whole));
-        });
-    std::remove(big.c_str());
-
-    // Ten times the entries of small pictures (29 MB): the index must grow with the archive.
-    const std::string many = WriteArchive("many.dat", 100000, "last", 270);
-    const std::string lastOfMany = "PICTURE99999.BMP";
-    vesk::bench::CompareRatio(
-        "archive_index_build_100000_entries_vs_read_and_scan", 1.5,
-        [&] {
-            vesk::ArchiveCache fresh;
-            if (!fresh.Read(many, lastOfMany, bytes)) std::abort();
-        },
-        [&] {
-            FreadWhole(many, whole);
-            benchmark::DoNotOptimize(ScanEntryLines(whole));
-        });
-    std::remove(many.c_str());
+    IndexBuildFigure("archive_index_build_10000_entries_vs_read_and_scan", WriteArchive("big.dat", 10000, "last"),
+                     "PICTURE9999.BMP");
+    // Ten times the entries, of small pictures (29 MB): the index must grow as the archive does.
+    IndexBuildFigure("archive_index_build_100000_entries_vs_read_and_scan",
+                     WriteArchive("many.dat", 100000, "last", 270), "PICTURE99999.BMP");
     rmdir(folder);
     return 0;
 }

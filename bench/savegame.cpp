@@ -2,7 +2,9 @@
 // three bare libjpeg-turbo encodes of the same pictures from their rows as they are, plus one
 // atomic write of the same number of bytes. Once on painted pictures alone, once in a real scene
 // (two characters and the frame, taken off and drawn again around the snapshots, and a six-line
-// message); and the three encodes alone against the bare ones.
+// message); and the three encodes alone against the bare ones. The files go to a memory file
+// system where there is one: a sync there costs nothing, so the figures follow the code and not
+// how busy the disk is.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -37,8 +39,14 @@ size_t BareEncode(const TBitmap& b) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     vesk::ui::ProgramStart start(argc, argv);
-    char folder[] = "/tmp/vesk-bench-save-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
+    char inMemory[] = "/dev/shm/vesk-bench-save-XXXXXX";
+    char onDisk[] = "/tmp/vesk-bench-save-XXXXXX";
+    char* folder = mkdtemp(inMemory);
+    if (!folder) {
+        std::fprintf(stderr, "no memory file system: the atomic writes sync to the disk\n");
+        folder = mkdtemp(onDisk);
+    }
+    if (!folder) return 1;
     vesk::SetProgramFolder(std::string(folder) + "/");
     auto form = std::make_unique<TForm1>();
     form->CreateWorkBitmaps();

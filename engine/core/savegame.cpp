@@ -147,7 +147,9 @@ void TForm1::SaveGame(const char* name, int runState) {
     const std::string path = sg::WithSavedGameExtension(vesk::ResolvePath(name ? name : ""));
     if (path.size() > kMaxSavedGamePath) return;
     // Written beside the target and renamed into place: a failed save leaves the old file whole.
-    vesk::WriteFileAtomic(path, sg::BuildSavedGame(contents));
+    vesk::AtomicFileWriter file(path);
+    sg::WriteSavedGame(contents, [&](std::string_view piece) { file.Write(piece); });
+    file.Commit();
 }
 
 bool TForm1::LoadGame(const char* name, int pass) {

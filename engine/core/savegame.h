@@ -56,6 +56,10 @@ struct SaveContents {
 
 // The whole file.
 std::string BuildSavedGame(const SaveContents& contents);
+// The same bytes in pieces, in file order, each handed to write as it is made: the pictures'
+// bytes are never copied into one block with the rest.
+using SavedGamePieces = std::function<void(std::string_view)>;
+void WriteSavedGame(const SaveContents& contents, const SavedGamePieces& write);
 
 // The resume offset of "now:": the nearest line at or before pos whose first byte is "[" decides;
 // a "[text]" line there gives its own offset, any other command line gives pos; none gives 0.

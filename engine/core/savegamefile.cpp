@@ -29,11 +29,15 @@ void AppendLine(std::string& out, const char* key, const std::string& value) {
 
 void AppendLine(std::string& out, const char* key, int value) { AppendLine(out, key, std::to_string(value)); }
 
-void AppendPicture(std::string& out, PictureTarget target, const SavedPicture& picture) {
+// The key line of a picture goes with the text before it; the picture's bytes are a piece of
+// their own, handed on as they are.
+void PictureLine(std::string& text, PictureTarget target, const SavedPicture& picture, const SavedGamePieces& write) {
     if (!picture.present) return;
-    out += EncodeLetterPairs(std::string(PictureKey(target)) + std::to_string(picture.jpeg.size()) + kLf);
-    out += kLf;
-    out += picture.jpeg;
+    text += EncodeLetterPairs(std::string(PictureKey(target)) + std::to_string(picture.jpeg.size()) + kLf);
+    text += kLf;
+    write(text);
+    text.clear();
+    write(picture.jpeg);
 }
 
 // The text behind key when line starts with it.
@@ -287,19 +291,25 @@ std::string HeaderText(const SaveHeader& h) {
     return out;
 }
 
-std::string BuildSavedGame(const SaveContents& c) {
-    std::string out = "X";
-    out += EncodeLetterPairs(HeaderText(c.header));
-    AppendPicture(out, ScreenPicture, c.screen);
-    AppendPicture(out, BufferPicture, c.buffer);
-    AppendPicture(out, MessagePicture, c.message);
+void WriteSavedGame(const SaveContents& c, const SavedGamePieces& write) {
+    std::string text = "X";
+    text += EncodeLetterPairs(HeaderText(c.header));
+    PictureLine(text, ScreenPicture, c.screen, write);
+    PictureLine(text, BufferPicture, c.buffer, write);
+    PictureLine(text, MessagePicture, c.message, write);
     if (c.header.adv_mode == SelectWait) {
-        out += EncodeLetterPairs(kSelectTextKey + EncodeLetterPairs(c.selectText) + kLf);
-        out += kLf;
+        text += EncodeLetterPairs(kSelectTextKey + EncodeLetterPairs(c.selectText) + kLf);
+        text += kLf;
     }
-    out += EncodeLetterPairs(std::string("SETTING_END") + kLf);
-    out += EncodeLetterPairs(c.variableText);
-    out += '\0';
+    text += EncodeLetterPairs(std::string("SETTING_END") + kLf);
+    text += EncodeLetterPairs(c.variableText);
+    text += '\0';
+    write(text);
+}
+
+std::string BuildSavedGame(const SaveContents& c) {
+    std::string out;
+    WriteSavedGame(c, [&](std::string_view piece) { out += piece; });
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ protected:
         std::string archive = Written();
         vesk::ArchiveBytes source(archive);
         vesk::ArchiveIndex index = vesk::ArchiveIndex::Build(source);
-        const vesk::ArchiveEntry* e = index.Find(name);
+        const std::optional<vesk::ArchiveEntry> e = index.Find(name);
         return e && vesk::ReadArchiveEntry(source, *e, data);
     }
     size_t FilesInFolder() const {
