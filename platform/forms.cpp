@@ -302,7 +302,8 @@ protected:
             QWidget::keyPressEvent(e);
             return;
         }
-        const unsigned shift = vesk::ui::ShiftStateOf(e->modifiers()) | (KeyRepeats::Instance().IsRepeat(*e) ? ssAutoRepeat : 0u);
+        const bool repeat = KeyRepeats::Instance().IsRepeat(*e);
+        const unsigned shift = vesk::ui::ShiftStateOf(e->modifiers()) | (repeat ? ssAutoRepeat : 0u);
         RunHandler([&] { form->OnKeyDown(key, shift); });
         e->accept();
     }
