@@ -16,7 +16,7 @@ SAVELOAD = "^SAVE/LOAD$"
 SAVELOAD_CLOSE = (205, 148)  # 閉じる
 ROUNDS = 4
 # How long the repeats of the held key are watched after the window has closed.
-WATCH_S = 3.0
+WATCH_S = 8.0
 ENGINE_CORES = "0,1"
 
 

@@ -21,7 +21,7 @@ from xsession import (SCREEN_H, SCREEN_W, check, engine_script_main, frame_exten
 MENU = "^\u3081\u306b\u3085\uff5e$"  # めにゅ～
 MENU_SCREEN = (60, 116)  # スクリーン
 MENU_BACK = (60, 164)  # 戻る
-ROUND_TRIPS = 20
+ROUND_TRIPS = 30
 
 
 class SlowDesktop:
