@@ -246,7 +246,9 @@ public:
         return *repeats;
     }
 
+    // Events made by the program itself carry no key code of the keyboard and no server time.
     bool IsRepeat(const QKeyEvent& e) const {
+        if (!FromKeyboard(e)) return e.isAutoRepeat();
         const Seen& seen = seen_[e.nativeScanCode() & 0xFF];
         return e.isAutoRepeat() || (seen.type == QEvent::KeyPress && seen.time == e.timestamp() && seen.repeat);
     }
@@ -267,7 +269,10 @@ private:
         bool repeat = false;
     };
 
+    static bool FromKeyboard(const QKeyEvent& e) { return e.nativeScanCode() != 0 && e.timestamp() != 0; }
+
     void Note(const QKeyEvent& e) {
+        if (!FromKeyboard(e)) return;
         Seen& seen = seen_[e.nativeScanCode() & 0xFF];
         const quint64 t = e.timestamp();
         // One event is filtered again on each widget it propagates to.
@@ -297,7 +302,8 @@ protected:
             QWidget::keyPressEvent(e);
             return;
         }
-        const unsigned shift = vesk::ui::ShiftStateOf(e->modifiers()) | (KeyRepeats::Instance().IsRepeat(*e) ? ssAutoRepeat : 0u);
+        const bool repeat = KeyRepeats::Instance().IsRepeat(*e);
+        const unsigned shift = vesk::ui::ShiftStateOf(e->modifiers()) | (repeat ? ssAutoRepeat : 0u);
         RunHandler([&] { form->OnKeyDown(key, shift); });
         e->accept();
     }

@@ -4,21 +4,19 @@ window again. No second SAVE/LOAD window may open from them: one press, one wind
 (two busy loops on its two cores) reads a repeat's release and press apart, and the toolkit then
 no longer marks the press as a repeat. A tap of S afterwards opens the window again.
 """
-import argparse
 import os
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (Failed, check, check_no_key_held, game_folder, geometry, run, run_script,  # noqa: E402
+from xsession import (check, check_no_key_held, engine_script_main, game_folder, geometry, run,  # noqa: E402
                       visible_window, wait_until)
 
 SAVELOAD = "^SAVE/LOAD$"
 SAVELOAD_CLOSE = (205, 148)  # 閉じる
 ROUNDS = 4
 # How long the repeats of the held key are watched after the window has closed.
-WATCH_S = 3.0
+WATCH_S = 8.0
 ENGINE_CORES = "0,1"
 
 
@@ -73,18 +71,12 @@ def held_key_run(args, runner):
                 run(["xdotool", "keyup", "s"], env)
             check(not again, "%s round %d: S held through the SAVE/LOAD window and after it opened no second one"
                   % (label, number))
-            if again:
-                return 1
         check_no_key_held(xvfb.display, label)
         run(["xdotool", focus, "--sync", main], env)
         run(["xdotool", "key", "--delay", "200", "s"], env)
         box = wait_until("the SAVE/LOAD window of a tap of S", lambda: visible_window(SAVELOAD, env), 30, quiet=True)
         check(box is not None, "%s: a tap of S after the held ones opens the SAVE/LOAD window" % label)
         close_box(box, env)
-    except Failed as e:
-        if str(e).startswith("timed out"):
-            print("FAIL  " + str(e), flush=True)
-        raise
     finally:
         if load is not None:
             load.terminate()
@@ -94,11 +86,7 @@ def held_key_run(args, runner):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--veskadv", required=True)
-    parser.add_argument("--wm", action="store_true", help="under openbox")
-    args = parser.parse_args()
-    return run_script(lambda runner: held_key_run(args, runner), prefix="vesk-e2e-heldkey-")
+    return engine_script_main(__doc__, held_key_run, "vesk-e2e-heldkey-")
 
 
 if __name__ == "__main__":

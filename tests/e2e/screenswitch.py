@@ -7,23 +7,21 @@ many orders. After every switch the game window stands as asked:
 Every right press on the screen image of the waiting game opens the menu, the first one after a
 switch too. Without --wm the same switches run on a bare X server.
 """
-import argparse
 import os
 import random
 import re
 import signal
 import sys
 import threading
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (SCREEN_H, SCREEN_W, Failed, check, frame_extents, game_folder, geometry, run,  # noqa: E402
-                      run_script, visible_window, wait_until)
+from xsession import (SCREEN_H, SCREEN_W, check, engine_script_main, frame_extents, game_folder,  # noqa: E402
+                      geometry, run, visible_window, wait_until)
 
 MENU = "^\u3081\u306b\u3085\uff5e$"  # めにゅ～
 MENU_SCREEN = (60, 116)  # スクリーン
 MENU_BACK = (60, 164)  # 戻る
-ROUND_TRIPS = 20
+ROUND_TRIPS = 30
 
 
 class SlowDesktop:
@@ -161,10 +159,6 @@ def switch_run(args, runner):
         for number in range(1, ROUND_TRIPS + 1):
             switcher.switch(True, number)
             switcher.switch(False, number)
-    except Failed as e:
-        if str(e).startswith("timed out"):
-            print("FAIL  " + str(e), flush=True)
-        raise
     finally:
         if slow:
             slow.stop()
@@ -173,11 +167,7 @@ def switch_run(args, runner):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--veskadv", required=True)
-    parser.add_argument("--wm", action="store_true", help="under openbox")
-    args = parser.parse_args()
-    return run_script(lambda runner: switch_run(args, runner), prefix="vesk-e2e-switch-")
+    return engine_script_main(__doc__, switch_run, "vesk-e2e-switch-")
 
 
 if __name__ == "__main__":

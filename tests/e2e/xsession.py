@@ -494,3 +494,22 @@ class WindowGrabber:
         if self.connection:
             self.x11.XCloseDisplay(self.connection)
             self.connection = None
+
+
+def engine_script_main(description, checks, prefix):
+    """The main() of a script that drives the engine on an X server of its own: --veskadv (the built
+    engine) and --wm (under openbox). checks(args, runner) gives the exit status; a wait that timed
+    out is printed as a failed check, as the checks print theirs."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--veskadv", required=True)
+    parser.add_argument("--wm", action="store_true", help="under openbox")
+    args = parser.parse_args()
+
+    def body(runner):
+        try:
+            return checks(args, runner)
+        except Failed as e:
+            if str(e).startswith("timed out"):
+                print("FAIL  " + str(e), flush=True)
+            raise
+    return run_script(body, prefix)
