@@ -8,7 +8,7 @@
 
 using vesk::boxes::Sjis;
 
-const char* const kHomePageAddress = "https://vesk-adv.example.org/";
+const char* const kHomePageAddress = "https://vesk.example/";
 
 TAboutBox* AboutBox = nullptr;
 

@@ -392,6 +392,8 @@ TEST_F(BoxTest, VersionLayout) {
     EXPECT_GE(Widget(*box.Label5)->width(),
               Widget(*box.Label5)->fontMetrics().horizontalAdvance(QString::fromLatin1(kHomePageAddress)));
     EXPECT_EQ(box.Label5->Caption(), kHomePageAddress);
+    // And it stays in the label's 145 pixels, well inside the panel's edge.
+    EXPECT_LE(Widget(*box.Label5)->fontMetrics().horizontalAdvance(QString::fromLatin1(kHomePageAddress)), 145);
     EXPECT_EQ(Widget(*box.Label5)->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(Widget(*box.OKButton)->geometry(), QRect(303, 140, 75, 25));
     EXPECT_EQ(box.OKButton->Caption(), "OK");
