@@ -1,8 +1,9 @@
 // Reading backgrounds as the engine does ("pic" without its frame): a 640 x 480 24-bit BMP from a
 // loose file and from a 1,000-entry archive against fread of the file and one memcpy of its
-// pixel bytes; a JPEG background against a bare libjpeg-turbo decode of the same file. And a
+// pixel bytes, and the loose file against one read call of it into a buffer of its size; a JPEG background against a bare libjpeg-turbo decode of the same file. And a
 // whole scene change (BMP background, two keyed characters, the message frame, one message page
 // drawn at once, flipped and painted) against a memcpy of one 640 x 480 x 3 frame.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -99,6 +100,17 @@ int main(int argc, char** argv) {
     };
     vesk::bench::CompareRatio(
         "bmp_file_vs_fread_and_memcpy", 3.0, [&] { background("bg.bmp"); }, freadAndMemcpy);
+    std::vector<uint8_t> wholeFile(bmp.size());
+    vesk::bench::CompareRatio(
+        "bmp_file_vs_read_into_rows", 1.3, [&] { background("bg.bmp"); },
+        [&] {
+            const int fd = open(Path("bg.bmp").c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || read(fd, wholeFile.data(), wholeFile.size()) != static_cast<ssize_t>(wholeFile.size()))
+                std::abort();
+            close(fd);
+            benchmark::DoNotOptimize(wholeFile.data());
+            benchmark::ClobberMemory();
+        });
     std::strcpy(form->FILE_DATA, "pack.dat");
     vesk::bench::CompareRatio(
         "bmp_from_1000_entry_archive_vs_fread_and_memcpy", 3.0, [&] { background("bg\\PICTURE999.BMP"); },

@@ -445,6 +445,27 @@ uint64_t BytesToRead(const Reader& read, uint64_t fileSize) {
     return std::min<uint64_t>(fileSize, l.pixelStart + l.rowBytes * static_cast<uint64_t>(l.height));
 }
 
+DirectRead ReadStoredRows(const Reader& read, const RowsReader& readRows, uint64_t fileSize, TBitmap& out) {
+    // the largest header without a palette: a file with a palette is no file of stored rows
+    uint8_t head[kFileHeader + kV5Header];
+    const size_t got = read(0, head, static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof head)));
+    Layout l;
+    if (!ReadLayout(head, got, fileSize, l) || l.bits != 24 || l.compression != kRgb ||
+        l.pixelStart + l.rowBytes * static_cast<uint64_t>(l.height) > fileSize)
+        return DirectRead::NotStoredAsRows;
+    out.Reshape(l.width, l.height);
+    if (l.rowBytes != static_cast<uint64_t>(out.RowBytes())) return DirectRead::NotStoredAsRows;
+    std::vector<uint8_t*> rows(static_cast<size_t>(l.height));
+    for (int r = 0; r < l.height; ++r) rows[static_cast<size_t>(r)] = out.ScanLine(TargetRow(l, r));
+    const size_t rowBytes = static_cast<size_t>(l.rowBytes);
+    if (readRows(l.pixelStart, rows.data(), rowBytes, rows.size()) != rowBytes * rows.size()) {
+        out.Reshape(0, 0);
+        return DirectRead::Failed;
+    }
+    out.SetPixelFormat(l.format);
+    return DirectRead::Done;
+}
+
 namespace {
 // A decode stopped halfway leaves no picture.
 bool Abandon(TBitmap& out) {

@@ -21,6 +21,16 @@ using Reader = std::function<size_t(uint64_t offset, uint8_t* dst, size_t count)
 // the runs); 0 when the header alone refuses the file.
 uint64_t BytesToRead(const Reader& read, uint64_t fileSize);
 
+// Rows of a file read straight into memory: count rows of rowBytes each, one after another in the
+// file from offset, into rows[0] .. rows[count - 1]; how many bytes it read in all.
+using RowsReader = std::function<size_t(uint64_t offset, uint8_t* const* rows, size_t rowBytes, size_t count)>;
+
+enum class DirectRead { NotStoredAsRows, Done, Failed };
+// A file whose pixels are stored as the bitmap's own rows (24 bits, uncompressed, all there) is
+// read with one gather read straight into out's rows: Done. Failed (out empty) when the read came
+// short; NotStoredAsRows, out unchanged, for every other file: decode those from their bytes.
+DirectRead ReadStoredRows(const Reader& read, const RowsReader& readRows, uint64_t fileSize, TBitmap& out);
+
 // Decodes the file into out, reusing its memory where the size allows, and tags out with the
 // file's depth. False, out unchanged, when the bytes are no valid bitmap of sane size; false with
 // out empty when a decode stop (vesk::gfx::DecodeStopped) came first.

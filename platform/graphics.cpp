@@ -188,6 +188,18 @@ uint64_t TBitmap::FileBytesToDecode(const FileReader& read, uint64_t fileSize) {
     return needed;
 }
 
+void TBitmap::LoadFromFile(const FileReader& read, const RowsReader& readRows, uint64_t fileSize) {
+    switch (vesk::bmp::ReadStoredRows(read, readRows, fileSize, *this)) {
+        case vesk::bmp::DirectRead::Done: return;
+        case vesk::bmp::DirectRead::Failed: throw EngineError("Bitmap image is not valid");
+        case vesk::bmp::DirectRead::NotStoredAsRows: break;
+    }
+    const uint64_t needed = FileBytesToDecode(read, fileSize);
+    vesk::gfx::PixelStore bytes(static_cast<size_t>(needed));
+    if (read(0, bytes.data(), bytes.size()) != bytes.size()) throw EngineError("Bitmap image is not valid");
+    LoadFromBytes(bytes.data(), bytes.size());
+}
+
 void TBitmap::LoadFromBytes(const uint8_t* data, size_t size) {
     if (vesk::bmp::Decode(data, size, *this)) return;
     if (vesk::gfx::DecodeStopped()) throw EngineError("Picture reading stopped by the quit");

@@ -5,7 +5,9 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -380,6 +382,27 @@ size_t ArchiveFile::ReadAt(uint64_t offset, char* dst, size_t count) const {
         done += static_cast<size_t>(n);
     }
     return done;
+}
+
+size_t ArchiveFile::ReadRunsAt(uint64_t offset, char* const* dst, size_t size, size_t count) const {
+    if (fd_ < 0 || size == 0) return 0;
+    size_t done = 0;  // whole runs read
+    std::vector<iovec> parts(std::min<size_t>(count, IOV_MAX));
+    while (done < count) {
+        const size_t n = std::min<size_t>(count - done, parts.size());
+        for (size_t i = 0; i < n; ++i) parts[i] = {dst[done + i], size};
+        const ssize_t got = preadv(fd_, parts.data(), static_cast<int>(n), static_cast<off_t>(offset + done * size));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        const size_t whole = static_cast<size_t>(got) / size, part = static_cast<size_t>(got) % size;
+        done += whole;
+        if (part == 0) continue;
+        // a short read ends inside a run: the rest of it alone
+        const uint64_t at = offset + done * size;
+        if (ReadAt(at + part, dst[done] + part, size - part) != size - part) return done * size + part;
+        ++done;
+    }
+    return done * size;
 }
 
 bool ArchiveCache::Locate(std::string_view archivePath, std::string_view wanted, std::unique_ptr<ArchiveFile>& file,

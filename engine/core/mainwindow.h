@@ -275,6 +275,10 @@ public:
     // a huge file is judged by its header before it is read. False when neither place has it.
     using ResourceBound = std::function<uint64_t(const TBitmap::FileReader& read, uint64_t size)>;
     bool ReadResourcePrefix(const char* path, const ResourceBound& bound, std::string& bytes);
+    // A BMP picture decoded from the same place, its rows read straight from the file where it
+    // stores them as the bitmap does. False when neither place has it; a damaged file raises
+    // EngineError.
+    bool ReadResourceBitmap(const char* path, TBitmap& out);
 
     // ---- scenario loading (scenario.cpp) ---------------------------------------------------------
     char script[256] = {};  // the scenario's name as loaded

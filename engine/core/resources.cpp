@@ -46,7 +46,41 @@ bool ReadPrefix(const vesk::ArchiveFile& file, uint64_t offset, uint64_t size, c
     return false;
 }
 
+// Readers of [offset, offset + size) of file.
+TBitmap::FileReader ReaderOf(const vesk::ArchiveFile& file, uint64_t offset, uint64_t size) {
+    return [&file, offset, size](uint64_t at, uint8_t* dst, size_t count) -> size_t {
+        if (at >= size) return 0;
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(count, size - at));
+        return file.ReadAt(offset + at, reinterpret_cast<char*>(dst), n);
+    };
+}
+TBitmap::RowsReader RowsReaderOf(const vesk::ArchiveFile& file, uint64_t offset, uint64_t size) {
+    return [&file, offset, size](uint64_t at, uint8_t* const* rows, size_t rowBytes, size_t count) -> size_t {
+        if (at > size || rowBytes == 0 || count > (size - at) / rowBytes) return 0;
+        return file.ReadRunsAt(offset + at, reinterpret_cast<char* const*>(rows), rowBytes, count);
+    };
+}
+
 }  // namespace
+
+bool TForm1::ReadResourceBitmap(const char* path, TBitmap& out) {
+    char resolved[512], archive[512];
+    if (!path || !*path || !ResolvePath(path, resolved)) return false;
+    std::unique_ptr<vesk::ArchiveFile> packed;
+    vesk::ArchiveEntry entry;
+    if (FILE_DATA[0] && ResolvePath(FILE_DATA, archive) && ArchiveIndexes.Locate(archive, resolved, packed, entry)) {
+        out.LoadFromFile(ReaderOf(*packed, entry.offset, entry.size), RowsReaderOf(*packed, entry.offset, entry.size),
+                         entry.size);
+        return true;
+    }
+    char loose[512];
+    if (!ResolvePath(resolved, loose)) return false;
+    const vesk::ArchiveFile file(vesk::OpenRegularFile(loose));
+    // an empty file counts as missing, and so does one too large to be read whole
+    if (!file.IsOpen() || file.Size() == 0 || file.Size() > vesk::kMaxWholeFileBytes) return false;
+    out.LoadFromFile(ReaderOf(file, 0, file.Size()), RowsReaderOf(file, 0, file.Size()), file.Size());
+    return true;
+}
 
 bool TForm1::ReadResourcePrefix(const char* path, const ResourceBound& bound, std::string& bytes) {
     bytes.clear();

@@ -61,16 +61,13 @@ void KeepOnlyCommonSize(std::string& bytes) {
 TForm1::PictureKind TForm1::ReadPictureFile(const char* path, TBitmap& out) {
     const PictureKind kind = PictureKindOfPath(path);
     if (kind == PictureNone) return PictureNone;
+    if (kind == PictureBmp) return ReadResourceBitmap(path, out) ? PictureBmp : PictureNone;
     std::string& bytes = PictureBytes;
     if (!ReadResourceBytes(path, bytes)) return PictureNone;
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     try {
-        if (kind == PictureBmp) {
-            out.LoadFromBytes(data, bytes.size());
-        } else {
-            const int error = vesk::jpeg::Decode(data, bytes.size(), out);
-            if (error != 0) throw EngineError(JpegErrorText(error));
-        }
+        const int error = vesk::jpeg::Decode(data, bytes.size(), out);
+        if (error != 0) throw EngineError(JpegErrorText(error));
     } catch (...) {
         KeepOnlyCommonSize(bytes);
         throw;

@@ -184,8 +184,8 @@ std::string PathForWriting(std::string_view name) {
 
 int OpenRegularFile(std::string_view name) {
     std::string path;
-    if (!FindRegularFile(name, path)) return -1;
-    // O_NONBLOCK keeps a FIFO swapped in after the check from blocking the open.
+    if (!FindPath(name, path)) return -1;
+    // O_NONBLOCK keeps a FIFO from blocking the open; what is opened is judged by fstat.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -1;
     struct stat st {};
@@ -193,8 +193,8 @@ int OpenRegularFile(std::string_view name) {
         close(fd);
         return -1;
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // of the status flags only O_NONBLOCK was set
+    fcntl(fd, F_SETFL, 0);
     return fd;
 }
 

@@ -100,8 +100,11 @@ def main():
             grabber.close()
         peak = status_kib(run.proc.pid, "VmHWM") * 1024
         print("once: peak memory %d MB" % (peak >> 20), flush=True)
-        check(SANITIZED or peak <= MEMORY_LIMIT, "once: the engine held at most %d MB showing the pictures (peak %d MB)" % (
-            MEMORY_LIMIT >> 20, peak >> 20))
+        if SANITIZED:
+            print("once: the peak is not judged in the sanitizer build", flush=True)
+        else:
+            check(peak <= MEMORY_LIMIT, "once: the engine held at most %d MB showing the pictures (peak %d MB)" % (
+                MEMORY_LIMIT >> 20, peak >> 20))
         end(run)
 
     def over_and_over(runner):

@@ -1,7 +1,9 @@
 // Picture decoding: any bytes given as a BMP or JPEG file either decode into a bitmap of sane
-// size or raise the picture error; the result is then drawn centred and saved as JPEG again.
+// size or raise the picture error; the result is then drawn centred and saved as JPEG again. A
+// BMP file read only as far as its header says decoding goes decodes as the whole file does.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/forms.h"
 #include "platform/graphics.h"
@@ -35,6 +37,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const EngineError&) {
         return 0;
+    }
+    if (!asJpeg) {
+        const uint8_t* file = data + 1;
+        const size_t fileSize = size - 1;
+        const TBitmap::FileReader read = [&](uint64_t at, uint8_t* dst, size_t count) -> size_t {
+            if (at >= fileSize) return 0;
+            const size_t n = count < fileSize - at ? count : static_cast<size_t>(fileSize - at);
+            std::memcpy(dst, file + at, n);
+            return n;
+        };
+        TBitmap prefix;
+        prefix.LoadFromBytes(file, static_cast<size_t>(TBitmap::FileBytesToDecode(read, fileSize)));
+        if (prefix.Width() != picture.Width() || prefix.Height() != picture.Height()) __builtin_trap();
+        for (int y = 0; y < picture.Height(); ++y)
+            if (std::memcmp(prefix.ScanLine(y), picture.ScanLine(y), static_cast<size_t>(picture.Width()) * 3))
+                __builtin_trap();
     }
     if (picture.Width() > kMaxBitmapSide || picture.Height() > kMaxBitmapSide) __builtin_trap();
     DrawCentred(picture);

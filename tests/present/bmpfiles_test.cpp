@@ -7,14 +7,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
 #include "platform/testsupport/bmpmodel.h"
 #include "platform/testsupport/qtbmp.h"
+#include "platform/tempfolder.h"
+#include "shared/archive.h"
 #include "support/little_endian.h"
 #include "support/qt_app.h"
 
@@ -454,6 +459,66 @@ TEST(BmpFiles, SizeLimitsRefuseFromTheHeader) {
         EXPECT_EQ(0, bottom[6 * 3 + 2]);
         EXPECT_EQ(0, b.ScanLine(0)[0]);
     }
+}
+
+// Read from a real file as the engine reads pictures: a file that stores the bitmap's own rows
+// (24 bits, uncompressed) goes straight into them, every other kind through its bytes; both give
+// what decoding the whole file gives, and a file that reads short is refused.
+TEST(BmpFiles, ReadFromAFileAsFromItsBytes) {
+    TestApplication();
+    vesk::test::TempFolder folder;
+    for (const Fixture& f : Fixtures()) {
+        for (bool shortRead : {false, true}) {
+            const std::string bytes = Build(f);
+            const std::string path = folder.Path() + "picture.bmp";
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+            const vesk::ArchiveFile file(vesk::OpenRegularFile(path));
+            ASSERT_TRUE(file.IsOpen());
+            // the size the file claimed when it was opened, one byte more than it still holds
+            const uint64_t size = bytes.size();
+            if (shortRead) std::filesystem::resize_file(path, size - 1);
+            const TBitmap::FileReader read = [&](uint64_t at, uint8_t* dst, size_t count) -> size_t {
+                return at >= size ? 0 : file.ReadAt(at, reinterpret_cast<char*>(dst), std::min<uint64_t>(count, size - at));
+            };
+            const TBitmap::RowsReader rows = [&](uint64_t at, uint8_t* const* dst, size_t rowBytes, size_t count) {
+                return file.ReadRunsAt(at, reinterpret_cast<char* const*>(dst), rowBytes, count);
+            };
+            TBitmap b;
+            bool decoded = true;
+            try {
+                b.LoadFromFile(read, rows, size);
+            } catch (const EngineError&) {
+                decoded = false;
+            }
+            const Outcome whole = Ours(shortRead ? bytes.substr(0, size - 1) : bytes);
+            const std::string what = std::string(f.name) + (shortRead ? " read short" : "");
+            if (shortRead) {
+                EXPECT_FALSE(decoded && !whole.decoded) << what;
+                if (!decoded) continue;
+            }
+            ASSERT_EQ(whole.decoded, decoded) << what;
+            if (!decoded) continue;
+            std::vector<uint8_t> pixels;
+            for (int y = 0; y < b.Height(); ++y) pixels.insert(pixels.end(), b.ScanLine(y), b.ScanLine(y) + b.Width() * 3);
+            EXPECT_EQ(whole.pixels, pixels) << what;
+        }
+    }
+}
+
+// A quit while a picture is decoded stops the decoding: no picture, and the quit's own error.
+TEST(BmpFiles, AStopAbandonsTheDecode) {
+    TestApplication();
+    const std::string runs("\6\1\0\1", 4);
+    const std::string huge = Build({"large", 40, 4000, 4000, 8, kRle8, 2, 2, {}, runs});
+    const std::string plain = Build({"plain", 40, 13, 7, 24, kRgb, 0, 0, {}, {}});
+    vesk::gfx::SetDecodeStop([] { return true; });
+    for (const std::string* bytes : {&huge, &plain}) {
+        TBitmap b(5, 5);
+        EXPECT_THROW(b.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()), EngineError);
+        EXPECT_TRUE(b.Empty());
+    }
+    vesk::gfx::SetDecodeStop(nullptr);
+    EXPECT_TRUE(Ours(huge).decoded);
 }
 
 }  // namespace
