@@ -8,10 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
-#include <memory>
-#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
