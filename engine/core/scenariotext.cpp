@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "platform/base/asciicase.h"
 #include "platform/base/sjis.h"
 #include "shared/letterpair.h"
@@ -22,34 +26,38 @@ size_t Find(const char* bytes, size_t from, size_t size, char c) {
 
 std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
 
-// Whether any byte of the eight in word is a CR.
-inline bool HasCr(uint64_t word) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    const uint64_t x = word ^ (kOnes * '\r');
-    return ((x - kOnes) & ~x & kHighs) != 0;
-}
-
-// CR LF becomes LF in bytes[from, end), in place; a lone CR stays, and the place of the first
-// one kept goes into loneCr unless it holds one already. The new end. Lines are short, so the
-// bytes are moved eight at a time between the CRs rather than by a call per line.
-size_t JoinCrLf(char* bytes, size_t from, size_t end, size_t& loneCr) {
+// The text-mode translation of bytes[from, end), in place, in one pass: CR LF becomes LF, a lone
+// CR stays, and a Ctrl-Z ends the file (ended). The first NUL or lone CR kept goes into unusual
+// unless it holds an earlier one. The new end. The stretches between the bytes that matter are
+// found and moved sixteen bytes at a time where the processor allows.
+size_t TranslateTextMode(char* bytes, size_t from, size_t end, size_t& unusual, bool& ended) {
     size_t w = from, r = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128(), eof = _mm_set1_epi8('\x1a');
+#endif
     while (r < end) {
-        uint64_t word;
-        if (r + 8 <= end) {
-            std::memcpy(&word, bytes + r, 8);
-            if (!HasCr(word)) {
-                std::memcpy(bytes + w, &word, 8);
-                w += 8;
-                r += 8;
-                continue;
-            }
+#if defined(__SSE2__)
+        if (r + 16 <= end) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + r));
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, nul)),
+                                              _mm_cmpeq_epi8(v, eof));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+            const size_t plain = mask == 0 ? 16 : static_cast<size_t>(__builtin_ctz(mask));
+            // Sixteen bytes stored whole land on bytes already read only when w lags by as many.
+            if (r - w >= 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + w), v);
+            else if (w != r) std::memmove(bytes + w, bytes + r, plain);
+            w += plain;
+            r += plain;
+            if (mask == 0) continue;
         }
+#endif
         const char c = bytes[r++];
-        if (c == '\r') {
-            if (r < end && bytes[r] == '\n') continue;  // the LF is moved next
-            loneCr = std::min(loneCr, w);
+        if (c == '\x1a') {
+            ended = true;
+            break;
         }
+        if (c == '\r' && r < end && bytes[r] == '\n') continue;  // the LF is moved next
+        if (c == '\r' || c == 0) unusual = std::min(unusual, w);
         bytes[w++] = c;
     }
     return w;
@@ -101,23 +109,13 @@ std::string DecodeScenarioLetters(std::string_view letters) {
 }
 
 void TextModeReading::Arrived(char* bytes, size_t count) {
-    if (ended) return;
-    size_t end = Next() + count;
-    const size_t eof = Find(bytes, Next(), end, '\x1a');
-    ended = eof < end;
-    end = eof;
+    if (ended || count == 0) return;
+    const size_t end = Next() + count;
     // A CR at the end waits for the next byte, which may be its LF.
-    const bool holdLast = !ended && end > done && bytes[end - 1] == '\r';
-    const size_t from = done;
-    size_t loneCr = kNone;
-    done = JoinCrLf(bytes, done, holdLast ? end - 1 : end, loneCr);
-    // Looked for now, while the piece is in the cache.
-    if (unusual == kNone) {
-        const size_t nul = Find(bytes, from, done, '\0');
-        unusual = std::min(loneCr, nul == done ? kNone : nul);
-    }
-    if (holdLast) bytes[done] = '\r';
-    heldCr = holdLast;
+    const bool lastIsCr = bytes[end - 1] == '\r';
+    done = TranslateTextMode(bytes, done, lastIsCr ? end - 1 : end, unusual, ended);
+    heldCr = lastIsCr && !ended;
+    if (heldCr) bytes[done] = '\r';
 }
 
 void TextModeReading::Finish() {

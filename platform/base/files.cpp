@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "platform/base/asciicase.h"
@@ -240,6 +242,24 @@ bool RegularFileReader::ReadToEnd(std::string& out, size_t maxBytes) {
         out.append(buf, static_cast<size_t>(n));
     }
 }
+
+namespace {
+constexpr size_t kHugePage = size_t{2} << 20;
+}  // namespace
+
+void* AllocateFileBlock(size_t bytes) {
+    if (bytes < kHugePage) {
+        if (void* block = std::malloc(bytes ? bytes : 1)) return block;
+        throw std::bad_alloc();
+    }
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (!block) throw std::bad_alloc();
+    madvise(block, rounded, MADV_HUGEPAGE);  // a hint: without huge pages the block works the same
+    return block;
+}
+
+void FreeFileBlock(void* block) { std::free(block); }
 
 long RegularFileReader::ReadSome(char* dst, size_t size) {
     if (fd_ < 0) return -1;

@@ -8,27 +8,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
-#include <memory>
-#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace vesk {
 
-// An allocator whose growth leaves new elements unset, so that a block read into is written
-// once, by the read, and not zeroed first.
+// Blocks for whole files. A large one is laid out on huge pages where the system offers them:
+// reading a file of many megabytes into fresh memory is otherwise spent mostly faulting in
+// its pages one by one.
+void* AllocateFileBlock(size_t bytes);
+void FreeFileBlock(void* block);
+
+// An allocator of such blocks whose growth leaves new elements unset, so that a block read into
+// is written once, by the read, and not zeroed first.
 template <class T>
-struct UnsetOnGrowth : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UnsetOnGrowth<U>;
-    };
+struct UnsetOnGrowth {
+    using value_type = T;
     UnsetOnGrowth() = default;
     template <class U>
     UnsetOnGrowth(const UnsetOnGrowth<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateFileBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t) noexcept { FreeFileBlock(p); }
     template <class U>
     void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value) {
         ::new (static_cast<void*>(p)) U;
@@ -37,6 +41,10 @@ struct UnsetOnGrowth : std::allocator<T> {
     void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
+    template <class U>
+    bool operator==(const UnsetOnGrowth<U>&) const noexcept { return true; }
+    template <class U>
+    bool operator!=(const UnsetOnGrowth<U>&) const noexcept { return false; }
 };
 
 // Bytes read whole from a file.
