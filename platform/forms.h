@@ -8,13 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/engineerror.h"
 #include "platform/control.h"
-
-// An error the engine raises: carries the message text (Shift-JIS bytes).
-class EngineError : public std::runtime_error {
-public:
-    explicit EngineError(const std::string& sjisMessage) : std::runtime_error(sjisMessage) {}
-};
 
 // The application's standard exception box, and the plain message box (texts are Shift-JIS).
 // Once a quit has been asked for they no longer open; their text goes to standard error.

@@ -12,7 +12,7 @@
 #include "platform/base/sjis.h"
 #include "platform/bmpfile.h"
 #include "platform/fonts.h"
-#include "platform/forms.h"
+#include "platform/base/engineerror.h"
 
 namespace {
 

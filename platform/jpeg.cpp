@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/base/sjis.h"
-#include "platform/forms.h"
+#include "platform/base/engineerror.h"
 
 extern "C" {
 #include <jpeglib.h>
