@@ -1,5 +1,4 @@
 #include "platform/forms.h"
-#include "platform/mediaplayer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -107,7 +106,7 @@ void TApplication::SetTitle(const std::string& sjisTitle) { QCoreApplication::se
 
 void TApplication::ProcessMessages() {
     if (vesk::clock::IsVirtual()) {
-        vesk::media::DeliverDueVirtualEnds();
+        vesk::clock::RunVirtualDueWork();
         TTimer::FireDueVirtualTimers();
     }
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -18,7 +18,7 @@
 #include "platform/base/asciicase.h"
 #include "platform/base/files.h"
 #include "platform/cdimage.h"
-#include "platform/forms.h"
+#include "platform/base/engineerror.h"
 #include "platform/midilength.h"
 #include "platform/movie.h"
 
@@ -351,7 +351,10 @@ namespace {
 std::set<TMediaPlayer::Impl*> g_virtualPlays;
 }  // namespace
 
-TMediaPlayer::TMediaPlayer(TMediaOutput output) : impl_(std::make_unique<Impl>(output)) { g_players.insert(this); }
+TMediaPlayer::TMediaPlayer(TMediaOutput output) : impl_(std::make_unique<Impl>(output)) {
+    g_players.insert(this);
+    vesk::clock::AddVirtualDueWork(vesk::media::DeliverDueVirtualEnds);
+}
 
 TMediaPlayer::~TMediaPlayer() {
     Close();

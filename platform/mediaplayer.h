@@ -41,8 +41,8 @@ void ApplyMasterGain(int16_t* samples, size_t count, uint32_t gain);
 // without regard to case (".mpeg" counts too). ext is the extension from its last '.' on.
 bool IsMovieExtension(const std::string& ext);
 
-// Delivers the ends of plays timed on the virtual clock that are now due (called by the
-// application's message processing).
+// Delivers the ends of plays timed on the virtual clock that are now due (the application's
+// message processing runs it once a player has been made).
 void DeliverDueVirtualEnds();
 }  // namespace vesk::media
 
