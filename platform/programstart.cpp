@@ -15,12 +15,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/base/programfolder.h"
 #include "platform/base/terminaltext.h"
 #include "platform/fonts.h"
 #include "platform/forms.h"
 #include "platform/qt/host.h"
 #include "platform/qt/modalrun.h"
-#include "shared/resolvepath.h"
 
 namespace vesk::ui {
 namespace {
