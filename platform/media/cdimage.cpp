@@ -1,4 +1,4 @@
-#include "platform/cdimage.h"
+#include "platform/media/cdimage.h"
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>

@@ -1,4 +1,4 @@
-#include "platform/mediaplayer.h"
+#include "platform/media/mediaplayer.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -17,10 +17,10 @@
 #include "platform/base/clock.h"
 #include "platform/base/asciicase.h"
 #include "platform/base/files.h"
-#include "platform/cdimage.h"
+#include "platform/media/cdimage.h"
 #include "platform/base/engineerror.h"
-#include "platform/midilength.h"
-#include "platform/movie.h"
+#include "platform/media/midilength.h"
+#include "platform/media/movie.h"
 
 namespace vesk::media {
 

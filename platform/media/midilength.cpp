@@ -1,4 +1,4 @@
-#include "platform/midilength.h"
+#include "platform/media/midilength.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "platform/movie.h"
+#include "platform/media/movie.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,8 +18,8 @@ extern "C" {
 #include <vector>
 
 #include "platform/base/clock.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
 
 namespace vesk::media {
 

@@ -1,4 +1,4 @@
-#include "platform/moviewriter.h"
+#include "platform/media/moviewriter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "platform/base/sjis.h"
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 
 namespace {
 

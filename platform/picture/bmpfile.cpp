@@ -1,10 +1,10 @@
-#include "platform/bmpfile.h"
+#include "platform/picture/bmpfile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 namespace vesk::bmp {
 

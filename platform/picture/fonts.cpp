@@ -1,4 +1,4 @@
-#include "platform/fonts.h"
+#include "platform/picture/fonts.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "platform/base/sjis.h"
-#include "platform/bmpfile.h"
-#include "platform/fonts.h"
+#include "platform/picture/bmpfile.h"
+#include "platform/picture/fonts.h"
 #include "platform/base/engineerror.h"
 
 namespace {

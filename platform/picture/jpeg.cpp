@@ -1,4 +1,4 @@
-#include "platform/jpeg.h"
+#include "platform/picture/jpeg.h"
 
 #include <csetjmp>
 #include <cstdio>

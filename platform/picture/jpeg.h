@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 namespace vesk::jpeg {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 namespace vesk::testsupport {
 

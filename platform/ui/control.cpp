@@ -1,4 +1,4 @@
-#include "platform/control.h"
+#include "platform/ui/control.h"
 
 #include <QMetaObject>
 #include <QVariant>
@@ -9,10 +9,10 @@
 #include <climits>
 #include <vector>
 
-#include "platform/fonts.h"
-#include "platform/forms.h"
-#include "platform/placement.h"
-#include "platform/qt/host.h"
+#include "platform/picture/fonts.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/placement.h"
+#include "platform/ui/host.h"
 #include "platform/testsupport/widgets.h"
 
 namespace {

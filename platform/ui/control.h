@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 namespace vesk::ui {
 struct ControlLink;

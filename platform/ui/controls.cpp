@@ -1,4 +1,4 @@
-#include "platform/controls.h"
+#include "platform/ui/controls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-#include "platform/qt/host.h"
+#include "platform/ui/host.h"
 
 using vesk::ui::FromSjis;
 using vesk::ui::ToSjis;

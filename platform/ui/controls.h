@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/control.h"
-#include "platform/forms.h"
+#include "platform/ui/control.h"
+#include "platform/ui/forms.h"
 
 namespace vesk::ui {
 

@@ -1,4 +1,4 @@
-#include "platform/desktop.h"
+#include "platform/ui/desktop.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "platform/base/stage.h"
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 namespace vesk::ui {
 namespace {

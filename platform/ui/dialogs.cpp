@@ -1,4 +1,4 @@
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 
 #include <QDialog>
 #include <QDesktopServices>
@@ -12,12 +12,12 @@
 #include <cstdlib>
 
 #include "platform/base/sjis.h"
-#include "platform/controls.h"
-#include "platform/desktop.h"
-#include "platform/forms.h"
-#include "platform/placement.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/placement.h"
 #include "platform/qt/dialogborder.h"
-#include "platform/qt/host.h"
+#include "platform/ui/host.h"
 #include "platform/qt/modalrun.h"
 #include "platform/qt/xconnection.h"
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/control.h"
-#include "platform/forms.h"
+#include "platform/ui/control.h"
+#include "platform/ui/forms.h"
 
 class TButton;
 
@@ -28,7 +28,7 @@ public:
     void SetClientSize(int width, int height);
     // An outer size of a sizeable window: the client area is what the frame leaves.
     void SetOuterSize(int width, int height);
-    // The size with the frame (see platform/placement.h; designed with the sizeable one).
+    // The size with the frame (see platform/ui/placement.h; designed with the sizeable one).
     int OuterWidth() const;
     int OuterHeight() const;
     // Left := (screen width - outer width) / 2, top likewise, truncated toward zero.

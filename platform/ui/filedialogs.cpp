@@ -1,11 +1,11 @@
-#include "platform/filedialogs.h"
+#include "platform/ui/filedialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 
 #include "platform/base/sjis.h"
-#include "platform/forms.h"
-#include "platform/qt/host.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/host.h"
 #include "platform/qt/modalrun.h"
 
 namespace vesk::ui {

@@ -1,4 +1,4 @@
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -24,9 +24,9 @@
 #include "platform/base/clock.h"
 #include "platform/base/sjis.h"
 #include "platform/base/terminaltext.h"
-#include "platform/placement.h"
+#include "platform/ui/placement.h"
 #include "platform/qt/dialogborder.h"
-#include "platform/qt/host.h"
+#include "platform/ui/host.h"
 #include "platform/qt/modalrun.h"
 
 using vesk::ui::FromSjis;

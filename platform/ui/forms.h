@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/base/engineerror.h"
-#include "platform/control.h"
+#include "platform/ui/control.h"
 
 // The application's standard exception box, and the plain message box (texts are Shift-JIS).
 // Once a quit has been asked for they no longer open; their text goes to standard error.
@@ -136,7 +136,7 @@ public:
     // Changing the frame of a shown window shows it again.
     void SetBorderStyle(TFormBorderStyle style);
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
-    // The size with the frame (see platform/placement.h).
+    // The size with the frame (see platform/ui/placement.h).
     int OuterWidth() const;
     int OuterHeight() const;
     // Asks the window to close, as its close box does (OnClose runs).

@@ -1,12 +1,12 @@
-#include "platform/grid.h"
+#include "platform/ui/grid.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
 
 #include <QTableWidget>
 
-#include "platform/forms.h"
-#include "platform/qt/host.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/host.h"
 
 using vesk::ui::FromSjis;
 

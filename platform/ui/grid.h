@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/control.h"
+#include "platform/ui/control.h"
 
 class TStringGrid : public TControl {
 public:

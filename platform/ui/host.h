@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/base/sjis.h"
-#include "platform/control.h"
+#include "platform/ui/control.h"
 
 namespace vesk::ui {
 

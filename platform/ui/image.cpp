@@ -1,12 +1,12 @@
-#include "platform/image.h"
+#include "platform/ui/image.h"
 
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "platform/desktop.h"
-#include "platform/forms.h"
-#include "platform/qt/host.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/host.h"
 
 namespace {
 

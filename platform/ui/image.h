@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/base/stagemapping.h"
-#include "platform/control.h"
-#include "platform/graphics.h"
+#include "platform/ui/control.h"
+#include "platform/picture/graphics.h"
 
 // Mouse buttons as the handlers receive them.
 enum TMouseButton : int { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
@@ -52,7 +52,7 @@ public:
     // The bitmap pixel under a control position; false on the bars.
     bool PixelAt(int controlX, int controlY, int& x, int& y) const;
 
-    // button (TMouseButton), shift (ShiftState bits of platform/forms.h), x, y.
+    // button (TMouseButton), shift (ShiftState bits of platform/ui/forms.h), x, y.
     std::function<void(int button, unsigned shift, int x, int y)> OnMouseDown;
     std::function<void(unsigned shift, int x, int y)> OnMouseMove;
 

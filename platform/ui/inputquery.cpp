@@ -1,4 +1,4 @@
-#include "platform/inputquery.h"
+#include "platform/ui/inputquery.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/base/sjis.h"
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 #include "platform/qt/modalrun.h"
 
 namespace vesk::ui {

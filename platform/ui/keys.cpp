@@ -1,4 +1,4 @@
-#include "platform/keys.h"
+#include "platform/ui/keys.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,8 +15,8 @@
 #include <xcb/xcb_keysyms.h>
 
 #include "platform/base/clock.h"
-#include "platform/forms.h"
-#include "platform/qt/host.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/host.h"
 #include "platform/qt/xconnection.h"
 
 using vesk::ui::QtXConnection;

@@ -7,7 +7,7 @@
 class TControl;
 
 // The state of a key or mouse button now, without processing any event: the high bit (0x8000)
-// is set while it is held down. Key codes are the VK_* codes of platform/forms.h and 'A'..'Z',
+// is set while it is held down. Key codes are the VK_* codes of platform/ui/forms.h and 'A'..'Z',
 // '0'..'9'. On X11 the X server is asked; the in-process key table counts everywhere.
 // The low bit (kKeyPressedSincePoll) is set when the application was given a press of it since
 // the previous call for the same key, provided that call came at most kPollLoopGapMs before:

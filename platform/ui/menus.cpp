@@ -1,12 +1,12 @@
-#include "platform/menus.h"
+#include "platform/ui/menus.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 
-#include "platform/forms.h"
-#include "platform/qt/host.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/host.h"
 #include "platform/testsupport/widgets.h"
 
 using vesk::ui::FromSjis;

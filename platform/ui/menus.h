@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/control.h"
+#include "platform/ui/control.h"
 
 namespace vesk::ui {
 struct MenuLink;

@@ -1,4 +1,4 @@
-#include "platform/placement.h"
+#include "platform/ui/placement.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,8 +16,8 @@
 
 #include <xcb/xcb.h>
 
-#include "platform/desktop.h"
-#include "platform/qt/host.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/host.h"
 #include "platform/qt/xconnection.h"
 
 using vesk::ui::InternAtom;

@@ -1,4 +1,4 @@
-#include "platform/programstart.h"
+#include "platform/ui/programstart.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -17,9 +17,9 @@
 
 #include "platform/base/programfolder.h"
 #include "platform/base/terminaltext.h"
-#include "platform/fonts.h"
-#include "platform/forms.h"
-#include "platform/qt/host.h"
+#include "platform/picture/fonts.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/host.h"
 #include "platform/qt/modalrun.h"
 
 namespace vesk::ui {

@@ -1,11 +1,11 @@
-#include "platform/scrollbox.h"
+#include "platform/ui/scrollbox.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
 
-#include "platform/qt/host.h"
+#include "platform/ui/host.h"
 
 using vesk::ui::WidgetAs;
 using vesk::ui::WidgetOf;

@@ -2,8 +2,8 @@
 // and the scrolling range reaches the lowest and rightmost control.
 #pragma once
 
-#include "platform/control.h"
-#include "platform/forms.h"
+#include "platform/ui/control.h"
+#include "platform/ui/forms.h"
 
 class TScrollBox : public TControl {
 public:

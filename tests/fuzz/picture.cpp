@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/forms.h"
-#include "platform/graphics.h"
-#include "platform/jpeg.h"
+#include "platform/ui/forms.h"
+#include "platform/picture/graphics.h"
+#include "platform/picture/jpeg.h"
 
 namespace {
 

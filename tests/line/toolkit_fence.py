@@ -32,11 +32,11 @@ CASES = [
     ("<libswresample/swresample.h>", "rule"),
     ("<cdio/cdio.h>", "rule"),
     ("<qt6/QtWidgets/QWidget>", "rule"),
-    ('"platform/qt/host.h"', "rule"),
+    ('"platform/ui/host.h"', "rule"),
     ('"platform/testsupport/widgets.h"', "rule"),
     ("<QWidget>", "fails"),
     ("<QtCore/QString>", "fails"),
-    ('"platform/forms.h"', "compiles"),
+    ('"platform/ui/forms.h"', "compiles"),
     ("<vector>", "compiles"),
 ]
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
-#include "platform/graphics.h"
+#include "platform/ui/forms.h"
+#include "platform/picture/graphics.h"
 #include "platform/testsupport/qtbmp.h"
 #include "support/little_endian.h"
 #include "support/qt_app.h"

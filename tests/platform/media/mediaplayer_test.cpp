@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "media_fixtures.h"
-#include "platform/forms.h"
-#include "platform/mediaplayer.h"
+#include "platform/ui/forms.h"
+#include "platform/media/mediaplayer.h"
 #include "platform/tempfolder.h"
 
 namespace vesk::test {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/scenario_httpserver.h"
-#include "platform/forms.h"
-#include "platform/http.h"
+#include "platform/ui/forms.h"
+#include "platform/net/http.h"
 #include "support/qt_app.h"
 
 namespace {

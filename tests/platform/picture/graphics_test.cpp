@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/base/sjis.h"
-#include "platform/forms.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
-#include "platform/jpeg.h"
-#include "platform/keys.h"
+#include "platform/ui/forms.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
+#include "platform/picture/jpeg.h"
+#include "platform/ui/keys.h"
 
 #include "support/little_endian.h"
 #include "support/qt_app.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/base/sjis.h"
-#include "platform/controls.h"
+#include "platform/ui/controls.h"
 #include "platform/testsupport/widgets.h"
 #include "support/qt_app.h"
 

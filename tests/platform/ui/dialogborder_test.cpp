@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/dialogs.h"
-#include "platform/forms.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
 #include "platform/testsupport/widgets.h"
 #include "support/qt_app.h"
 

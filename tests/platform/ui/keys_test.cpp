@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "platform/base/clock.h"
-#include "platform/forms.h"
-#include "platform/keys.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/keys.h"
 #include "support/qt_app.h"
 
 namespace {

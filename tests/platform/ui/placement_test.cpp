@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/desktop.h"
-#include "platform/dialogs.h"
-#include "platform/forms.h"
-#include "platform/placement.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/placement.h"
 #include "platform/testsupport/widgets.h"
 #include "support/qt_app.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
-#include "platform/filedialogs.h"
-#include "platform/forms.h"
-#include "platform/inputquery.h"
-#include "platform/programstart.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/filedialogs.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/inputquery.h"
+#include "platform/ui/programstart.h"
 #include "support/qt_app.h"
 
 namespace {

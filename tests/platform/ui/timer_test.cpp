@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/base/clock.h"
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 #include "support/qt_app.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QString>
 
-#include "platform/programstart.h"
+#include "platform/ui/programstart.h"
 #include "support/qt_app.h"
 
 namespace {
