@@ -13,7 +13,6 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/placement.h"
 #include "platform/ui/host.h"
-#include "platform/testsupport/widgets.h"
 
 namespace {
 
@@ -147,8 +146,3 @@ void TControl::SetCursor(TCursor cursor) {
 void TControl::QueueCall(std::function<void()> call) {
     QMetaObject::invokeMethod(WidgetOf(this), std::move(call), Qt::QueuedConnection);
 }
-
-namespace vesk::testsupport {
-QWidget* Widget(const TControl* control) { return vesk::ui::WidgetOf(control); }
-TControl* ControlOf(QWidget* widget) { return vesk::ui::ControlOf(widget); }
-}  // namespace vesk::testsupport

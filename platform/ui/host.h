@@ -11,6 +11,10 @@
 #include "platform/base/sjis.h"
 #include "platform/ui/control.h"
 
+class QAction;
+class QMenu;
+class QMenuBar;
+
 namespace vesk::ui {
 
 // Lives as long as the control. The widget pointer stays valid while the control is being
@@ -18,6 +22,13 @@ namespace vesk::ui {
 struct ControlLink {
     QWidget* widget = nullptr;
     TControl* control = nullptr;
+};
+
+// A menu on the bar has its QMenu, an item in a menu its QAction; the main menu has the bar.
+struct MenuLink {
+    QMenu* menu = nullptr;
+    QAction* action = nullptr;
+    QMenuBar* bar = nullptr;
 };
 
 // What every host widget carries, whatever Qt class it derives from.

@@ -7,24 +7,8 @@
 
 #include "platform/ui/forms.h"
 #include "platform/ui/host.h"
-#include "platform/testsupport/widgets.h"
 
 using vesk::ui::FromSjis;
-
-namespace vesk::ui {
-// A menu on the bar has its QMenu, an item in a menu its QAction; the main menu has the bar.
-struct MenuLink {
-    QMenu* menu = nullptr;
-    QAction* action = nullptr;
-    QMenuBar* bar = nullptr;
-};
-}  // namespace vesk::ui
-
-namespace vesk::testsupport {
-QMenu* MenuOf(const TMenuItem& item) { return item.Link().menu; }
-QAction* ActionOf(const TMenuItem& item) { return item.Link().action; }
-QMenuBar* BarOf(const TMainMenu& menu) { return menu.Link().bar; }
-}  // namespace vesk::testsupport
 
 TMenuItem::TMenuItem() : link_(std::make_unique<vesk::ui::MenuLink>()) {}
 
