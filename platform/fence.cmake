@@ -1,11 +1,11 @@
-# The platform line as a build rule: units of engine/, shared/ and tools/ reach the toolkits only
-# through the facades of platform/. Their include path starts with a folder of stand-in headers, one
-# for every header of Qt, SDL, libjpeg, xcb, FFmpeg and libcdio, of platform/qt and
-# platform/testsupport and of the widget host platform/ui/host.h, each of which stops the compile
-# with #error. The toolkits' own folders are still on the compiler's default path, so without
-# these stand-ins <SDL2/SDL.h> would compile.
+# The platform line as a build rule: units of engine/, shared/, tools/ and platform/base (which
+# sees no toolkit at all) reach the toolkits only through the facades of platform/. Their include
+# path starts with a folder of stand-in headers, one for every header of Qt, SDL, libjpeg, xcb,
+# FFmpeg and libcdio, of platform/qt and platform/testsupport and of the widget host
+# platform/ui/host.h, each of which stops the compile with #error. The toolkits' own folders are
+# still on the compiler's default path, so without these stand-ins <SDL2/SDL.h> would compile.
 set(VESK_FENCE_DIR ${CMAKE_BINARY_DIR}/toolkit-fence)
-set(VESK_FENCE_RULE "engine/, shared/ and tools/ reach Qt, SDL, libjpeg, xcb, FFmpeg and libcdio only through the facades of platform/")
+set(VESK_FENCE_RULE "engine/, shared/, tools/ and platform/base reach Qt, SDL, libjpeg, xcb, FFmpeg and libcdio only through the facades of platform/")
 
 # Writes the stand-in for include name rel (as it is written between the brackets).
 function(vesk_fence_header rel)
