@@ -12,7 +12,7 @@
 #include "bench/ratio.h"
 #include "bench/scenefiles.h"
 #include "platform/base/files.h"
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 #include "shared/archive.h"
 #include "shared/scramble.h"
 

@@ -6,7 +6,7 @@
 
 #include "bench/ratio.h"
 #include "engine/present/pixelwork.h"
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "bench/ratio.h"
 #include "engine/present/pixelwork.h"
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 namespace {
 

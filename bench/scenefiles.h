@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 #include "shared/archive.h"
 
 namespace vesk::bench {

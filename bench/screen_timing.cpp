@@ -18,11 +18,11 @@
 #include "bench/ratio.h"
 #include "engine/core/mainwindow.h"
 #include "engine/present/pixelwork.h"
-#include "platform/graphics.h"
-#include "platform/forms.h"
-#include "platform/image.h"
-#include "platform/keys.h"
-#include "platform/programstart.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/image.h"
+#include "platform/ui/keys.h"
+#include "platform/ui/programstart.h"
 #include "shared/resolvepath.h"
 
 namespace {

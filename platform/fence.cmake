@@ -1,10 +1,11 @@
-# The platform line as a build rule: units of engine/, shared/ and tools/ reach the toolkits only
-# through the facades of platform/. Their include path starts with a folder of stand-in headers, one
-# for every header of Qt, SDL, libjpeg, xcb, FFmpeg and libcdio and of platform/qt and
-# platform/testsupport, each of which stops the compile with #error. The toolkits' own folders are
+# The platform line as a build rule: units of engine/, shared/, tools/ and platform/base (which
+# sees no toolkit at all) reach the toolkits only through the facades of platform/. Their include
+# path starts with a folder of stand-in headers, one for every header of Qt, SDL, libjpeg, xcb,
+# FFmpeg and libcdio, of platform/qt and platform/testsupport and of the widget host
+# platform/ui/host.h, each of which stops the compile with #error. The toolkits' own folders are
 # still on the compiler's default path, so without these stand-ins <SDL2/SDL.h> would compile.
 set(VESK_FENCE_DIR ${CMAKE_BINARY_DIR}/toolkit-fence)
-set(VESK_FENCE_RULE "engine/, shared/ and tools/ reach Qt, SDL, libjpeg, xcb, FFmpeg and libcdio only through the facades of platform/")
+set(VESK_FENCE_RULE "engine/, shared/, tools/ and platform/base reach Qt, SDL, libjpeg, xcb, FFmpeg and libcdio only through the facades of platform/")
 
 # Writes the stand-in for include name rel (as it is written between the brackets).
 function(vesk_fence_header rel)
@@ -44,6 +45,7 @@ endforeach()
 # platform's own toolkit-facing headers, reachable through the source root on the include path.
 vesk_fence_folder(${CMAKE_SOURCE_DIR} platform/qt)
 vesk_fence_folder(${CMAKE_SOURCE_DIR} platform/testsupport)
+vesk_fence_header(platform/ui/host.h)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/qt
              ${CMAKE_SOURCE_DIR}/platform/testsupport)
 

@@ -1,7 +1,7 @@
 // veskadv: the game engine's entry point.
 #include "engine/core/mainwindow.h"
 #include "engine/windows/titlewindow.h"
-#include "platform/programstart.h"
+#include "platform/ui/programstart.h"
 
 int main(int argc, char** argv) {
     // Ctrl+C or SIGTERM closes the window the ordinary way, so the settings are written.

@@ -6,7 +6,7 @@
 #include "engine/core/mainwindow.h"
 #include "engine/core/shortcuts.h"
 #include "engine/core/timerguard.h"
-#include "platform/image.h"
+#include "platform/ui/image.h"
 
 using vesk::TimerStoppedWhile;
 using vesk::shortcuts::Action;

@@ -4,7 +4,7 @@
 
 #include "engine/core/mainwindow.h"
 #include "platform/base/clock.h"
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 void TForm1::Timer1Timer() {
     TickTime = timeGetTime();

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/base/clock.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 TForm1* Form1 = nullptr;
 

@@ -13,8 +13,8 @@
 #include "engine/core/expressions.h"
 #include "engine/core/runstate.h"
 #include "platform/base/streams.h"
-#include "platform/forms.h"
-#include "platform/graphics.h"
+#include "platform/ui/forms.h"
+#include "platform/picture/graphics.h"
 #include "shared/archive.h"
 #include "shared/letterpair.h"
 

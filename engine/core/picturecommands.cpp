@@ -6,8 +6,8 @@
 
 #include "engine/core/mainwindow.h"
 #include "engine/present/pixelwork.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
 
 namespace vesk::present {
 

@@ -10,9 +10,9 @@
 #include "engine/core/scenariotext.h"
 #include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
-#include "platform/jpeg.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
+#include "platform/picture/jpeg.h"
 #include "shared/resolvepath.h"
 
 namespace sg = vesk::savegame;

@@ -10,7 +10,7 @@
 #include "engine/core/mainwindow.h"
 #include "platform/base/files.h"
 #include "platform/base/sjis.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 #include "shared/letterpair.h"
 #include "shared/resolvepath.h"
 

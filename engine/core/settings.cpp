@@ -9,7 +9,7 @@
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
 #include "platform/base/stage.h"
-#include "platform/desktop.h"
+#include "platform/ui/desktop.h"
 #include "shared/resolvepath.h"
 #include "shared/settingskeys.h"
 

@@ -1,6 +1,6 @@
 #include "engine/core/shortcuts.h"
 
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 
 namespace vesk::shortcuts {
 

@@ -4,9 +4,9 @@
 #include "engine/core/version.h"
 #include "platform/base/asciicase.h"
 #include "platform/base/stage.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
-#include "platform/mediaplayer.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
+#include "platform/media/mediaplayer.h"
 
 namespace {
 

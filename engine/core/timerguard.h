@@ -2,7 +2,7 @@
 // an error included, so that a failed handler or window never stops the game.
 #pragma once
 
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 
 namespace vesk {
 

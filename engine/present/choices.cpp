@@ -4,7 +4,7 @@
 
 #include "engine/core/mainwindow.h"
 #include "engine/present/message.h"
-#include "platform/image.h"
+#include "platform/ui/image.h"
 
 void TForm1::LayoutSelectionList(const char* text) {
     SetMessageFont(Image2->Canvas(), selectcolor);

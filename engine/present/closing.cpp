@@ -5,10 +5,10 @@
 #include "engine/core/mainwindow.h"
 #include "engine/present/pixelwork.h"
 #include "platform/base/clock.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
 #include "platform/base/files.h"
-#include "platform/mediaplayer.h"
+#include "platform/media/mediaplayer.h"
 #include "shared/resolvepath.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "engine/present/fadehooks.h"
 #include "engine/present/pixelwork.h"
 #include "platform/base/clock.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
-#include "platform/keys.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
+#include "platform/ui/keys.h"
 
 using vesk::kStageHeight;
 using vesk::kStageWidth;

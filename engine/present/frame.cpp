@@ -2,8 +2,8 @@
 // frame picture over it, and the saved strip that takes it off again.
 #include "engine/core/mainwindow.h"
 #include "engine/present/pixelwork.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
 #include "shared/resolvepath.h"
 
 using vesk::kStageHeight;

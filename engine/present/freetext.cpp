@@ -1,7 +1,7 @@
 // Free text: "btext" into the back buffer, and the at-once form of a "telo" caption on the screen.
 #include "engine/core/mainwindow.h"
 #include "engine/present/message.h"
-#include "platform/image.h"
+#include "platform/ui/image.h"
 
 namespace {
 

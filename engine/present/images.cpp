@@ -2,8 +2,8 @@
 // four wait icons and the closing picture), drawn here at start.
 #include "engine/core/mainwindow.h"
 #include "engine/present/pixelwork.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/present/pixelwork.h"
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>

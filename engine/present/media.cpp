@@ -6,8 +6,8 @@
 
 #include "engine/core/mainwindow.h"
 #include "platform/base/asciicase.h"
-#include "platform/image.h"
-#include "platform/mediaplayer.h"
+#include "platform/ui/image.h"
+#include "platform/media/mediaplayer.h"
 #include "shared/resolvepath.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "engine/present/pixelwork.h"
 #include "platform/base/clock.h"
 #include "platform/base/sjis.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
 
 namespace vesk::text {
 

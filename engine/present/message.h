@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fonts.h"
+#include "platform/picture/fonts.h"
 
 namespace vesk::text {
 

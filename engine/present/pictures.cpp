@@ -7,9 +7,9 @@
 #include "engine/present/pixelwork.h"
 #include "platform/base/asciicase.h"
 #include "platform/base/streams.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
-#include "platform/jpeg.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
+#include "platform/picture/jpeg.h"
 #include "shared/resolvepath.h"
 
 using vesk::kStageHeight;

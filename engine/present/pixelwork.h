@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/base/stage.h"
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 namespace vesk::present {
 

@@ -2,8 +2,8 @@
 // borderless window over the whole screen that shows the 640 x 480 stage scaled and centred.
 #include "engine/core/mainwindow.h"
 #include "platform/base/stage.h"
-#include "platform/desktop.h"
-#include "platform/image.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/image.h"
 
 namespace {
 

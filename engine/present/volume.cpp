@@ -6,7 +6,7 @@
 
 #include "engine/core/mainwindow.h"
 #include "platform/base/clock.h"
-#include "platform/mediaplayer.h"
+#include "platform/media/mediaplayer.h"
 
 namespace vesk::present {
 

@@ -2,9 +2,9 @@
 #include "engine/core/mainwindow.h"
 #include "engine/present/pixelwork.h"
 #include "platform/base/clock.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
-#include "platform/keys.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
+#include "platform/ui/keys.h"
 
 namespace vesk::present {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/base/sjis.h"
-#include "platform/control.h"
-#include "platform/graphics.h"
+#include "platform/ui/control.h"
+#include "platform/picture/graphics.h"
 
 namespace vesk::boxes {
 

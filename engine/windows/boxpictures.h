@@ -1,8 +1,8 @@
 // The small pictures the version box and the quit box show, drawn when the box is made.
 #pragma once
 
-#include "platform/graphics.h"
-#include "platform/image.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
 
 namespace vesk::boxes {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
-#include "platform/grid.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/grid.h"
 
 namespace vesk::debugmonitor {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/filedialogs.h"
-#include "platform/forms.h"
-#include "platform/scrollbox.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/filedialogs.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/scrollbox.h"
 
 class TForm_LOAD : public TDialog {
 public:

@@ -5,7 +5,7 @@
 #include "engine/core/mainwindow.h"
 #include "engine/windows/boxcommon.h"
 #include "platform/base/stage.h"
-#include "platform/desktop.h"
+#include "platform/ui/desktop.h"
 
 using vesk::boxes::Sjis;
 

@@ -1,8 +1,8 @@
 // The pop-up menu of the right mouse button.
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/dialogs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 
 class TForm7 : public TDialog {
 public:

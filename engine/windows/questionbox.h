@@ -1,8 +1,8 @@
 // The question box: asks the player for a text (the script's "get").
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/dialogs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 
 class TForm4 : public TDialog {
 public:

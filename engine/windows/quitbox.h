@@ -1,9 +1,9 @@
 // The quit box: asks whether to quit the game.
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/image.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/image.h"
 
 class TForm6 : public TDialog {
 public:

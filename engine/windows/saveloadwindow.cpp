@@ -6,7 +6,7 @@
 #include "engine/windows/savewindow.h"
 #include "engine/windows/windowpictures.h"
 #include "engine/windows/windowtext.h"
-#include "platform/inputquery.h"
+#include "platform/ui/inputquery.h"
 
 using vesk::windows::Sjis;
 

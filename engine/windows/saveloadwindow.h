@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/image.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/image.h"
 
 // The address that prefills the URL box.
 extern const char* const kDefaultScenarioUrl;

@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/filedialogs.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/filedialogs.h"
 
 class TForm_SAVE : public TDialog {
 public:

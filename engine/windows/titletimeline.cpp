@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 namespace vesk::title {
 

@@ -6,8 +6,8 @@
 #include "engine/windows/windowtext.h"
 #include "platform/base/clock.h"
 #include "platform/base/inifile.h"
-#include "platform/desktop.h"
-#include "platform/keys.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/keys.h"
 #include "shared/settingskeys.h"
 
 TForm3* Form3 = nullptr;

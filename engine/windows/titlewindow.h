@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/dialogs.h"
-#include "platform/forms.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/forms.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
 
 class TForm3 : public TDialog {
 public:

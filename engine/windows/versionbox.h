@@ -1,9 +1,9 @@
 // The version box: the system's name and version, credits and the home-page link.
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/image.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/image.h"
 
 // The home-page address that Label5 shows and opens.
 extern const char* const kHomePageAddress;

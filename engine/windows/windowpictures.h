@@ -2,8 +2,8 @@
 // mark and the title picture.
 #pragma once
 
-#include "platform/graphics.h"
-#include "platform/image.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
 
 namespace vesk::windows {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/windows/boxcommon.h"
-#include "platform/controls.h"
+#include "platform/ui/controls.h"
 
 namespace vesk::windows {
 

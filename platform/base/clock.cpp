@@ -1,7 +1,9 @@
 #include "platform/base/clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <vector>
 
 namespace {
 bool g_virtual = false;
@@ -53,6 +55,22 @@ void UseVirtualClock(bool on, uint32_t start) {
 bool IsVirtual() { return g_virtual; }
 
 void Advance(uint32_t ms) { g_virtualNow += ms; }
+
+namespace {
+std::vector<void (*)()>& DueWork() {
+    static std::vector<void (*)()> work;
+    return work;
+}
+}  // namespace
+
+void AddVirtualDueWork(void (*work)()) {
+    std::vector<void (*)()>& all = DueWork();
+    if (work && std::find(all.begin(), all.end(), work) == all.end()) all.push_back(work);
+}
+
+void RunVirtualDueWork() {
+    for (void (*work)() : DueWork()) work();
+}
 
 int64_t CalendarSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 

@@ -17,6 +17,11 @@ void UseVirtualClock(bool on, uint32_t start = 0);
 bool IsVirtual();
 void Advance(uint32_t ms);
 
+// Work that message processing runs first while the clock is virtual, for units below the forms
+// that time their own ends on it; adding the same work again adds nothing.
+void AddVirtualDueWork(void (*work)());
+void RunVirtualDueWork();
+
 // Calendar time in whole seconds (seeds the random generator, counts the title window's stay).
 int64_t CalendarSeconds();
 

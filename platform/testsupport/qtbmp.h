@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture/graphics.h"
+
 namespace vesk::testsupport {
 
 // False when the toolkit refuses the file; else width, height and its pixels (blue, green, red,

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/control.h"
+#include "platform/ui/control.h"
 
 class QAction;
 class QMenu;

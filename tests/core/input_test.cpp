@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 #include "present/message_fixture.h"
 
 namespace vesk::test {

@@ -9,10 +9,10 @@
 
 #include "core/scenario_httpserver.h"
 #include "engine/core/savegame.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
 #include "platform/base/sjis.h"
-#include "platform/jpeg.h"
+#include "platform/picture/jpeg.h"
 #include "support/engine_form.h"
 
 namespace sg = vesk::savegame;

@@ -10,9 +10,9 @@
 
 #include "core/scenario_httpserver.h"
 #include "engine/core/scenariotext.h"
-#include "platform/graphics.h"
-#include "platform/http.h"
-#include "platform/image.h"
+#include "platform/picture/graphics.h"
+#include "platform/net/http.h"
+#include "platform/ui/image.h"
 #include "shared/letterpair.h"
 #include "platform/testsupport/widgets.h"
 #include "support/engine_form.h"

@@ -7,7 +7,7 @@
 #include "core/interpreter_fixture.h"
 #include "engine/windows/questionbox.h"
 #include "platform/base/sjis.h"
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 #include "platform/testsupport/widgets.h"
 
 using vesk::testsupport::ClickAsUser;

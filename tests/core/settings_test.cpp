@@ -10,7 +10,7 @@
 
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
-#include "platform/desktop.h"
+#include "platform/ui/desktop.h"
 #include "platform/testsupport/widgets.h"
 #include "support/engine_form.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/forms.h"
-#include "platform/keys.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/base/sjis.h"
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 #include "shared/archive.h"
 #include "tools/veskpack/archivewriter.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/present/pixelwork.h"
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/forms.h"
-#include "platform/graphics.h"
-#include "platform/jpeg.h"
+#include "platform/ui/forms.h"
+#include "platform/picture/graphics.h"
+#include "platform/picture/jpeg.h"
 
 namespace {
 

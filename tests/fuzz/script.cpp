@@ -15,8 +15,8 @@
 
 #include "engine/core/mainwindow.h"
 #include "platform/base/clock.h"
-#include "platform/image.h"
-#include "platform/keys.h"
+#include "platform/ui/image.h"
+#include "platform/ui/keys.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The compiler refuses a toolkit header in engine/, shared/ and tools/.
+"""The compiler refuses a toolkit header in engine/, shared/, tools/ and platform/base.
 
 For one unit of each folder, takes its compile command from compile_commands.json and compiles a
 one-line file that includes one header, for each header of the table: a toolkit header, or one of
@@ -15,7 +15,7 @@ import subprocess
 import sys
 import tempfile
 
-CHECKED_FOLDERS = ("engine", "shared", "tools")
+CHECKED_FOLDERS = ("engine", "shared", "tools", "platform/base")
 RULE = "only through the facades of platform/"
 
 # (include line, what the compile must do): "rule" fails naming the rule, "fails" fails in any
@@ -32,11 +32,11 @@ CASES = [
     ("<libswresample/swresample.h>", "rule"),
     ("<cdio/cdio.h>", "rule"),
     ("<qt6/QtWidgets/QWidget>", "rule"),
-    ('"platform/qt/host.h"', "rule"),
+    ('"platform/ui/host.h"', "rule"),
     ('"platform/testsupport/widgets.h"', "rule"),
     ("<QWidget>", "fails"),
     ("<QtCore/QString>", "fails"),
-    ('"platform/forms.h"', "compiles"),
+    ('"platform/ui/forms.h"', "compiles"),
     ("<vector>", "compiles"),
 ]
 
@@ -66,7 +66,8 @@ def one_unit_per_folder(entries, source_root):
     for entry in entries:
         path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
         rel = os.path.relpath(path, source_root)
-        folder = rel.split(os.sep)[0]
+        parts = rel.split(os.sep)
+        folder = "/".join(parts[:2]) if parts[0] == "platform" else parts[0]
         if folder in CHECKED_FOLDERS and folder not in chosen and rel.endswith(".cpp"):
             chosen[folder] = (rel, entry)
     return chosen

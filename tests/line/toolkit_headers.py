@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when a translation unit of engine/, shared/ or tools/ reaches a toolkit header.
+"""Fails when a translation unit of engine/, shared/, tools/ or platform/base reaches a toolkit header.
 
 Runs each unit's own compile command from compile_commands.json with -M (the compiler lists
 every header the unit includes, directly or through other headers) and looks for Qt, SDL,
@@ -12,7 +12,13 @@ import shlex
 import subprocess
 import sys
 
-CHECKED_FOLDERS = ("engine", "shared", "tools")
+CHECKED_FOLDERS = ("engine", "shared", "tools", "platform/base")
+
+
+def folder_of(rel):
+    """engine, shared or tools; for platform/ its folder, as platform/base."""
+    parts = rel.split(os.sep)
+    return "/".join(parts[:2]) if parts[0] == "platform" else parts[0]
 
 # Headers of platform/ that may still bring a toolkit header in, each with its reason. Keep it
 # empty: an entry here is a hole in the line.
@@ -89,14 +95,14 @@ def main():
     for entry in entries:
         path = os.path.realpath(os.path.join(entry["directory"], entry["file"]))
         rel = os.path.relpath(path, source)
-        if rel.split(os.sep)[0] in CHECKED_FOLDERS:
+        if folder_of(rel) in CHECKED_FOLDERS:
             checked.append((entry, rel))
     units = len(checked)
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
         found = pool.map(lambda c: problem_of(c[0], c[1], source), checked)
     failures = [f for f in found if f]
     if units == 0:
-        print("no translation units of engine/, shared/ or tools/ in", commands)
+        print("no translation units of engine/, shared/, tools/ or platform/base in", commands)
         return 1
     for line in failures:
         print(line)

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/base/files.h"
-#include "platform/forms.h"
-#include "platform/graphics.h"
+#include "platform/ui/forms.h"
+#include "platform/picture/graphics.h"
 #include "platform/testsupport/bmpmodel.h"
 #include "platform/testsupport/qtbmp.h"
 #include "platform/tempfolder.h"

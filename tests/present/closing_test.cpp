@@ -2,7 +2,7 @@
 // the close it asks for.
 #include <QCoreApplication>
 
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 #include "present/pictures_fixture.h"
 #include "platform/testsupport/widgets.h"
 

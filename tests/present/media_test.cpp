@@ -7,9 +7,9 @@
 
 #include "engine/present/volume.h"
 #include "media_fixtures.h"
-#include "platform/forms.h"
-#include "platform/mediaplayer.h"
-#include "platform/moviewriter.h"
+#include "platform/ui/forms.h"
+#include "platform/media/mediaplayer.h"
+#include "platform/media/moviewriter.h"
 #include "platform/testsupport/widgets.h"
 #include "present/pictures_fixture.h"
 

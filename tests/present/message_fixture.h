@@ -15,8 +15,8 @@
 #include <string>
 
 #include "platform/base/sjis.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
 #include "platform/testsupport/widgets.h"
 #include "support/engine_form.h"
 

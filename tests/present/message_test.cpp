@@ -9,7 +9,7 @@
 
 #include "engine/present/message.h"
 #include "engine/present/pixelwork.h"
-#include "platform/fonts.h"
+#include "platform/picture/fonts.h"
 #include "present/message_fixture.h"
 
 namespace vesk::test {

@@ -15,9 +15,9 @@
 
 #include "engine/present/pixelwork.h"
 #include "platform/base/sjis.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
-#include "platform/jpeg.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
+#include "platform/picture/jpeg.h"
 #include "support/engine_form.h"
 
 namespace vesk::test {

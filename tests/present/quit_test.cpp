@@ -4,7 +4,7 @@
 #include <csignal>
 #include <functional>
 
-#include "platform/programstart.h"
+#include "platform/ui/programstart.h"
 #include "present/message_fixture.h"
 
 namespace vesk::test {

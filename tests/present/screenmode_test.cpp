@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 
 #include "platform/base/stagemapping.h"
-#include "platform/desktop.h"
-#include "platform/image.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/image.h"
 #include "platform/testsupport/widgets.h"
 #include "support/engine_form.h"
 

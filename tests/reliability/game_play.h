@@ -8,9 +8,9 @@
 
 #include "engine/core/mainwindow.h"
 #include "platform/base/clock.h"
-#include "platform/forms.h"
-#include "platform/graphics.h"
-#include "platform/keys.h"
+#include "platform/ui/forms.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/keys.h"
 
 namespace vesk::test {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/base/sjis.h"
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 #include "platform/tempfolder.h"
 #include "support/qt_app.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/base/sjis.h"
-#include "platform/forms.h"
-#include "platform/graphics.h"
-#include "platform/jpeg.h"
+#include "platform/ui/forms.h"
+#include "platform/picture/graphics.h"
+#include "platform/picture/jpeg.h"
 #include "support/little_endian.h"
 
 namespace {

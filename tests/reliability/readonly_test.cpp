@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/core/mainwindow.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
 #include "platform/tempfolder.h"
 #include "reliability/game_play.h"
 #include "reliability/private_mount.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/jpeg.h"
+#include "platform/picture/jpeg.h"
 #include "present/message_fixture.h"
 
 // The address sanitizer holds freed memory back in a quarantine of 256 MiB, so resident memory

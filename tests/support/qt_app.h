@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "platform/fonts.h"
+#include "platform/picture/fonts.h"
 
 inline QApplication& TestApplication() {
     static int argc = 1;

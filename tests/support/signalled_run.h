@@ -7,8 +7,8 @@
 #include <csignal>
 #include <functional>
 
-#include "platform/forms.h"
-#include "platform/programstart.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/programstart.h"
 
 namespace vesk::test {
 

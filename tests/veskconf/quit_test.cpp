@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/desktop.h"
+#include "platform/ui/desktop.h"
 #include "platform/tempfolder.h"
 #include "shared/resolvepath.h"
 #include "support/qt_app.h"

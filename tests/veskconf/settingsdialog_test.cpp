@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "platform/base/sjis.h"
-#include "platform/desktop.h"
+#include "platform/ui/desktop.h"
 #include "platform/tempfolder.h"
 #include "shared/resolvepath.h"
 #include "tools/veskconf/settingsdialog.h"

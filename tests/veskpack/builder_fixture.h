@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/base/sjis.h"
-#include "platform/filedialogs.h"
-#include "platform/fonts.h"
-#include "platform/forms.h"
+#include "platform/ui/filedialogs.h"
+#include "platform/picture/fonts.h"
+#include "platform/ui/forms.h"
 #include "support/qt_app.h"
-#include "platform/grid.h"
+#include "platform/ui/grid.h"
 #include "platform/tempfolder.h"
 #include "shared/resolvepath.h"
 #include "tools/veskpack/builderwindow.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/base/inifile.h"
-#include "platform/menus.h"
+#include "platform/ui/menus.h"
 #include "shared/archive.h"
 #include "tests/veskpack/builder_fixture.h"
 #include "tools/veskpack/buildersettings.h"

@@ -11,12 +11,12 @@
 #include <cstdio>
 
 #include "media_fixtures.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
-#include "platform/jpeg.h"
-#include "platform/mediaplayer.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
+#include "platform/picture/jpeg.h"
+#include "platform/media/mediaplayer.h"
 #include "shared/archive.h"
-#include "platform/menus.h"
+#include "platform/ui/menus.h"
 #include "tests/veskpack/builder_fixture.h"
 #include "platform/testsupport/widgets.h"
 

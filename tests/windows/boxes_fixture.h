@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/desktop.h"
-#include "platform/dialogs.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialogs.h"
 #include "platform/testsupport/widgets.h"
 #include "support/engine_form.h"
 

@@ -11,7 +11,7 @@
 #include "engine/windows/quitbox.h"
 #include "engine/windows/versionbox.h"
 #include "platform/base/sjis.h"
-#include "platform/placement.h"
+#include "platform/ui/placement.h"
 #include "windows/boxes_fixture.h"
 #include "platform/testsupport/widgets.h"
 

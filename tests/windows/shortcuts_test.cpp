@@ -6,7 +6,7 @@
 #include "engine/windows/menubox.h"
 #include "engine/windows/quitbox.h"
 #include "engine/windows/versionbox.h"
-#include "platform/image.h"
+#include "platform/ui/image.h"
 #include "windows/saveload_fixture.h"
 
 namespace vesk::test {

@@ -4,10 +4,10 @@
 #include "engine/windows/titletimeline.h"
 #include "engine/windows/titlewindow.h"
 #include "platform/base/clock.h"
-#include "platform/desktop.h"
-#include "platform/dialogs.h"
-#include "platform/graphics.h"
-#include "platform/keys.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/dialogs.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/keys.h"
 #include "support/engine_form.h"
 
 namespace vesk::test {

@@ -1,5 +1,5 @@
 // veskconf: the settings tool's entry point.
-#include "platform/programstart.h"
+#include "platform/ui/programstart.h"
 #include "tools/veskconf/settingsdialog.h"
 
 int main(int argc, char** argv) {

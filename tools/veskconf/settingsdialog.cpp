@@ -6,7 +6,7 @@
 #include "platform/base/fixedtext.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
-#include "platform/placement.h"
+#include "platform/ui/placement.h"
 #include "shared/settingskeys.h"
 
 namespace veskconf {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/forms.h"
 
 namespace veskconf {
 

@@ -7,7 +7,7 @@
 #include "platform/base/atomicfile.h"
 #include "platform/base/files.h"
 #include "platform/base/sjis.h"
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 #include "shared/archive.h"
 
 namespace vesk::pack {

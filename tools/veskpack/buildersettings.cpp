@@ -6,9 +6,9 @@
 #include "platform/base/files.h"
 #include "platform/base/inifile.h"
 #include "platform/base/sjis.h"
-#include "platform/desktop.h"
-#include "platform/forms.h"
-#include "platform/grid.h"
+#include "platform/ui/desktop.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/grid.h"
 #include "shared/resolvepath.h"
 #include "tools/veskpack/builderwindow.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms.h"
+#include "platform/ui/forms.h"
 
 class TStringGrid;
 class TStatusBar;

@@ -1,5 +1,5 @@
 // veskpack: the archive builder's entry point.
-#include "platform/programstart.h"
+#include "platform/ui/programstart.h"
 #include "tools/veskpack/builderwindow.h"
 
 int main(int argc, char** argv) {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/moviewriter.h"
+#include "platform/media/moviewriter.h"
 
 int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "--blue") == 0) {
