@@ -15,10 +15,10 @@
 #include "bench/ratio.h"
 #include "bench/scenefiles.h"
 #include "engine/core/mainwindow.h"
-#include "platform/forms.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
-#include "platform/programstart.h"
+#include "platform/ui/forms.h"
+#include "platform/picture/graphics.h"
+#include "platform/ui/image.h"
+#include "platform/ui/programstart.h"
 #include "shared/resolvepath.h"
 
 int main(int argc, char** argv) {

@@ -20,7 +20,7 @@ extern "C" {
 #include "platform/base/clock.h"
 #include "platform/picture/graphics.h"
 #include "platform/ui/image.h"
-#include "platform/moviescale.h"
+#include "platform/media/moviescale.h"
 
 namespace vesk::media {
 

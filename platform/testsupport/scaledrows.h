@@ -15,7 +15,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "platform/moviescale.h"
+#include "platform/media/moviescale.h"
 
 namespace vesk::testsupport {
 

@@ -1,4 +1,4 @@
-#include "platform/moviescale.h"
+#include "platform/media/moviescale.h"
 
 extern "C" {
 #include <libavutil/macros.h>

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/picture/graphics.h"
 #include "support/qt_app.h"
 
 namespace vesk::test {

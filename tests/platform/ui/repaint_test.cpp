@@ -12,8 +12,8 @@
 
 #include <functional>
 
-#include "platform/forms.h"
-#include "platform/image.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/image.h"
 #include "platform/testsupport/widgets.h"
 #include "support/qt_app.h"
 
