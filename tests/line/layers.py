@@ -21,7 +21,7 @@ FOLDERS = {
     "ui": (3, {"Qt", "xcb"}),
     "media": (4, {"Qt", "SDL", "FFmpeg", "libcdio"}),
     "net": (4, {"Qt"}),
-    "testsupport": (5, {"Qt", "libjpeg"}),
+    "testsupport": (5, {"Qt", "libjpeg", "FFmpeg"}),
 }
 # Build files, not sources, may stand directly in platform/.
 TOP_LEVEL_FILES = {"CMakeLists.txt", "fence.cmake"}
