@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/ratio.h"
+#include "bench/sceneform.h"
 #include "bench/scenefiles.h"
 #include "engine/core/mainwindow.h"
 #include "platform/ui/forms.h"
@@ -80,12 +81,7 @@ int main(int argc, char** argv) {
     WriteFile("bg.jpg", vesk::bench::FileBytes(vesk::jpeg::Encode(vesk::bench::Scene(640, 480, 2), 90)));
     WriteFile("pack.dat", vesk::bench::ManyEntryArchive(1000, bmp));
 
-    auto form = std::make_unique<TForm1>();
-    form->CreateWorkBitmaps();
-    form->ResetGameState();
-    form->textcolor = clWhite;
-    form->Show();
-    Application->ProcessMessages();
+    auto form = vesk::bench::ShownSceneForm();
 
     std::vector<uint8_t> fileBytes, pixelCopy(640 * 480 * 3), decoded;
     auto freadAndMemcpy = [&] {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/ratio.h"
+#include "bench/sceneform.h"
 #include "bench/scenefiles.h"
 #include "engine/core/mainwindow.h"
 #include "platform/ui/forms.h"
@@ -30,12 +31,7 @@ int main(int argc, char** argv) {
     vesk::SetProgramFolder(root + "/");
     vesk::bench::WriteSceneFiles(root);
 
-    auto form = std::make_unique<TForm1>();
-    form->CreateWorkBitmaps();
-    form->ResetGameState();
-    form->textcolor = clWhite;
-    form->Show();
-    Application->ProcessMessages();
+    auto form = vesk::bench::ShownSceneForm();
 
     const std::vector<uint8_t> frameSource(640 * 480 * 3, 7);
     std::vector<uint8_t> frameCopy(frameSource.size());
