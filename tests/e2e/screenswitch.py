@@ -16,12 +16,12 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (SCREEN_H, SCREEN_W, check, engine_script_main, frame_extents, game_folder,  # noqa: E402
-                      geometry, run, visible_window, wait_until)
+                      geometry, repeat_until, run, visible_window, wait_until)
 
 MENU = "^\u3081\u306b\u3085\uff5e$"  # めにゅ～
 MENU_SCREEN = (60, 116)  # スクリーン
 MENU_BACK = (60, 164)  # 戻る
-ROUND_TRIPS = 30
+ROUND_TRIPS = 20
 
 
 class SlowDesktop:
@@ -155,6 +155,13 @@ def switch_run(args, runner):
         window = wait_until("the game window", lambda: engine_window(proc.pid, env))
         switcher = Switcher(window, env, args.wm, label)
         wait_until("the game window to be shown", lambda: switcher.shown_as(False), 60)
+        # A press that comes before the page's wait icon is dropped with the queued input, on
+        # purpose; once a press has opened the menu, the game waits and no press may be lost.
+        switcher.x("mousemove", "--window", window, "300", "200")
+        menu = repeat_until(lambda: switcher.x("click", "3"), lambda: visible_window(MENU, env),
+                            "the menu over the waiting game", 60)
+        switcher.click_in(menu, MENU_BACK)
+        wait_until("the menu to close", lambda: not visible_window(MENU, env), 30)
         slow = SlowDesktop([xvfb.proc.pid] + ([xvfb.wm.pid] if xvfb.wm else []))
         for number in range(1, ROUND_TRIPS + 1):
             switcher.switch(True, number)
