@@ -339,18 +339,25 @@ bool ReadArchiveEntry(const ArchiveSource& source, const ArchiveEntry& entry, st
 }
 
 ArchiveFile::ArchiveFile(int fd) : fd_(fd) {
-    struct stat st {};
-    if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd_ >= 0) close(fd_);
+    if (fd_ < 0) return;
+    if (!RegularFileStatus(fd_, stamp_)) {
+        close(fd_);
         fd_ = -1;
         return;
     }
-    size_ = static_cast<uint64_t>(st.st_size);
-    stamp_.device = static_cast<uint64_t>(st.st_dev);
-    stamp_.inode = static_cast<uint64_t>(st.st_ino);
-    stamp_.size = size_;
-    stamp_.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp_.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    size_ = stamp_.size;
+}
+
+ArchiveFile::ArchiveFile(int fd, const FileStatus& status) : fd_(fd) {
+    if (fd_ < 0) return;
+    size_ = status.size;
+    stamp_ = status;
+}
+
+ArchiveFile ArchiveFile::Open(std::string_view name) {
+    FileStatus status;
+    const int fd = OpenRegularFile(name, status);
+    return ArchiveFile(fd, status);
 }
 
 ArchiveFile::~ArchiveFile() {
@@ -407,7 +414,9 @@ size_t ArchiveFile::ReadRunsAt(uint64_t offset, char* const* dst, size_t size, s
 
 bool ArchiveCache::Locate(std::string_view archivePath, std::string_view wanted, std::unique_ptr<ArchiveFile>& file,
                           ArchiveEntry& entry) {
-    file = std::make_unique<ArchiveFile>(OpenRegularFile(archivePath));
+    FileStatus status;
+    const int fd = OpenRegularFile(archivePath, status);
+    file = std::make_unique<ArchiveFile>(fd, status);
     if (!file->IsOpen()) return false;
     std::string key(archivePath);
     auto it = archives_.find(key);

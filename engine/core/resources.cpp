@@ -75,7 +75,7 @@ bool TForm1::ReadResourceBitmap(const char* path, TBitmap& out) {
     }
     char loose[512];
     if (!ResolvePath(resolved, loose)) return false;
-    const vesk::ArchiveFile file(vesk::OpenRegularFile(loose));
+    const vesk::ArchiveFile file = vesk::ArchiveFile::Open(loose);
     // an empty file counts as missing, and so does one too large to be read whole
     if (!file.IsOpen() || file.Size() == 0 || file.Size() > vesk::kMaxWholeFileBytes) return false;
     out.LoadFromFile(ReaderOf(file, 0, file.Size()), RowsReaderOf(file, 0, file.Size()), file.Size());
@@ -93,7 +93,7 @@ bool TForm1::ReadResourcePrefix(const char* path, const ResourceBound& bound, st
         return true;
     char loose[512];
     if (!ResolvePath(resolved, loose)) return false;
-    const vesk::ArchiveFile file(vesk::OpenRegularFile(loose));
+    const vesk::ArchiveFile file = vesk::ArchiveFile::Open(loose);
     // an empty file counts as missing, and so does one too large to be read whole
     if (!file.IsOpen() || file.Size() == 0 || file.Size() > vesk::kMaxWholeFileBytes) return false;
     return ReadPrefix(file, 0, file.Size(), bound, bytes) && !bytes.empty();
