@@ -137,9 +137,11 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     uint64_t Size() const override { return size_; }
     size_t ReadAt(uint64_t offset, char* dst, size_t count) const override;
-    // count runs of size bytes each, one after another from offset, into dst[0] .. dst[count - 1]
-    // with as few system calls as the system allows; how many bytes it read in all.
-    size_t ReadRunsAt(uint64_t offset, char* const* dst, size_t size, size_t count) const;
+    // leadBytes into lead, then count runs of size bytes each, one after another from offset, into
+    // dst[0] .. dst[count - 1] with as few system calls as the system allows; how many bytes it
+    // read in all.
+    size_t ReadRunsAt(uint64_t offset, char* lead, size_t leadBytes, char* const* dst, size_t size,
+                      size_t count) const;
     // Views of entry lines that follow each other closely come from one read ahead, so walking
     // an archive of many small entries costs few system calls; far apart, each is read alone.
     std::string_view ViewAt(uint64_t offset, size_t count, char* scratch) const override;

@@ -55,9 +55,11 @@ TBitmap::FileReader ReaderOf(const vesk::ArchiveFile& file, uint64_t offset, uin
     };
 }
 TBitmap::RowsReader RowsReaderOf(const vesk::ArchiveFile& file, uint64_t offset, uint64_t size) {
-    return [&file, offset, size](uint64_t at, uint8_t* const* rows, size_t rowBytes, size_t count) -> size_t {
-        if (at > size || rowBytes == 0 || count > (size - at) / rowBytes) return 0;
-        return file.ReadRunsAt(offset + at, reinterpret_cast<char* const*>(rows), rowBytes, count);
+    return [&file, offset, size](uint64_t at, uint8_t* lead, size_t leadBytes, uint8_t* const* rows, size_t rowBytes,
+                                 size_t count) -> size_t {
+        if (at > size || leadBytes > size - at || rowBytes == 0 || count > (size - at - leadBytes) / rowBytes) return 0;
+        return file.ReadRunsAt(offset + at, reinterpret_cast<char*>(lead), leadBytes,
+                               reinterpret_cast<char* const*>(rows), rowBytes, count);
     };
 }
 
