@@ -339,18 +339,25 @@ bool ReadArchiveEntry(const ArchiveSource& source, const ArchiveEntry& entry, st
 }
 
 ArchiveFile::ArchiveFile(int fd) : fd_(fd) {
-    struct stat st {};
-    if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd_ >= 0) close(fd_);
+    if (fd_ < 0) return;
+    if (!RegularFileStatus(fd_, stamp_)) {
+        close(fd_);
         fd_ = -1;
         return;
     }
-    size_ = static_cast<uint64_t>(st.st_size);
-    stamp_.device = static_cast<uint64_t>(st.st_dev);
-    stamp_.inode = static_cast<uint64_t>(st.st_ino);
-    stamp_.size = size_;
-    stamp_.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp_.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    size_ = stamp_.size;
+}
+
+ArchiveFile::ArchiveFile(int fd, const FileStatus& status) : fd_(fd) {
+    if (fd_ < 0) return;
+    size_ = status.size;
+    stamp_ = status;
+}
+
+ArchiveFile ArchiveFile::Open(std::string_view name) {
+    FileStatus status;
+    const int fd = OpenRegularFile(name, status);
+    return ArchiveFile(fd, status);
 }
 
 ArchiveFile::~ArchiveFile() {
@@ -384,30 +391,50 @@ size_t ArchiveFile::ReadAt(uint64_t offset, char* dst, size_t count) const {
     return done;
 }
 
-size_t ArchiveFile::ReadRunsAt(uint64_t offset, char* const* dst, size_t size, size_t count) const {
-    if (fd_ < 0 || size == 0) return 0;
+size_t ArchiveFile::ReadRunsAt(uint64_t offset, char* lead, size_t leadBytes, char* const* dst, size_t size,
+                               size_t count) const {
+    if (fd_ < 0 || (size == 0 && count > 0)) return 0;
+    // The lead goes with the first runs into one call; what of it comes short is read alone.
+    std::vector<iovec> parts(std::min<size_t>(count + (leadBytes ? 1 : 0), IOV_MAX));
     size_t done = 0;  // whole runs read
-    std::vector<iovec> parts(std::min<size_t>(count, IOV_MAX));
-    while (done < count) {
-        const size_t n = std::min<size_t>(count - done, parts.size());
-        for (size_t i = 0; i < n; ++i) parts[i] = {dst[done + i], size};
-        const ssize_t got = preadv(fd_, parts.data(), static_cast<int>(n), static_cast<off_t>(offset + done * size));
+    bool leadRead = leadBytes == 0;
+    while (!leadRead || done < count) {
+        size_t n = 0;
+        if (!leadRead) parts[n++] = {lead, leadBytes};
+        for (size_t r = done; n < parts.size() && r < count; ++r) parts[n++] = {dst[r], size};
+        const uint64_t at = offset + (leadRead ? leadBytes : 0) + done * size;
+        const ssize_t got = preadv(fd_, parts.data(), static_cast<int>(n), static_cast<off_t>(at));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        const size_t whole = static_cast<size_t>(got) / size, part = static_cast<size_t>(got) % size;
+        size_t rest = static_cast<size_t>(got);
+        if (!leadRead) {
+            if (rest < leadBytes) {
+                const size_t more = ReadAt(offset + rest, lead + rest, leadBytes - rest);
+                if (more != leadBytes - rest) return rest + more;
+                rest = 0;
+            } else {
+                rest -= leadBytes;
+            }
+            leadRead = true;
+        }
+        if (rest == 0) continue;
+        const size_t whole = rest / size, part = rest % size;
         done += whole;
         if (part == 0) continue;
         // a short read ends inside a run: the rest of it alone
-        const uint64_t at = offset + done * size;
-        if (ReadAt(at + part, dst[done] + part, size - part) != size - part) return done * size + part;
+        const uint64_t runAt = offset + leadBytes + done * size;
+        if (ReadAt(runAt + part, dst[done] + part, size - part) != size - part)
+            return leadBytes + done * size + part;
         ++done;
     }
-    return done * size;
+    return (leadRead ? leadBytes : 0) + done * size;
 }
 
 bool ArchiveCache::Locate(std::string_view archivePath, std::string_view wanted, std::unique_ptr<ArchiveFile>& file,
                           ArchiveEntry& entry) {
-    file = std::make_unique<ArchiveFile>(OpenRegularFile(archivePath));
+    FileStatus status;
+    const int fd = OpenRegularFile(archivePath, status);
+    file = std::make_unique<ArchiveFile>(fd, status);
     if (!file->IsOpen()) return false;
     std::string key(archivePath);
     auto it = archives_.find(key);

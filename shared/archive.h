@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "shared/formatconstants.h"
 
 namespace vesk {
@@ -125,6 +126,10 @@ class ArchiveFile : public ArchiveSource {
 public:
     // Takes over fd (closed by the destructor).
     explicit ArchiveFile(int fd);
+    // Takes over fd opened by OpenRegularFile, which told its status.
+    ArchiveFile(int fd, const FileStatus& status);
+    // The regular file name, opened as OpenRegularFile opens it.
+    static ArchiveFile Open(std::string_view name);
     ~ArchiveFile() override;
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
@@ -132,22 +137,17 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     uint64_t Size() const override { return size_; }
     size_t ReadAt(uint64_t offset, char* dst, size_t count) const override;
-    // count runs of size bytes each, one after another from offset, into dst[0] .. dst[count - 1]
-    // with as few system calls as the system allows; how many bytes it read in all.
-    size_t ReadRunsAt(uint64_t offset, char* const* dst, size_t size, size_t count) const;
+    // leadBytes into lead, then count runs of size bytes each, one after another from offset, into
+    // dst[0] .. dst[count - 1] with as few system calls as the system allows; how many bytes it
+    // read in all.
+    size_t ReadRunsAt(uint64_t offset, char* lead, size_t leadBytes, char* const* dst, size_t size,
+                      size_t count) const;
     // Views of entry lines that follow each other closely come from one read ahead, so walking
     // an archive of many small entries costs few system calls; far apart, each is read alone.
     std::string_view ViewAt(uint64_t offset, size_t count, char* scratch) const override;
 
     // What tells a changed file: identity, size and the change times.
-    struct Stamp {
-        uint64_t device = 0, inode = 0, size = 0;
-        int64_t modified = 0, changed = 0;  // nanoseconds
-        bool operator==(const Stamp& o) const {
-            return device == o.device && inode == o.inode && size == o.size && modified == o.modified &&
-                   changed == o.changed;
-        }
-    };
+    using Stamp = FileStatus;
     const Stamp& FileStamp() const { return stamp_; }
 
 private:

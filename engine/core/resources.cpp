@@ -55,9 +55,11 @@ TBitmap::FileReader ReaderOf(const vesk::ArchiveFile& file, uint64_t offset, uin
     };
 }
 TBitmap::RowsReader RowsReaderOf(const vesk::ArchiveFile& file, uint64_t offset, uint64_t size) {
-    return [&file, offset, size](uint64_t at, uint8_t* const* rows, size_t rowBytes, size_t count) -> size_t {
-        if (at > size || rowBytes == 0 || count > (size - at) / rowBytes) return 0;
-        return file.ReadRunsAt(offset + at, reinterpret_cast<char* const*>(rows), rowBytes, count);
+    return [&file, offset, size](uint64_t at, uint8_t* lead, size_t leadBytes, uint8_t* const* rows, size_t rowBytes,
+                                 size_t count) -> size_t {
+        if (at > size || leadBytes > size - at || rowBytes == 0 || count > (size - at - leadBytes) / rowBytes) return 0;
+        return file.ReadRunsAt(offset + at, reinterpret_cast<char*>(lead), leadBytes,
+                               reinterpret_cast<char* const*>(rows), rowBytes, count);
     };
 }
 
@@ -75,7 +77,7 @@ bool TForm1::ReadResourceBitmap(const char* path, TBitmap& out) {
     }
     char loose[512];
     if (!ResolvePath(resolved, loose)) return false;
-    const vesk::ArchiveFile file(vesk::OpenRegularFile(loose));
+    const vesk::ArchiveFile file = vesk::ArchiveFile::Open(loose);
     // an empty file counts as missing, and so does one too large to be read whole
     if (!file.IsOpen() || file.Size() == 0 || file.Size() > vesk::kMaxWholeFileBytes) return false;
     out.LoadFromFile(ReaderOf(file, 0, file.Size()), RowsReaderOf(file, 0, file.Size()), file.Size());
@@ -93,7 +95,7 @@ bool TForm1::ReadResourcePrefix(const char* path, const ResourceBound& bound, st
         return true;
     char loose[512];
     if (!ResolvePath(resolved, loose)) return false;
-    const vesk::ArchiveFile file(vesk::OpenRegularFile(loose));
+    const vesk::ArchiveFile file = vesk::ArchiveFile::Open(loose);
     // an empty file counts as missing, and so does one too large to be read whole
     if (!file.IsOpen() || file.Size() == 0 || file.Size() > vesk::kMaxWholeFileBytes) return false;
     return ReadPrefix(file, 0, file.Size(), bound, bytes) && !bytes.empty();

@@ -184,32 +184,56 @@ std::string PathForWriting(std::string_view name) {
     return exact;
 }
 
-int OpenRegularFile(std::string_view name) {
-    std::string path;
-    if (!FindPath(name, path)) return -1;
-    // O_NONBLOCK keeps a FIFO from blocking the open; what is opened is judged by fstat.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return -1;
+bool RegularFileStatus(int fd, FileStatus& status) {
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    status.device = static_cast<uint64_t>(st.st_dev);
+    status.inode = static_cast<uint64_t>(st.st_ino);
+    status.size = static_cast<uint64_t>(st.st_size);
+    status.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    status.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+namespace {
+
+int OpenRegularPath(const std::string& path, FileStatus& status) {
+    // O_NONBLOCK keeps a FIFO from blocking the open; what is opened is judged by fstat. It stays
+    // set: reads of a regular file never wait for it.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    if (!RegularFileStatus(fd, status)) {
         close(fd);
         return -1;
     }
-    // of the status flags only O_NONBLOCK was set
-    fcntl(fd, F_SETFL, 0);
     return fd;
 }
 
-RegularFileReader::RegularFileReader(std::string_view name) : fd_(OpenRegularFile(name)) {
-    struct stat st {};
-    if (fd_ >= 0 && fstat(fd_, &st) != 0) {
-        close(fd_);
-        fd_ = -1;
-    }
+}  // namespace
+
+int OpenRegularFile(std::string_view name, FileStatus& status) {
+    // The name as written opens without a lookup of its own; only a name that does not is looked
+    // up without regard to case.
+    const std::string path = ToFileSystemPath(name);
+    const int fd = OpenRegularPath(path, status);
+    if (fd >= 0) return fd;
+    std::string found;
+    if (!FindConvertedPath(path, found) || found == path) return -1;
+    return OpenRegularPath(found, status);
+}
+
+int OpenRegularFile(std::string_view name) {
+    FileStatus status;
+    return OpenRegularFile(name, status);
+}
+
+RegularFileReader::RegularFileReader(std::string_view name) {
+    FileStatus status;
+    fd_ = OpenRegularFile(name, status);
     if (fd_ < 0) return;
-    size_ = static_cast<uint64_t>(st.st_size);
-    device_ = static_cast<uint64_t>(st.st_dev);
-    inode_ = static_cast<uint64_t>(st.st_ino);
+    size_ = status.size;
+    device_ = status.device;
+    inode_ = status.inode;
 }
 
 RegularFileReader::~RegularFileReader() {

@@ -76,9 +76,22 @@ bool DirectoryExists(std::string_view name);
 // CP932 to UTF-8 when it is valid Shift-JIS. Empty when the folder does not exist.
 std::string PathForWriting(std::string_view name);
 
+// What the one fstat of an opened file told: its identity, size and change times.
+struct FileStatus {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified = 0, changed = 0;  // nanoseconds
+    bool operator==(const FileStatus& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified == o.modified &&
+               changed == o.changed;
+    }
+};
+
 // Opens a regular file for reading (O_RDONLY | O_CLOEXEC); never blocks on a FIFO or device.
-// Returns the descriptor or -1.
+// Returns the descriptor or -1; status is what the file was when opened.
 int OpenRegularFile(std::string_view name);
+int OpenRegularFile(std::string_view name, FileStatus& status);
+// The status of an open file; false when it is no regular file or fstat fails.
+bool RegularFileStatus(int fd, FileStatus& status);
 
 // A regular file open for reading (as OpenRegularFile opens it), closed with the object.
 class RegularFileReader {

@@ -445,24 +445,94 @@ uint64_t BytesToRead(const Reader& read, uint64_t fileSize) {
     return std::min<uint64_t>(fileSize, l.pixelStart + l.rowBytes * static_cast<uint64_t>(l.height));
 }
 
+namespace {
+
+uint64_t RowsEnd(const Layout& l) { return l.pixelStart + l.rowBytes * static_cast<uint64_t>(l.height); }
+
+bool StoredAsRows(const Layout& l, uint64_t fileSize) {
+    return l.bits == 24 && l.compression == kRgb && RowsEnd(l) <= fileSize;
+}
+
+bool SameRows(const Layout& a, const Layout& b) {
+    return a.width == b.width && a.height == b.height && a.topDown == b.topDown && a.pixelStart == b.pixelStart &&
+           a.rowBytes == b.rowBytes && a.format == b.format;
+}
+
+// Where out's rows take the file's rows, in the file's order.
+std::vector<uint8_t*> RowsOf(const Layout& l, TBitmap& out) {
+    std::vector<uint8_t*> rows(static_cast<size_t>(l.height));
+    for (int r = 0; r < l.height; ++r) rows[static_cast<size_t>(r)] = out.ScanLine(TargetRow(l, r));
+    return rows;
+}
+
+// The layouts of the last few files read as rows. Pictures of a game mostly share a few, so a
+// file of the size of one is read, header and rows in one call, as if laid out alike, and kept
+// only when its header agrees.
+struct RecentRows {
+    static constexpr size_t kKept = 4;
+    Layout layouts[kKept];
+    size_t next = 0;
+
+    const Layout* Sized(uint64_t fileSize) const {
+        for (const Layout& l : layouts)
+            if (l.height > 0 && RowsEnd(l) == fileSize) return &l;
+        return nullptr;
+    }
+    void Add(const Layout& l) {
+        if (const Layout* same = Sized(RowsEnd(l))) {
+            layouts[same - layouts] = l;
+            return;
+        }
+        layouts[next] = l;
+        next = (next + 1) % kKept;
+    }
+};
+thread_local RecentRows t_recentRows;
+
+}  // namespace
+
 DirectRead ReadStoredRows(const Reader& read, const RowsReader& readRows, uint64_t fileSize, TBitmap& out) {
     // the largest header without a palette: a file with a palette is no file of stored rows
     uint8_t head[kFileHeader + kV5Header];
-    const size_t got = read(0, head, static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof head)));
+    const size_t headBytes = static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof head));
+    size_t got = 0;
     Layout l;
-    if (!ReadLayout(head, got, fileSize, l) || l.bits != 24 || l.compression != kRgb ||
-        l.pixelStart + l.rowBytes * static_cast<uint64_t>(l.height) > fileSize)
-        return DirectRead::NotStoredAsRows;
+    const Layout* sized = t_recentRows.Sized(fileSize);
+    const Layout guess = sized ? *sized : Layout{};
+    if (sized && out.Width() == 0 && guess.pixelStart <= headBytes && RowsEnd(guess) >= headBytes) {
+        out.Reshape(guess.width, guess.height);
+        if (guess.rowBytes == static_cast<uint64_t>(out.RowBytes())) {
+            std::vector<uint8_t*> rows = RowsOf(guess, out);
+            const size_t rowBytes = static_cast<size_t>(guess.rowBytes);
+            const size_t lead = static_cast<size_t>(guess.pixelStart);
+            if (readRows(0, head, lead, rows.data(), rowBytes, rows.size()) == lead + rowBytes * rows.size()) {
+                // the rest of the header's bytes are the first rows' first bytes
+                for (size_t at = lead, r = 0; at < headBytes; ++r) {
+                    const size_t n = std::min(rowBytes, headBytes - at);
+                    std::memcpy(head + at, rows[r], n);
+                    at += n;
+                }
+                got = headBytes;
+                if (ReadLayout(head, got, fileSize, l) && StoredAsRows(l, fileSize) && SameRows(l, guess)) {
+                    out.SetPixelFormat(l.format);
+                    return DirectRead::Done;
+                }
+            }
+        }
+        out.Reshape(0, 0);
+    }
+    if (got == 0) got = read(0, head, headBytes);
+    if (!ReadLayout(head, got, fileSize, l) || !StoredAsRows(l, fileSize)) return DirectRead::NotStoredAsRows;
     out.Reshape(l.width, l.height);
     if (l.rowBytes != static_cast<uint64_t>(out.RowBytes())) return DirectRead::NotStoredAsRows;
-    std::vector<uint8_t*> rows(static_cast<size_t>(l.height));
-    for (int r = 0; r < l.height; ++r) rows[static_cast<size_t>(r)] = out.ScanLine(TargetRow(l, r));
+    std::vector<uint8_t*> rows = RowsOf(l, out);
     const size_t rowBytes = static_cast<size_t>(l.rowBytes);
-    if (readRows(l.pixelStart, rows.data(), rowBytes, rows.size()) != rowBytes * rows.size()) {
+    if (readRows(l.pixelStart, nullptr, 0, rows.data(), rowBytes, rows.size()) != rowBytes * rows.size()) {
         out.Reshape(0, 0);
         return DirectRead::Failed;
     }
     out.SetPixelFormat(l.format);
+    t_recentRows.Add(l);
     return DirectRead::Done;
 }
 

@@ -21,9 +21,11 @@ using Reader = std::function<size_t(uint64_t offset, uint8_t* dst, size_t count)
 // the runs); 0 when the header alone refuses the file.
 uint64_t BytesToRead(const Reader& read, uint64_t fileSize);
 
-// Rows of a file read straight into memory: count rows of rowBytes each, one after another in the
-// file from offset, into rows[0] .. rows[count - 1]; how many bytes it read in all.
-using RowsReader = std::function<size_t(uint64_t offset, uint8_t* const* rows, size_t rowBytes, size_t count)>;
+// Rows of a file read straight into memory: leadBytes into lead, then count rows of rowBytes each,
+// one after another in the file from offset, into rows[0] .. rows[count - 1]; how many bytes it
+// read in all.
+using RowsReader = std::function<size_t(uint64_t offset, uint8_t* lead, size_t leadBytes, uint8_t* const* rows,
+                                        size_t rowBytes, size_t count)>;
 
 enum class DirectRead { NotStoredAsRows, Done, Failed };
 // A file whose pixels are stored as the bitmap's own rows (24 bits, uncompressed, all there) is

@@ -220,9 +220,10 @@ public:
     // header alone refuses the file, so a huge file is refused before it is read.
     using FileReader = std::function<size_t(uint64_t offset, uint8_t* dst, size_t count)>;
     static uint64_t FileBytesToDecode(const FileReader& read, uint64_t fileSize);
-    // Reads count rows of rowBytes each, one after another in the file from offset, into
-    // rows[0] .. rows[count - 1]; how many bytes it read in all.
-    using RowsReader = std::function<size_t(uint64_t offset, uint8_t* const* rows, size_t rowBytes, size_t count)>;
+    // Reads leadBytes into lead, then count rows of rowBytes each, one after another in the file
+    // from offset, into rows[0] .. rows[count - 1]; how many bytes it read in all.
+    using RowsReader = std::function<size_t(uint64_t offset, uint8_t* lead, size_t leadBytes, uint8_t* const* rows,
+                                            size_t rowBytes, size_t count)>;
     // Decodes a Windows bitmap file of fileSize bytes read through read, reading no more of it
     // than decoding needs; a file stored as the bitmap's own rows goes straight into them through
     // readRows. Throws as LoadFromBytes does, and when the file reads short.

@@ -480,8 +480,10 @@ TEST(BmpFiles, ReadFromAFileAsFromItsBytes) {
             const TBitmap::FileReader read = [&](uint64_t at, uint8_t* dst, size_t count) -> size_t {
                 return at >= size ? 0 : file.ReadAt(at, reinterpret_cast<char*>(dst), std::min<uint64_t>(count, size - at));
             };
-            const TBitmap::RowsReader rows = [&](uint64_t at, uint8_t* const* dst, size_t rowBytes, size_t count) {
-                return file.ReadRunsAt(at, reinterpret_cast<char* const*>(dst), rowBytes, count);
+            const TBitmap::RowsReader rows = [&](uint64_t at, uint8_t* lead, size_t leadBytes, uint8_t* const* dst,
+                                                 size_t rowBytes, size_t count) {
+                return file.ReadRunsAt(at, reinterpret_cast<char*>(lead), leadBytes, reinterpret_cast<char* const*>(dst),
+                                       rowBytes, count);
             };
             TBitmap b;
             bool decoded = true;
@@ -502,6 +504,47 @@ TEST(BmpFiles, ReadFromAFileAsFromItsBytes) {
             for (int y = 0; y < b.Height(); ++y) pixels.insert(pixels.end(), b.ScanLine(y), b.ScanLine(y) + b.Width() * 3);
             EXPECT_EQ(whole.pixels, pixels) << what;
         }
+    }
+}
+
+// Files of one size laid out differently, read one after another from real files: none is
+// read as laid out like the one before it (rows flipped, shifted, or another width).
+TEST(BmpFiles, FilesOfOneSizeAreEachReadAsTheirOwnHeaderSays) {
+    TestApplication();
+    vesk::test::TempFolder folder;
+    // every one 198 bytes long
+    const Fixture bottomUp{"8x6 bottom-up", 40, 8, 6, 24, kRgb, 0, 0, {}, {}};
+    const Fixture topDown{"8x6 top-down", 40, 8, -6, 24, kRgb, 0, 0, {}, {}};
+    const Fixture narrow{"4x12", 40, 4, 12, 24, kRgb, 0, 0, {}, {}};
+    const Fixture longHeader{"25x1 behind a 108-byte header", 108, 25, 1, 24, kRgb, 0, 0, {}, {}};
+    const Fixture paletted{"8x17 of 8 bits", 40, 8, 17, 8, kRgb, 2, 2, {}, {}};
+    const Fixture* order[] = {&bottomUp, &bottomUp, &topDown, &topDown, &narrow, &bottomUp,
+                              &longHeader, &paletted, &topDown, &bottomUp};
+    for (const Fixture* f : order) {
+        SCOPED_TRACE(f->name);
+        const std::string bytes = Build(*f);
+        ASSERT_EQ(bytes.size(), 198u);
+        const std::string path = folder.Path() + "picture.bmp";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        const vesk::ArchiveFile file = vesk::ArchiveFile::Open(path);
+        ASSERT_TRUE(file.IsOpen());
+        const TBitmap::FileReader read = [&](uint64_t at, uint8_t* dst, size_t count) -> size_t {
+            return file.ReadAt(at, reinterpret_cast<char*>(dst), count);
+        };
+        const TBitmap::RowsReader rows = [&](uint64_t at, uint8_t* lead, size_t leadBytes, uint8_t* const* dst,
+                                             size_t rowBytes, size_t count) {
+            return file.ReadRunsAt(at, reinterpret_cast<char*>(lead), leadBytes, reinterpret_cast<char* const*>(dst),
+                                   rowBytes, count);
+        };
+        TBitmap b;
+        b.LoadFromFile(read, rows, file.Size());
+        const Outcome model = Model(bytes);
+        ASSERT_TRUE(model.decoded);
+        ASSERT_EQ(model.width, b.Width());
+        ASSERT_EQ(model.height, b.Height());
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < b.Height(); ++y) pixels.insert(pixels.end(), b.ScanLine(y), b.ScanLine(y) + b.Width() * 3);
+        EXPECT_EQ(model.pixels, pixels);
     }
 }
 

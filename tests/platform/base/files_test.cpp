@@ -110,6 +110,41 @@ TEST_F(FileLookupTest, OnlyRegularFilesAreOpened) {
     EXPECT_FALSE(vesk::RegularFileExists(""));
 }
 
+// What an opened file reads and what its status tells must be the file the name finds, whether
+// the name is spelt as on disk or not; a non-file under the exact name is never passed over.
+TEST_F(FileLookupTest, OpenedFilesReadAndTellTheFileTheNameFinds) {
+    dir.MakeFolder("shadow.bmp");
+    dir.Write("SHADOW.BMP", "regular beside a folder");
+    struct Case {
+        const char* name;
+        const char* onDisk;  // nullptr: refused
+    } cases[] = {
+        {"Frame/Frame.bmp", "Frame/Frame.bmp"}, {"frame\\FRAME.BMP", "Frame/Frame.bmp"},
+        {"exact.txt", "exact.txt"},             {"EXACT.TXT", "EXACT.TXT"},
+        {"shadow.bmp", nullptr},                {"missing.bmp", nullptr},
+        {"Frame", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vesk::FileStatus status;
+        const int fd = vesk::OpenRegularFile(dir.Path() + c.name, status);
+        if (!c.onDisk) {
+            EXPECT_EQ(fd, -1);
+            continue;
+        }
+        ASSERT_GE(fd, 0);
+        struct stat st {};
+        ASSERT_EQ(stat((dir / c.onDisk).c_str(), &st), 0);
+        EXPECT_EQ(status.size, static_cast<uint64_t>(st.st_size));
+        EXPECT_EQ(status.inode, static_cast<uint64_t>(st.st_ino));
+        EXPECT_EQ(status.device, static_cast<uint64_t>(st.st_dev));
+        EXPECT_EQ(status.modified, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+        std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
+        EXPECT_EQ(read(fd, bytes.data(), bytes.size()), st.st_size);
+        close(fd);
+    }
+}
+
 TEST_F(FileLookupTest, ReadWholeFileChecksSizeAndContent) {
     std::string bytes;
     dir.Write("empty.bin", "");
