@@ -232,6 +232,20 @@ class Engine:
             time.sleep(0.05)
         raise CheckFailed("no viewable window named %r within %d s" % (caption, timeout))
 
+    def open_by_key(self, key, caption, timeout=60, every=5.0):
+        """Presses key until a window named caption shows. A key that a busy engine reads only
+        after the wait icon of its page has come is dropped with the input queued before it; a
+        press that comes while the window is open goes to that modal window, not the game."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.key(key)
+            try:
+                return self.find_named(caption, timeout=max(min(every, deadline - time.monotonic()), 0.5))
+            except CheckFailed:
+                if time.monotonic() >= deadline:
+                    raise CheckFailed("no viewable window named %r within %d s of pressing %s" % (
+                        caption, timeout, key))
+
     def outer_corner(self, wid):
         """The window's outer top-left corner on the screen: that of the frame a window manager
         has put around it (as _NET_FRAME_EXTENTS tells), else the window's own."""
@@ -522,8 +536,7 @@ def quit_box(s, folder):
     shot = s.wait_for("first-text", s.both(s.text_lines_test([1, 2]), s.icon_test("end")))
     first_line = shot.points(line_region(1), is_white)
     for button, label in ((QUIT_CANCEL, "考え直す"), (QUIT_END, "ゲームをやめる")):
-        engine.key("q")
-        box, box_info = engine.find_named(QUIT_CAPTION)
+        box, box_info = engine.open_by_key("q", QUIT_CAPTION)
         s.check("quit-box-" + button[2], True, "Q opened window %s, %sx%s, named %r" % (
             box, box_info.get("Width"), box_info.get("Height"), QUIT_CAPTION))
         engine.x("xdotool", "mousemove", "--window", box, str(button[0]), str(button[1]))
@@ -577,8 +590,7 @@ def save_and_load(s, folder):
     s.check("menu-closes", wait_gone(engine, menu), "戻る closes the menu")
 
     engine.focus()
-    engine.key("s")
-    box, _ = engine.find_named("SAVE/LOAD")
+    box, _ = engine.open_by_key("s", "SAVE/LOAD")
     click_in(engine, box, *SAVELOAD_SAVE)
     save = save_in_first_slot(s, "S, SAVE")
     s.check("windows-close", wait_gone(engine, save) and wait_gone(engine, box), "the save windows are gone")
@@ -586,7 +598,7 @@ def save_and_load(s, folder):
     engine.focus()
     # Keys given while a text is typed are dropped when its icon comes, so L waits for the icon.
     s.advance("game-goes-on", lambda: engine.key("Return"), s.icon_test("end"), when="after Enter")
-    engine.key("l")
+    engine.open_by_key("l", "LOAD")
     load_first_save(s, "load-window-closes", "L")
     s.wait_for("loaded-back", s.both(lambda sh: same_line(sh, first_line, "after the load"), s.icon_test("end")))
     engine.proc.send_signal(signal.SIGTERM)
@@ -630,7 +642,7 @@ def load_after_restart(s, folder, diary):
     engine.focus()
     s.wait_for("restart-first-text", s.both(s.background_test("bg/sky.bmp"), s.text_lines_test([1, 2]),
                                               s.icon_test("end")))
-    engine.key("l")
+    engine.open_by_key("l", "LOAD")
     load_first_save(s, "restart-load-window", "L after the restart")
     engine.focus()
 
