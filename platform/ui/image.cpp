@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/ui/desktop.h"
 #include "platform/ui/forms.h"
@@ -160,6 +161,16 @@ void StageSize(const TImage& stage, int& width, int& height) {
 }  // namespace
 
 namespace {
+// The toolkit drops a state request that matches the state it last heard of, and on a busy
+// desktop what it heard may be behind the window manager's own. Going through the other state
+// first makes sure the request itself goes out; when the toolkit was right, that step is nothing.
+void AskWindowState(QWidget& window, Qt::WindowStates target) {
+    QWindow* native = window.isVisible() ? window.windowHandle() : nullptr;
+    if (native) native->setWindowStates(target ^ Qt::WindowFullScreen);
+    window.setWindowState(target);
+    if (native) native->setWindowStates(target);
+}
+
 // On a busy desktop the window manager answers a switch late, and then may put back a state or a
 // geometry it remembered from before it. Whenever the window reports a new state or size while it
 // stands other than it was last asked to, the wanted one is asked for again, a few times at most.
@@ -214,16 +225,16 @@ private:
         if (full_) {
             if (states.testFlag(Qt::WindowFullScreen)) return;
             --retries_;
-            window->setWindowState(Qt::WindowFullScreen);
+            AskWindowState(*window, Qt::WindowFullScreen);
             return;
         }
-        if (states.testFlag(Qt::WindowFullScreen)) {
-            --retries_;
-            window->setWindowState(Qt::WindowNoState);
-            return;
-        }
-        if (window->width() == width_ && window->height() == height_) return;
+        if (!states.testFlag(Qt::WindowFullScreen) && window->width() == width_ && window->height() == height_) return;
         --retries_;
+        // A window that keeps the whole screen is in full screen still, whatever the toolkit
+        // last heard.
+        const DesktopSize screen = GetDesktopSize();
+        if (states.testFlag(Qt::WindowFullScreen) || (window->width() == screen.width && window->height() == screen.height))
+            AskWindowState(*window, Qt::WindowNoState);
         window->setFixedSize(width_, height_);
         form_.SetPosition(left_, top_);
     }
@@ -245,7 +256,7 @@ void ShowStageFullScreen(TForm& form, TImage& stage) {
     StageFrameKeeper::Of(form).WantFullScreen();
     // A shown window asks for the state while it still stands framed at its own size: the window
     // manager puts back the geometry it saw last when the window leaves full screen.
-    if (shown) window->setWindowState(Qt::WindowFullScreen);
+    if (shown) AskWindowState(*window, Qt::WindowFullScreen);
     form.SetBorderStyle(bsNone);
     window->setFixedSize(screen.width, screen.height);
     window->move(0, 0);
@@ -268,7 +279,7 @@ void ShowStageInWindow(TForm& form, TImage& stage, int left, int top) {
     // as soon as it leaves full screen.
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    window->setWindowState(Qt::WindowNoState);
+    AskWindowState(*window, Qt::WindowNoState);
     form.SetBorderStyle(bsSingle);
     form.RemoveMaximizeButton();
     stage.SetStageMapping(nullptr);
