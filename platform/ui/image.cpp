@@ -3,8 +3,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
-#include <QWindow>
 
 #include "platform/ui/desktop.h"
 #include "platform/ui/forms.h"
@@ -160,103 +158,12 @@ void StageSize(const TImage& stage, int& width, int& height) {
 }
 }  // namespace
 
-namespace {
-// The toolkit drops a state request that matches the state it last heard of, and on a busy
-// desktop what it heard may be behind the window manager's own. Going through the other state
-// first makes sure the request itself goes out; when the toolkit was right, that step is nothing.
-void AskWindowState(QWidget& window, Qt::WindowStates target) {
-    QWindow* native = window.isVisible() ? window.windowHandle() : nullptr;
-    if (native) native->setWindowStates(target ^ Qt::WindowFullScreen);
-    window.setWindowState(target);
-    if (native) native->setWindowStates(target);
-}
-
-// On a busy desktop the window manager answers a switch late, and then may put back a state or a
-// geometry it remembered from before it. Whenever the window reports a new state or size while it
-// stands other than it was last asked to, the wanted one is asked for again, a few times at most.
-class StageFrameKeeper : public QObject {
-public:
-    explicit StageFrameKeeper(TForm& form) : QObject(WidgetOf(&form)), form_(form) {
-        setObjectName(kName);
-        WidgetOf(&form)->installEventFilter(this);
-    }
-
-    static StageFrameKeeper& Of(TForm& form) {
-        QObject* keeper = WidgetOf(&form)->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
-        return keeper ? *static_cast<StageFrameKeeper*>(keeper) : *new StageFrameKeeper(form);
-    }
-
-    void WantFullScreen() {
-        full_ = true;
-        retries_ = kRetries;
-    }
-
-    void WantWindow(int width, int height, int left, int top) {
-        full_ = false;
-        width_ = width;
-        height_ = height;
-        left_ = left;
-        top_ = top;
-        retries_ = kRetries;
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (retries_ > 0 && !pending_ &&
-            (type == QEvent::WindowStateChange || type == QEvent::Resize || type == QEvent::Show)) {
-            // Asked again once the toolkit has finished with the event that told of the change.
-            pending_ = true;
-            QTimer::singleShot(0, this, [this] { Reassert(); });
-        }
-        return false;
-    }
-
-private:
-    static constexpr int kRetries = 8;
-    static constexpr const char* kName = "vesk-stage-frame-keeper";
-
-    void Reassert() {
-        pending_ = false;
-        QWidget* window = WidgetOf(&form_);
-        if (retries_ <= 0 || !window->isVisible()) return;
-        const Qt::WindowStates states = window->windowState();
-        if (states.testFlag(Qt::WindowMinimized)) return;
-        if (full_) {
-            if (states.testFlag(Qt::WindowFullScreen)) return;
-            --retries_;
-            AskWindowState(*window, Qt::WindowFullScreen);
-            return;
-        }
-        if (!states.testFlag(Qt::WindowFullScreen) && window->width() == width_ && window->height() == height_) return;
-        --retries_;
-        // A window that keeps the whole screen is in full screen still, whatever the toolkit
-        // last heard.
-        const DesktopSize screen = GetDesktopSize();
-        if (states.testFlag(Qt::WindowFullScreen) || (window->width() == screen.width && window->height() == screen.height))
-            AskWindowState(*window, Qt::WindowNoState);
-        window->setFixedSize(width_, height_);
-        form_.SetPosition(left_, top_);
-    }
-
-    TForm& form_;
-    bool full_ = false;
-    bool pending_ = false;
-    int retries_ = 0;
-    int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
-};
-}  // namespace
-
 void ShowStageFullScreen(TForm& form, TImage& stage) {
     int stageWidth = 0, stageHeight = 0;
     StageSize(stage, stageWidth, stageHeight);
     const DesktopSize screen = GetDesktopSize();
     QWidget* window = WidgetOf(&form);
     const bool shown = window->isVisible();
-    StageFrameKeeper::Of(form).WantFullScreen();
-    // A shown window asks for the state while it still stands framed at its own size: the window
-    // manager puts back the geometry it saw last when the window leaves full screen.
-    if (shown) AskWindowState(*window, Qt::WindowFullScreen);
     form.SetBorderStyle(bsNone);
     window->setFixedSize(screen.width, screen.height);
     window->move(0, 0);
@@ -264,7 +171,7 @@ void ShowStageFullScreen(TForm& form, TImage& stage) {
     const StageMapping mapping = FitStage(screen.width, screen.height, stageWidth, stageHeight);
     stage.SetStageMapping(&mapping);
     SetStageFullScreen(true, stageWidth, stageHeight);
-    if (!shown) window->setWindowState(Qt::WindowFullScreen);
+    window->setWindowState(Qt::WindowFullScreen);
     if (shown) window->show();
 }
 
@@ -273,13 +180,12 @@ void ShowStageInWindow(TForm& form, TImage& stage, int left, int top) {
     StageSize(stage, stageWidth, stageHeight);
     QWidget* window = WidgetOf(&form);
     const bool shown = window->isVisible();
-    StageFrameKeeper::Of(form).WantWindow(stageWidth, stageHeight, left, top);
     SetStageFullScreen(false, 0, 0);
     // The whole screen's size hint goes first, so the window manager is free to shrink the window
     // as soon as it leaves full screen.
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    AskWindowState(*window, Qt::WindowNoState);
+    window->setWindowState(Qt::WindowNoState);
     form.SetBorderStyle(bsSingle);
     form.RemoveMaximizeButton();
     stage.SetStageMapping(nullptr);
