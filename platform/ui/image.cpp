@@ -181,6 +181,10 @@ void ShowStageInWindow(TForm& form, TImage& stage, int left, int top) {
     QWidget* window = WidgetOf(&form);
     const bool shown = window->isVisible();
     SetStageFullScreen(false, 0, 0);
+    // The whole screen's size hint goes first, so the window manager is free to shrink the window
+    // as soon as it leaves full screen.
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window->setWindowState(Qt::WindowNoState);
     form.SetBorderStyle(bsSingle);
     form.RemoveMaximizeButton();

@@ -16,7 +16,7 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import (SCREEN_H, SCREEN_W, check, engine_script_main, frame_extents, game_folder,  # noqa: E402
-                      geometry, repeat_until, run, visible_window, wait_until)
+                      geometry, outer_rect, repeat_until, run, visible_window, wait_until)
 
 MENU = "^\u3081\u306b\u3085\uff5e$"  # めにゅ～
 MENU_SCREEN = (60, 116)  # スクリーン
@@ -85,11 +85,22 @@ class Switcher:
     def x(self, *cmd):
         return run(["xdotool"] + list(cmd), self.env)
 
+    def pointer(self):
+        out = self.x("getmouselocation", "--shell").stdout
+        return tuple(int(re.search(r"^%s=(-?\d+)" % k, out, re.M).group(1)) for k in ("X", "Y"))
+
     def open_menu(self, what):
         """One right press on the screen image must open the menu."""
+        at = self.pointer()
         self.x("click", "3")
         menu = wait_until("the menu", lambda: visible_window(MENU, self.env), 30, quiet=True)
         check(menu is not None, "%s %s: the first right press on the screen image opens the menu" % (self.label, what))
+        if self.wm:
+            # The menu is put with its frame's corner at the pointer once the window manager has
+            # framed it, which may be just after it shows; a click aimed before that misses.
+            placed = wait_until("the menu at the pointer", lambda: outer_rect(menu, self.env)[:2] == at, 30, quiet=True)
+            check(placed, "%s %s: the menu stands at the pointer (now %s, the pointer at %s)" % (
+                self.label, what, outer_rect(menu, self.env)[:2], at))
         return menu
 
     def click_in(self, window, at):
