@@ -9,7 +9,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (check, check_no_key_held, engine_script_main, game_folder, geometry, run,  # noqa: E402
+from xsession import (main_window, check, check_no_key_held, engine_script_main, game_folder, geometry, run,  # noqa: E402
                       visible_window, wait_until)
 
 SAVELOAD = "^SAVE/LOAD$"
@@ -27,14 +27,6 @@ def busy_loops(seconds):
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     except OSError:
         return None
-
-
-def main_window(pid, env):
-    for window in run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env).stdout.split():
-        info = geometry(window, env)
-        if (info.get("Width"), info.get("Height")) == ("640", "480"):
-            return window
-    return None
 
 
 def close_box(box, env):

@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (SCREEN_H, SCREEN_W, Failed, check, game_folder, geometry, keep_screenshot,  # noqa: E402
+from xsession import (main_window, SCREEN_H, SCREEN_W, Failed, check, game_folder, geometry, keep_screenshot,  # noqa: E402
                       outer_rect, press_key, repeat_until, run, run_script, visible_window, wait_until)
 
 DEBUG_X, DEBUG_Y = 660, 20
@@ -54,14 +54,6 @@ def ini_number(path, key):
     with open(path, "rb") as f:
         found = re.search(rb"^" + key.encode() + rb"=(-?\d+)", f.read(), re.M)
     return int(found.group(1)) if found else None
-
-
-def main_window(pid, env):
-    for window in run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env).stdout.split():
-        info = geometry(window, env)
-        if (info.get("Width"), info.get("Height")) == ("640", "480"):
-            return window
-    return None
 
 
 def press(window, key, env, wm):

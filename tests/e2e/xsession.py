@@ -269,6 +269,15 @@ def geometry(window, env):
     return info
 
 
+def main_window(pid, env):
+    """The program's visible 640x480 window, or None."""
+    for window in run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env).stdout.split():
+        info = geometry(window, env)
+        if (info.get("Width"), info.get("Height")) == ("640", "480"):
+            return window
+    return None
+
+
 def client_size(window, env):
     info = geometry(window, env)
     return int(info.get("Width", 0)), int(info.get("Height", 0))
