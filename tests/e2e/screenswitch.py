@@ -97,8 +97,10 @@ class Switcher:
         check(menu is not None, "%s %s: the first right press on the screen image opens the menu" % (self.label, what))
         if self.wm:
             # The menu is put with its frame's corner at the pointer once the window manager has
-            # framed it, which may be just after it shows; a click aimed before that misses.
-            placed = wait_until("the menu at the pointer", lambda: outer_rect(menu, self.env)[:2] == at, 30, quiet=True)
+            # framed it, which may be just after it shows; a click aimed before that misses. Not
+            # yet framed, it may stand at the pointer by itself, and is moved when the frame comes.
+            placed = wait_until("the menu framed at the pointer", lambda: frame_extents(menu, self.env)[2] > 0
+                                and outer_rect(menu, self.env)[:2] == at, 30, quiet=True)
             check(placed, "%s %s: the menu stands at the pointer (now %s, the pointer at %s)" % (
                 self.label, what, outer_rect(menu, self.env)[:2], at))
         return menu
