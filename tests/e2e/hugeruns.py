@@ -28,6 +28,10 @@ PICTURE_BYTES = SIDE * SIDE * 3
 MEMORY_LIMIT = 4 * PICTURE_BYTES + (100 << 20)
 # In the sanitizer build freed pictures wait in the sanitizer's quarantine, counted in the peak.
 SANITIZED = os.environ.get("VESK_SANITIZED") == "1"
+# There the way out also hands a gigabyte of pictures back through the sanitizer's allocator,
+# which on fully busy cores has taken over 6 s; the decoder's stop is what is timed.
+if SANITIZED:
+    QUIT_LIMIT = 15.0
 
 
 def huge_runs():
