@@ -753,9 +753,11 @@ def viewable_windows_of_size(grabber, size, depth=3):
         x11.XFree(name)
         return True
     found, level = [], [x11.XDefaultRootWindow(connection)]
-    for _ in range(depth):
+    for walked in range(depth):
         below = []
         for parent in level:
+            if walked == 1:
+                grabber.follow(parent)  # a frame: the client's map inside it wakes the next look
             root, up, children, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
             if not x11.XQueryTree(connection, parent, ctypes.byref(root), ctypes.byref(up), ctypes.byref(children),
                                   ctypes.byref(n)):
@@ -787,7 +789,7 @@ def title_over_desktop(s, folder):
         if found:
             title = str(found[0])
         else:
-            time.sleep(0.005)
+            grabber.wait_for_change(0.5)
     found_at = time.monotonic()
     art = title_art_mean()
     # How far a frame has come from the capture (0) to the art (1), by each channel that differs:
@@ -1024,7 +1026,8 @@ class FrameWatch:
         import threading
         self.engine, self.window = engine, window
         self.frames = []  # [first seen, last seen, PPM data]
-        self.lock = threading.Lock()
+        self.changed = threading.Condition()  # a frame kept, or the watch ended
+        self.ended = False
         self.stopping = threading.Event()
         self.thread = threading.Thread(target=self._watch, daemon=True)
         self.thread.start()
@@ -1036,26 +1039,36 @@ class FrameWatch:
                 if self.window is None:
                     found = viewable_windows_of_size(grabber, (CLIENT_W, CLIENT_H))
                     if not found:
-                        time.sleep(0.002)
+                        grabber.wait_for_change(0.5)
                         continue
                     self.window = str(found[0])
+                    grabber.follow(self.window)
                 data = grabber.ppm(self.window)
                 now = time.monotonic()
-                if data is None:
-                    time.sleep(0.002)
+                if data is None:  # unmapped for now: its map wakes the next read
+                    grabber.wait_for_change(0.5)
                     continue
-                with self.lock:
+                with self.changed:
                     if self.frames and self.frames[-1][2] == data:
                         self.frames[-1][1] = now
                     else:
                         self.frames.append([now, now, data])
+                        self.changed.notify_all()
         finally:
             grabber.close()
+            with self.changed:
+                self.ended = True
+                self.changed.notify_all()
 
     def taken(self, start):
         """The frames from the start'th on, as they stand."""
-        with self.lock:
+        with self.changed:
             return [list(f) for f in self.frames[start:]]
+
+    def wait_for_frames(self, count, timeout):
+        """Waits until more than count frames are kept, the watch has ended, or timeout passes."""
+        with self.changed:
+            self.changed.wait_for(lambda: len(self.frames) > count or self.ended, timeout)
 
     def stop(self):
         self.stopping.set()
@@ -1102,7 +1115,7 @@ def opening(s, walk, watch):
                     s.report.fail(walk + "opening-card", "no opening card followed by the sky within 90 s "
                                   "(the card %s)" % ("was seen" if card_first is not None else "was not seen"))
                     raise Reported(walk + "opening-card")
-                time.sleep(0.05)
+                watch.wait_for_frames(done + (1 if frames else 0), 1.0)
     finally:
         watch.stop()
     if s.engine.window is None:

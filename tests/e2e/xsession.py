@@ -450,6 +450,7 @@ _X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void
 # one for the whole process: it lives as long as the module, not as one grabber, whose end would
 # leave Xlib calling freed code.
 _IGNORE_X_ERRORS = _X_ERROR_HANDLER(lambda connection, event: 0)
+_STRUCTURE_NOTIFY, _SUBSTRUCTURE_NOTIFY = 1 << 17, 1 << 19
 
 
 class WindowGrabber:
@@ -473,6 +474,36 @@ class WindowGrabber:
         self.connection = self.x11.XOpenDisplay(display.encode())
         if not self.connection:
             raise Failed("cannot open the display %s" % display)
+        for name, args in (("XSelectInput", [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]),
+                           ("XConnectionNumber", [ctypes.c_void_p]), ("XPending", [ctypes.c_void_p]),
+                           ("XNextEvent", [ctypes.c_void_p, ctypes.c_void_p]), ("XFlush", [ctypes.c_void_p])):
+            getattr(self.x11, name).argtypes = args
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        # Windows made, mapped, framed or moved on the screen wake wait_for_change.
+        self.x11.XSelectInput(self.connection, self.x11.XDefaultRootWindow(self.connection), _SUBSTRUCTURE_NOTIFY)
+        self.x11.XFlush(self.connection)
+        self.followed = set()
+
+    def follow(self, window):
+        """Lets a map, unmap or change of this window or of its children (a client inside a frame,
+        out of the root's sight) wake wait_for_change too."""
+        if window not in self.followed:
+            self.followed.add(window)
+            self.x11.XSelectInput(self.connection, int(window), _STRUCTURE_NOTIFY | _SUBSTRUCTURE_NOTIFY)
+            self.x11.XFlush(self.connection)
+
+    def wait_for_change(self, timeout):
+        """Waits until the server reports a change among the root's windows or followed ones, or
+        until timeout seconds have passed (a safety net: a window made inside a frame before the
+        frame is followed is not reported), and drops the reports: the caller looks again at what
+        it waits for."""
+        import select
+        if not self.x11.XPending(self.connection):
+            select.select([self.x11.XConnectionNumber(self.connection)], [], [], timeout)
+        event = ctypes.create_string_buffer(192)  # an XEvent union
+        while self.x11.XPending(self.connection):
+            self.x11.XNextEvent(self.connection, event)
 
     def ppm(self, window):
         """The window's pixels as P6 data, or None when the window cannot be read (gone, unmapped)."""
