@@ -35,7 +35,7 @@ def close_box(box, env):
 
 
 def held_key_run(args, runner):
-    label = "openbox" if args.wm else "bare"
+    label = args.label
     xvfb = runner.start_xvfb(window_manager=args.wm)
     env = runner.env(xvfb.display)
     game = game_folder(runner, args.veskadv, "veskadv")
@@ -73,12 +73,11 @@ def held_key_run(args, runner):
         if load is not None:
             load.terminate()
             load.wait()
-    print("all held-key checks passed (%s)" % label)
     return 0
 
 
 def main():
-    return engine_script_main(__doc__, held_key_run, "vesk-e2e-heldkey-")
+    return engine_script_main(__doc__, held_key_run, "vesk-e2e-heldkey-", "held-key")
 
 
 if __name__ == "__main__":

@@ -154,7 +154,7 @@ class Switcher:
 
 
 def switch_run(args, runner):
-    label = "openbox" if args.wm else "bare"
+    label = args.label
     xvfb = runner.start_xvfb(window_manager=args.wm)
     env = runner.env(xvfb.display)
     game = game_folder(runner, args.veskadv, "veskadv")
@@ -182,12 +182,11 @@ def switch_run(args, runner):
     finally:
         if slow:
             slow.stop()
-    print("all screen switch checks passed (%s)" % label)
     return 0
 
 
 def main():
-    return engine_script_main(__doc__, switch_run, "vesk-e2e-switch-")
+    return engine_script_main(__doc__, switch_run, "vesk-e2e-switch-", "screen switch")
 
 
 if __name__ == "__main__":

@@ -536,20 +536,25 @@ class WindowGrabber:
             self.connection = None
 
 
-def engine_script_main(description, checks, prefix):
+def engine_script_main(description, checks, prefix, what):
     """The main() of a script that drives the engine on an X server of its own: --veskadv (the built
-    engine) and --wm (under openbox). checks(args, runner) gives the exit status; a wait that timed
-    out is printed as a failed check, as the checks print theirs."""
+    engine) and --wm (under openbox), with args.label "openbox" or "bare". checks(args, runner)
+    gives the exit status, 0 said as all the checks of what passed; a wait that timed out is printed
+    as a failed check, as the checks print theirs."""
     parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--veskadv", required=True)
     parser.add_argument("--wm", action="store_true", help="under openbox")
     args = parser.parse_args()
+    args.label = "openbox" if args.wm else "bare"
 
     def body(runner):
         try:
-            return checks(args, runner)
+            status = checks(args, runner)
         except Failed as e:
             if str(e).startswith("timed out"):
                 print("FAIL  " + str(e), flush=True)
             raise
+        if status == 0:
+            print("all %s checks passed (%s)" % (what, args.label))
+        return status
     return run_script(body, prefix)

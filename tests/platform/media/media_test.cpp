@@ -446,8 +446,19 @@ TEST(MovieNames, ExtensionsThatMarkAMovie) {
         EXPECT_FALSE(vesk::media::IsMovieExtension(e)) << e;
 }
 
+// A stage the size of the game's screen, to show movies on.
+struct Stage : TImage {
+    Stage() { SetSize(640, 480); }
+};
+
 class MovieTest : public MediaTest {
 protected:
+    // Opens the movie named in the folder, its notices recorded in notes.
+    void OpenMovie(TMediaPlayer& player, std::vector<TMPNotifyValues>& notes, const std::string& name) {
+        Record(player, notes);
+        player.FileName = folder / name;
+        player.Open();
+    }
     void WriteMovie(const std::string& name, int frames, bool sound) {
         std::vector<vesk::media::MovieColour> colours(static_cast<size_t>(frames), {200, 40, 40});
         ASSERT_TRUE(vesk::media::WriteColourMovie(folder / name, 320, 240, 25, colours, sound));
@@ -460,13 +471,10 @@ protected:
 
 TEST_F(MovieTest, FramesAreDrawnOverThePictureUntilTheEnd) {
     WriteMovie("op.mpg", 10, true);
-    TImage stage;
-    stage.SetSize(640, 480);
+    Stage stage;
     TMediaPlayer player;
     std::vector<TMPNotifyValues> notes;
-    Record(player, notes);
-    player.FileName = folder / "OP.MPG";
-    player.Open();
+    OpenMovie(player, notes, "OP.MPG");
     EXPECT_TRUE(player.IsMovie());
     EXPECT_EQ(player.DisplayWidth(), 320);
     EXPECT_EQ(player.DisplayHeight(), 240);
@@ -486,13 +494,10 @@ TEST_F(MovieTest, FramesAreDrawnOverThePictureUntilTheEnd) {
 TEST_F(MovieTest, AStoppedMovieLeavesThePicture) {
     WriteMovie("m.mov.mpg", 50, false);
     folder.Write("m.mpeg", folder.Read("m.mov.mpg"));
-    TImage stage;
-    stage.SetSize(640, 480);
+    Stage stage;
     TMediaPlayer player;
     std::vector<TMPNotifyValues> notes;
-    Record(player, notes);
-    player.FileName = folder / "m.mpeg";
-    player.Open();
+    OpenMovie(player, notes, "m.mpeg");
     player.SetDisplay(&stage);
     player.SetDisplayRect(0, 0, 320, 240);
     player.Play();
@@ -525,8 +530,7 @@ TEST_F(MovieTest, EveryWidthIsScaledInsideItsFrame) {
         });
         EXPECT_EQ(decoded, 3);
 
-        TImage stage;  // outlives the movie, which takes its picture off it
-        stage.SetSize(640, 480);
+        Stage stage;  // outlives the movie, which takes its picture off it
         std::string error;
         auto movie = vesk::media::MovieDecoder::Open(folder / "w.mpg", 44100, 2, error);
         ASSERT_TRUE(movie) << error;
@@ -583,8 +587,7 @@ TEST_F(MovieTest, SoundThatChangesLayoutOrRateMidStreamIsHeardThroughout) {
     const std::vector<vesk::media::MovieColour> colours(75, {40, 40, 200});  // 3 s
     ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "parts.mpg", 160, 120, 25, colours,
                                               {{2, 44100}, {1, 44100}, {2, 22050}}));
-    TImage stage;  // outlives the movie
-    stage.SetSize(640, 480);
+    Stage stage;  // outlives the movie
     std::string error;
     auto movie = vesk::media::MovieDecoder::Open(folder / "parts.mpg", 44100, 2, error);
     ASSERT_TRUE(movie) << error;
@@ -643,8 +646,7 @@ TEST_F(MovieTest, DamagedMoviesAreRefusedOrPlayToTheirEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         folder.Write("bad.mpg", c.bytes);
-        TImage stage;  // outlives the movie
-        stage.SetSize(640, 480);
+        Stage stage;  // outlives the movie
         std::string error;
         auto movie = vesk::media::MovieDecoder::Open(folder / "bad.mpg", 44100, 2, error);
         if (!movie) {
@@ -662,14 +664,11 @@ TEST_F(MovieTest, TheDamagedSampleMovieEndsOrRaisesThroughThePlayer) {
     std::string bytes = ReadWhole(VESK_SOURCE_DIR "/games/sample/movie/op.mpg");
     for (size_t i = 1520; i < bytes.size(); i += 997) bytes[i] = static_cast<char>(~bytes[i]);
     folder.Write("op.mpg", bytes);
-    TImage stage;
-    stage.SetSize(640, 480);
+    Stage stage;
     TMediaPlayer player;
     std::vector<TMPNotifyValues> notes;
-    Record(player, notes);
-    player.FileName = folder / "op.mpg";
     try {
-        player.Open();
+        OpenMovie(player, notes, "op.mpg");
     } catch (const EngineError&) {
         EXPECT_EQ(player.Mode(), mpNotReady);
         return;
