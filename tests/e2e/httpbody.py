@@ -79,6 +79,18 @@ def resident(pid):
     return tuple(int(fields[k].split()[0]) * 1024 for k in ("VmRSS", "VmHWM"))
 
 
+def socket_buffers():
+    """The most a loopback connection's two sockets can hold unread: the receiver's buffer and the
+    sender's, each at the largest the kernel grows or sets it to."""
+    def largest(*names):
+        sizes = []
+        for name in names:
+            with open("/proc/sys/net/" + name) as f:
+                sizes.append(int(f.read().split()[-1]))
+        return max(sizes)
+    return largest("ipv4/tcp_rmem", "core/rmem_max") + largest("ipv4/tcp_wmem", "core/wmem_max")
+
+
 def watch_memory(s, seconds, until=lambda: False):
     """Follows the engine's memory for seconds or until it ends or until() holds; the peak."""
     peak = 0
@@ -106,9 +118,12 @@ def endless(s, server, log):
         s.check("memory-bounded", 0 < peak < MEMORY_LIMIT,
                 "peak resident %.1f MiB while the server sent %.1f MiB (want under %d MiB)" % (
                     peak / MiB, server.sent / MiB, MEMORY_LIMIT // MiB))
-    if timed_out() and server.sent <= 64 * MiB:
-        # A machine too busy to carry 64 MiB within the time-out: the limit was never reached.
-        why = "the fetch timed out with %.1f MiB sent, before the limit" % (server.sent / MiB)
+    if timed_out() and server.sent <= 64 * MiB + socket_buffers():
+        # A machine too busy to carry 64 MiB within the time-out: what the server sent may still
+        # have stood in the two sockets' buffers, unread, so the engine may not have reached its
+        # limit. More than that sent, it must have read past the limit, and should have refused.
+        why = "the fetch timed out with %.1f MiB sent, up to %.1f MiB of it maybe still in the sockets' buffers" % (
+            server.sent / MiB, socket_buffers() / MiB)
         s.report.skip("body-refused", why)
         s.report.skip("failed-first-scenario-ends", why)
         return
