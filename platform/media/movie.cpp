@@ -264,13 +264,14 @@ private:
 
     bool NeedsMore(uint32_t now) {
         if (frames_.size() < kFramesAhead) return true;
+        // A clock far ahead (a late pump, pictures all of one time) makes every picture due, and
+        // they are kept until the next is shown: a pump decodes no more than memory allows.
+        if (frames_.size() * ScaledRowsLayout::For(width_, height_).bytes >= kMaxPicturesAheadBytes) return false;
         if (frames_.back().ms <= now) return true;
         if (!withSound_) return false;
         // Sound that runs short (its track ended or broke) would pull every picture after it into
         // memory: it may only take the pictures as far as the sound is held ahead.
-        if (frames_.back().ms - now >= kSoundAheadMs ||
-            frames_.size() * ScaledRowsLayout::For(width_, height_).bytes >= kMaxPicturesAheadBytes)
-            return false;
+        if (frames_.back().ms - now >= kSoundAheadMs) return false;
         std::lock_guard<std::mutex> lock(soundLock_);
         return sound_.size() < SoundBytesPerMs() * 500;
     }

@@ -637,6 +637,27 @@ TEST_F(MovieTest, SoundTakenAheadOfTheClockDoesNotPullThePicturesAlong) {
     EXPECT_TRUE(movie->Finished());
 }
 
+// A clock far ahead of the pictures (a pump that came late) makes them all due at once: one pump
+// decodes no more of the largest pictures than fit in memory, shows the last of those, and the
+// rest follow on the pumps after.
+TEST_F(MovieTest, ALatePumpDecodesNoMorePicturesThanMemoryHolds) {
+    vesk::clock::UseVirtualClock(true, 1000);
+    std::vector<vesk::media::MovieColour> colours(8, {200, 40, 40});
+    colours.resize(16, {40, 200, 40});
+    ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "huge.mpg", 4095, 4095, 25, colours, false));
+    Stage stage;  // outlives the movie
+    std::string error;
+    auto movie = vesk::media::MovieDecoder::Open(folder / "huge.mpg", 44100, 2, error);
+    ASSERT_TRUE(movie) << error;
+    movie->SetTarget(&stage, 0, 0);
+    movie->Start(timeGetTime() - 60000, false, nullptr);
+    ASSERT_TRUE(stage.OverlayShown());
+    // about 5 of these pictures fill the memory the decoder may hold: an early one is shown
+    EXPECT_TRUE(Near(stage.Overlay()->Canvas()->GetPixel(100, 100), 200, 40, 40));
+    for (int pass = 0; pass < 100 && !movie->Finished(); ++pass) movie->Pump();
+    EXPECT_TRUE(movie->Finished());
+}
+
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
