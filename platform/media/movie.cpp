@@ -33,6 +33,7 @@ constexpr size_t kFramesAhead = 4;
 constexpr int kPacketsPerPump = 64;
 constexpr uint32_t kSoundAheadMs = 3000;
 constexpr int kMaxSoundChannels = 64;
+constexpr size_t kMaxPicturesAheadBytes = size_t{256} << 20;
 
 // A decoded picture in the rows the scaler writes (ScaledRowsLayout), which are copied row by row
 // into the control's overlay when the frame is shown.
@@ -263,8 +264,14 @@ private:
 
     bool NeedsMore(uint32_t now) {
         if (frames_.size() < kFramesAhead) return true;
+        // A clock far ahead (a late pump, pictures all of one time) makes every picture due, and
+        // they are kept until the next is shown: a pump decodes no more than memory allows.
+        if (frames_.size() * ScaledRowsLayout::For(width_, height_).bytes >= kMaxPicturesAheadBytes) return false;
         if (frames_.back().ms <= now) return true;
         if (!withSound_) return false;
+        // Sound that runs short (its track ended or broke) would pull every picture after it into
+        // memory: it may only take the pictures as far as the sound is held ahead.
+        if (frames_.back().ms - now >= kSoundAheadMs) return false;
         std::lock_guard<std::mutex> lock(soundLock_);
         return sound_.size() < SoundBytesPerMs() * 500;
     }

@@ -601,6 +601,63 @@ TEST_F(MovieTest, SoundThatChangesLayoutOrRateMidStreamIsHeardThroughout) {
         EXPECT_GT(Loudness(sound, from, to), 250) << from << "-" << to << " s";
 }
 
+// Sound taken faster than the clock goes (a sound track that ends or breaks early leaves the
+// decoder as short of sound) never pulls the pictures along without bound: with the clock
+// standing still, the decoder gets no more than a few seconds into a ten-second movie, and the
+// movie still plays to its end once the clock runs.
+TEST_F(MovieTest, SoundTakenAheadOfTheClockDoesNotPullThePicturesAlong) {
+    vesk::clock::UseVirtualClock(true, 1000);
+    const std::vector<vesk::media::MovieColour> colours(250, {40, 40, 200});  // 10 s
+    ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "long.mpg", 160, 120, 25, colours, {{2, 44100}}));
+    Stage stage;  // outlives the movie
+    std::string error;
+    auto movie = vesk::media::MovieDecoder::Open(folder / "long.mpg", 44100, 2, error);
+    ASSERT_TRUE(movie) << error;
+    ASSERT_TRUE(movie->HasSound());
+    movie->SetTarget(&stage, 0, 0);
+    movie->Start(timeGetTime(), true, nullptr);
+    constexpr size_t kChunk = 44100 / 50 * 4;
+    std::vector<int16_t> sound;
+    // 8 s of sound asked for while the clock stays where it was
+    for (int pass = 0; pass < 400; ++pass) {
+        movie->Pump();
+        uint8_t chunk[kChunk];
+        movie->TakeSound(chunk, kChunk);
+        const auto* samples = reinterpret_cast<const int16_t*>(chunk);
+        sound.insert(sound.end(), samples, samples + kChunk / 2);
+    }
+    EXPECT_GT(Loudness(sound, 0.2, 0.8), 250);
+    EXPECT_LT(Loudness(sound, 6.0, 8.0), 50);
+    for (int pass = 0; pass < 3000 && !movie->Finished(); ++pass) {
+        movie->Pump();
+        uint8_t chunk[kChunk];
+        movie->TakeSound(chunk, kChunk);
+        vesk::clock::Advance(20);
+    }
+    EXPECT_TRUE(movie->Finished());
+}
+
+// A clock far ahead of the pictures (a pump that came late) makes them all due at once: one pump
+// decodes no more of the largest pictures than fit in memory, shows the last of those, and the
+// rest follow on the pumps after.
+TEST_F(MovieTest, ALatePumpDecodesNoMorePicturesThanMemoryHolds) {
+    vesk::clock::UseVirtualClock(true, 1000);
+    std::vector<vesk::media::MovieColour> colours(8, {200, 40, 40});
+    colours.resize(16, {40, 200, 40});
+    ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "huge.mpg", 4095, 4095, 25, colours, false));
+    Stage stage;  // outlives the movie
+    std::string error;
+    auto movie = vesk::media::MovieDecoder::Open(folder / "huge.mpg", 44100, 2, error);
+    ASSERT_TRUE(movie) << error;
+    movie->SetTarget(&stage, 0, 0);
+    movie->Start(timeGetTime() - 60000, false, nullptr);
+    ASSERT_TRUE(stage.OverlayShown());
+    // about 5 of these pictures fill the memory the decoder may hold: an early one is shown
+    EXPECT_TRUE(Near(stage.Overlay()->Canvas()->GetPixel(100, 100), 200, 40, 40));
+    for (int pass = 0; pass < 100 && !movie->Finished(); ++pass) movie->Pump();
+    EXPECT_TRUE(movie->Finished());
+}
+
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
