@@ -16,8 +16,8 @@ namespace {
 constexpr char kLf = '\n';
 constexpr size_t kLogicalLineLimit = 8191;
 // One read of the file takes at most this much; the rest of a longer line is the next read. Our
-// own files never split a letter pair so: their first line (behind the odd "X") is far shorter,
-// and every later line starts on a pair and the length is even.
+// own files never split a letter pair so: the first read takes the odd "X" beyond it, and every
+// later line starts on a pair and the length is even.
 constexpr size_t kPhysicalReadLimit = 8190;
 constexpr size_t kVariableValueLimit = 255;
 
@@ -60,11 +60,11 @@ const HeaderKeyRow* MatchHeaderKey(const std::string& line, std::string& rest) {
 class FileReader {
 public:
     explicit FileReader(std::string_view bytes) : bytes_(bytes) {}
-    bool ReadLine(std::string_view& line) {
+    bool ReadLine(std::string_view& line, size_t limit = kPhysicalReadLimit) {
         if (pos_ >= bytes_.size()) return false;
         size_t lf = bytes_.find(kLf, pos_);
         size_t end = lf == std::string_view::npos ? bytes_.size() : lf + 1;
-        end = std::min(end, pos_ + kPhysicalReadLimit);
+        end = std::min(end, pos_ + limit);
         line = bytes_.substr(pos_, end - pos_);
         pos_ = end;
         return true;
@@ -93,7 +93,8 @@ public:
     ParseResult Run(std::string_view bytes) {
         if (bytes.empty()) return ParseResult::Truncated;
         std::string_view first;
-        file_.ReadLine(first);
+        // Without snapshots an encoded file is one long line: its letters are read in pairs.
+        file_.ReadLine(first, bytes[0] == 'X' ? kPhysicalReadLimit + 1 : kPhysicalReadLimit);
         encoded_ = first[0] == 'X';
         out_.plain = !encoded_;
         if (encoded_) {

@@ -219,6 +219,28 @@ TEST(SavedGameParser, ReadsBackWhatTheWriterWrote) {
     EXPECT_EQ(g.variableLines, vars);
 }
 
+// With every snapshot left out (memory ran out), the whole file is one line behind the "X":
+// the reads of limited length must still cut it between letter pairs.
+TEST(SavedGameParser, AFileWithoutSnapshotsLongerThanOneReadComesBackWhole) {
+    sg::SaveContents c = SampleContents();
+    c.screen.present = c.buffer.present = c.message.present = false;
+    c.header.adv_mode = 2;  // no choice text, whose line would end with an LF
+    c.variableText.clear();
+    std::vector<std::string> vars;
+    for (int i = 0; i < 40; ++i) {
+        const std::string value = std::string(1, static_cast<char>('a' + i % 26)) + std::string(200, 'x');
+        c.variableText += "v" + std::to_string(i) + "=" + value + "\n";
+        vars.push_back("v" + std::to_string(i) + "=\"" + value + "\"");
+    }
+    const std::string file = sg::BuildSavedGame(c);
+    ASSERT_EQ(file.find('\n'), std::string::npos);
+    sg::LoadedGame g;
+    ASSERT_EQ(sg::ParseSavedGame(file, vesk::kOurLetterBases, g), sg::ParseResult::Ok);
+    EXPECT_EQ(g.script, "story\\start.zns");
+    EXPECT_TRUE(g.pictures.empty());
+    EXPECT_EQ(g.variableLines, vars);
+}
+
 TEST(SavedGameParser, PlainFormKeepsItsFirstLineAndTakesPictureBytesAfterTheKeyLine) {
     const std::string jpeg = "\xFF\xD8\nraw\n\xFF\xD9";
     const std::string file = "script:a.zns\nnow:7\nwait_bmp:9\nbBUFFER_IMAGE:" + std::to_string(jpeg.size()) + "\n" +
