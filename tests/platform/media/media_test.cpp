@@ -453,6 +453,17 @@ struct Stage : TImage {
 
 class MovieTest : public MediaTest {
 protected:
+    // The decoder of the movie named in the folder, drawing on stage at its corner; null, the
+    // reason given as a failure, where it does not open.
+    std::unique_ptr<vesk::media::MovieDecoder> OpenDecoder(const std::string& name, Stage& stage) {
+        std::string error;
+        auto movie = vesk::media::MovieDecoder::Open(folder / name, 44100, 2, error);
+        if (movie)
+            movie->SetTarget(&stage, 0, 0);
+        else
+            ADD_FAILURE() << name << ": " << error;
+        return movie;
+    }
     // Opens the movie named in the folder, its notices recorded in notes.
     void OpenMovie(TMediaPlayer& player, std::vector<TMPNotifyValues>& notes, const std::string& name) {
         Record(player, notes);
@@ -588,11 +599,9 @@ TEST_F(MovieTest, SoundThatChangesLayoutOrRateMidStreamIsHeardThroughout) {
     ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "parts.mpg", 160, 120, 25, colours,
                                               {{2, 44100}, {1, 44100}, {2, 22050}}));
     Stage stage;  // outlives the movie
-    std::string error;
-    auto movie = vesk::media::MovieDecoder::Open(folder / "parts.mpg", 44100, 2, error);
-    ASSERT_TRUE(movie) << error;
+    auto movie = OpenDecoder("parts.mpg", stage);
+    ASSERT_TRUE(movie);
     ASSERT_TRUE(movie->HasSound());
-    movie->SetTarget(&stage, 0, 0);
     std::vector<int16_t> sound;
     ASSERT_TRUE(PlayTakingSound(*movie, sound));
     // The tone is 800 high: 566 loud in stereo, 400 from mono spread over two channels; silence is 0.
@@ -610,11 +619,9 @@ TEST_F(MovieTest, SoundTakenAheadOfTheClockDoesNotPullThePicturesAlong) {
     const std::vector<vesk::media::MovieColour> colours(250, {40, 40, 200});  // 10 s
     ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "long.mpg", 160, 120, 25, colours, {{2, 44100}}));
     Stage stage;  // outlives the movie
-    std::string error;
-    auto movie = vesk::media::MovieDecoder::Open(folder / "long.mpg", 44100, 2, error);
-    ASSERT_TRUE(movie) << error;
+    auto movie = OpenDecoder("long.mpg", stage);
+    ASSERT_TRUE(movie);
     ASSERT_TRUE(movie->HasSound());
-    movie->SetTarget(&stage, 0, 0);
     movie->Start(timeGetTime(), true, nullptr);
     constexpr size_t kChunk = 44100 / 50 * 4;
     std::vector<int16_t> sound;
@@ -646,10 +653,8 @@ TEST_F(MovieTest, ALatePumpDecodesNoMorePicturesThanMemoryHolds) {
     colours.resize(16, {40, 200, 40});
     ASSERT_TRUE(vesk::media::WriteColourMovie(folder / "huge.mpg", 4095, 4095, 25, colours, false));
     Stage stage;  // outlives the movie
-    std::string error;
-    auto movie = vesk::media::MovieDecoder::Open(folder / "huge.mpg", 44100, 2, error);
-    ASSERT_TRUE(movie) << error;
-    movie->SetTarget(&stage, 0, 0);
+    auto movie = OpenDecoder("huge.mpg", stage);
+    ASSERT_TRUE(movie);
     movie->Start(timeGetTime() - 60000, false, nullptr);
     ASSERT_TRUE(stage.OverlayShown());
     // about 5 of these pictures fill the memory the decoder may hold: an early one is shown
