@@ -9,8 +9,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import (main_window, check, check_no_key_held, engine_script_main, game_folder, geometry, run,  # noqa: E402
-                      visible_window, wait_until)
+from xsession import (main_window, check, check_no_key_held, engine_script_main, game_folder, geometry,  # noqa: E402
+                      repeat_until, run, visible_window, wait_until)
 
 SAVELOAD = "^SAVE/LOAD$"
 SAVELOAD_CLOSE = (205, 148)  # 閉じる
@@ -50,6 +50,14 @@ def held_key_run(args, runner):
         proc = runner.start("veskadv", ["taskset", "-c", ENGINE_CORES, "./veskadv"], cwd=game, env=env)
         main = wait_until("the game window", lambda: main_window(proc.pid, env))
         focus = "windowactivate" if args.wm else "windowfocus"
+        # A press that comes before the page's wait icon is dropped with the queued input, on
+        # purpose, and the repeats of a key held from then on are repeats: a tap opens the window
+        # first, and once it has, the game waits and no press may be lost.
+        run(["xdotool", focus, "--sync", main], env)
+        box = repeat_until(lambda: run(["xdotool", "key", "--delay", "200", "s"], env),
+                           lambda: visible_window(SAVELOAD, env), "the SAVE/LOAD window of a tap of S", 90)
+        close_box(box, env)
+        wait_until("the SAVE/LOAD window to close", lambda: not visible_window(SAVELOAD, env), 30)
         for number in range(1, ROUNDS + 1):
             run(["xdotool", focus, "--sync", main], env)
             run(["xdotool", "keydown", "s"], env)
