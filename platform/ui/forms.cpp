@@ -1,6 +1,7 @@
 #include "platform/ui/forms.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -19,8 +20,11 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <deque>
 #include <csignal>
 #include <cstdio>
+
+#include <xcb/xcb.h>
 
 #include "platform/base/clock.h"
 #include "platform/base/sjis.h"
@@ -228,62 +232,70 @@ namespace {
 
 using vesk::ui::VirtualKeyFromQt;
 
-// Tells a key's repeats from its presses by every key event the application is given, whichever
-// of its windows it goes to. The toolkit marks a repeat only when the repeat's release and press
-// are read together; on a busy machine they can be read apart, and after a box that took the
-// repeats has closed, the first repeat that reaches the window comes unmarked. A repeat's
-// release and press carry the same server time, and a press that follows a press of the same
-// key with no release between is one too.
-class KeyRepeats : public QObject {
+// Tells a key's repeats from its presses by every key event the X server gives the application,
+// read as it arrives, before the toolkit delivers it or drops it (a key event for a window that a
+// box blocks is dropped unseen, so a release could go missing). The toolkit marks a repeat only
+// when the repeat's release and press are read together; on a busy machine they can be read
+// apart, and after a box that took the repeats has closed, the first repeat that reaches the
+// window comes unmarked. A repeat's release and press carry the same server time, and a press
+// that follows a press of the same key with no release between is one too.
+class KeyRepeats : public QAbstractNativeEventFilter {
 public:
     static KeyRepeats& Instance() {
-        static QPointer<KeyRepeats> repeats;
-        if (!repeats) {
-            repeats = new KeyRepeats(QCoreApplication::instance());
-            if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(repeats);
+        static KeyRepeats repeats;
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application && repeats.installedOn_ != application) {
+            application->installNativeEventFilter(&repeats);
+            repeats.installedOn_ = application;
         }
-        return *repeats;
+        return repeats;
     }
 
     // Events made by the program itself carry no key code of the keyboard and no server time.
     bool IsRepeat(const QKeyEvent& e) const {
-        if (!FromKeyboard(e)) return e.isAutoRepeat();
-        const Seen& seen = seen_[e.nativeScanCode() & 0xFF];
-        return e.isAutoRepeat() || (seen.type == QEvent::KeyPress && seen.time == e.timestamp() && seen.repeat);
+        if (e.isAutoRepeat() || e.nativeScanCode() == 0 || e.timestamp() == 0) return e.isAutoRepeat();
+        // The toolkit may deliver a press after more events of its key have been read.
+        for (const Seen& seen : seen_[e.nativeScanCode() & 0xFF])
+            if (seen.press && seen.time == static_cast<uint32_t>(e.timestamp())) return seen.repeat;
+        return false;
     }
 
-protected:
-    bool eventFilter(QObject* target, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) Note(*static_cast<QKeyEvent*>(e));
-        return QObject::eventFilter(target, e);
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & 0x7F;
+        if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE) {
+            const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+            Note(key->detail, kind == XCB_KEY_PRESS, key->time);
+        }
+        return false;
     }
 
 private:
-    using QObject::QObject;
+    KeyRepeats() = default;
     // The first repeat comes after the keyboard's delay (660 ms unless set), the next ones at its rate.
-    static constexpr quint64 kRepeatGapMs = 1000;
+    static constexpr uint32_t kRepeatGapMs = 1000;
+    static constexpr size_t kKept = 16;  // per key, more than are read ahead of one delivery
     struct Seen {
-        QEvent::Type type = QEvent::None;
-        quint64 time = 0;
+        bool press = false;
+        uint32_t time = 0;
         bool repeat = false;
     };
 
-    static bool FromKeyboard(const QKeyEvent& e) { return e.nativeScanCode() != 0 && e.timestamp() != 0; }
-
-    void Note(const QKeyEvent& e) {
-        if (!FromKeyboard(e)) return;
-        Seen& seen = seen_[e.nativeScanCode() & 0xFF];
-        const quint64 t = e.timestamp();
-        // One event is filtered again on each widget it propagates to.
-        if (seen.type == e.type() && seen.time == t) return;
+    void Note(uint8_t code, bool press, uint32_t time) {
+        std::deque<Seen>& seen = seen_[code];
         bool repeat = false;
-        if (e.type() == QEvent::KeyPress)
-            repeat = e.isAutoRepeat() || (seen.type == QEvent::KeyRelease && seen.time == t) ||
-                     (seen.type == QEvent::KeyPress && t >= seen.time && t - seen.time <= kRepeatGapMs);
-        seen = Seen{e.type(), t, repeat};
+        if (press && !seen.empty()) {
+            const Seen& last = seen.back();
+            repeat = (!last.press && last.time == time) ||
+                     (last.press && time >= last.time && time - last.time <= kRepeatGapMs);
+        }
+        seen.push_back(Seen{press, time, repeat});
+        if (seen.size() > kKept) seen.pop_front();
     }
 
-    Seen seen_[256];
+    QPointer<QCoreApplication> installedOn_;
+    std::deque<Seen> seen_[256];
 };
 
 class FormWidget : public vesk::ui::Host<QWidget> {
